@@ -1,0 +1,82 @@
+#pragma once
+
+#include "backup_state.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tarnwick {
+
+class FileServices;
+class FolderListingCache;
+class MessageService;
+class WindowSteps;
+
+// One row of the file list File1 as "Add to File List" reads it.
+struct FileListRow {
+    QString name;
+    bool selected = false;
+};
+
+// What a drop on the "Selected File Box" carried.
+struct FileDrop {
+    bool hasFileList = false; // the drop carries the file-list format
+    QStringList paths;        // full path texts, in the order of the drop
+};
+
+// The backup core: the one BackupState and every operation on it. The operations report
+// their window effects through WindowSteps and use the file and message services; the
+// handlers of the windows call them.
+class BackupCore {
+public:
+    BackupCore(FileServices& files, MessageService& messages, WindowSteps& window);
+
+    const BackupState& state() const { return m_state; }
+
+    // Working state and options.
+    void ResetState();
+    void EnableExtension();
+    void DisableExtension();
+    void ChooseExtension(const QString& ext);
+    void SetOverwriteFiles(bool flag);
+    void SetSourcePivot(const QString& folder);
+    void SetBackupPivot(const QString& folder);
+
+    // Selection list. SetMarked follows the user's row selection in List2.
+    void AddBrowsedFiles(const QString& folder, const QList<FileListRow>& rows);
+    void AddDroppedFiles(const FileDrop& drop);
+    void ClearSelection();
+    void RemoveMarkedEntries();
+    void SetMarked(qsizetype row, bool marked);
+
+    // Destination folder chain and backup run.
+    bool MakeDestinationFolders(const QString& destinationFolder);
+    bool FileExist(const QString& Path1, const QString& File1x);
+    void RunBackup();
+
+    // Detail reports.
+    void BuildPathDetails();
+    void BuildCopiedDetails();
+
+    // How many characters the copied-details window takes; a larger log is cut there.
+    void setCopiedDetailsCapacity(qsizetype characters) { m_copiedDetailsCapacity = characters; }
+
+private:
+    void appendEntry(const QString& name, const QString& folder);
+    bool selectionIsFull() const;
+    void showNotAddedMessage(qsizetype notAdded);
+    void refreshAndFront();
+    void appendLog(const QString& line);
+    std::optional<bool> lookUpExisting(FolderListingCache& listings, const QString& folder,
+                                       const QString& name);
+
+    FileServices& m_files;
+    MessageService& m_messages;
+    WindowSteps& m_window;
+    BackupState m_state;
+    qsizetype m_copiedDetailsCapacity;
+};
+
+} // namespace tarnwick

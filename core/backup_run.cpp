@@ -1,0 +1,116 @@
+#include "backup_core.h"
+#include "backup_target.h"
+#include "file_services.h"
+#include "folder_listing_cache.h"
+#include "message_service.h"
+#include "path_text_rules.h"
+#include "window_steps.h"
+
+namespace tarnwick {
+
+namespace {
+
+const QString CopiedArrow = QStringLiteral("------>");
+const QString EndLine = QStringLiteral("END ------------------------------------");
+
+const QString CopyFailedMessage =
+    QStringLiteral("Error copying files, files not copied.\r\n"
+                   "Copying of directories is not allowed, only files are allowed.");
+const QString SourcePivotMessage = QStringLiteral("Some files are not copied.\r\n"
+                                                  "Pivot Path for Source Does not Exist.\r\n"
+                                                  "Please reselect Pivot Path for Source.");
+const QString BackupPivotMessage = QStringLiteral("Some files are not copied.\r\n"
+                                                  "Pivot Path for Backup Does not Exist.\r\n"
+                                                  "Please reselect Pivot Path for Backup.");
+const QString DestinationMessage =
+    QStringLiteral("Some files are not copied.\r\n"
+                   "File Destination Directory writing/creating is unsuccessful.\r\n"
+                   "This program CANNOT copy Folders and sub Folders, only files.\r\n"
+                   "Check if Drives are working.");
+const QString KeptCopiesMessage =
+    QStringLiteral("At least one destination file exists and overwrite function \r\n"
+                   "is disabled. The affected files are not copied.\r\n"
+                   "Disable overwrite function to copy the files. Click on \"Yes\" \r\n"
+                   "under \"Overwrite Files?\" options.");
+
+} // namespace
+
+std::optional<bool> BackupCore::lookUpExisting(FolderListingCache& listings, const QString& folder,
+                                               const QString& name) {
+    m_window.pointFile1At(folder);
+    return listings.contains(m_files, folder, name);
+}
+
+bool BackupCore::FileExist(const QString& Path1, const QString& File1x) {
+    FolderListingCache listings;
+    return lookUpExisting(listings, Path1, File1x).value_or(false);
+}
+
+void BackupCore::appendLog(const QString& line) {
+    m_state.BCKList.append(line);
+    m_window.appendBCKList(line);
+}
+
+void BackupCore::RunBackup() {
+    const qsizetype n = m_state.Selection.size();
+    bool outsideSourcePivot = false;
+    bool outsideBackupPivot = false;
+    bool destinationFailed = false;
+    bool keptCopy = false;
+    FolderListingCache listings;
+
+    for (qsizetype i = 0; i < n; ++i) {
+        SelectionEntry& entry = m_state.Selection[i];
+        const std::optional<BackupTarget> target = DeriveBackupTarget(
+            entry, m_state.SourcePivot, m_state.BackupPivot, m_state.BackupExtension);
+        if (!target) {
+            entry.Marked = false;
+            outsideSourcePivot = true;
+        } else if (!StaysBelowBackupPivot(*target)) {
+            entry.Marked = false;
+            outsideBackupPivot = true;
+        } else if (!MakeDestinationFolders(target->destinationFolder)) {
+            destinationFailed = true;
+        } else if (const std::optional<bool> exists =
+                       lookUpExisting(listings, target->destinationFolder, target->targetName);
+                   !exists) {
+            destinationFailed = true;
+        } else if (*exists && !m_state.OverwriteFiles) {
+            appendLog(target->sourcePath);
+            appendLog(CopiedArrow + target->destinationFolder + QStringLiteral("->") +
+                      target->targetName +
+                      QStringLiteral(" EXISTS!. NOT Copied, Overwrite disabled."));
+            keptCopy = true;
+        } else if (m_files.CopyFile(target->sourcePath, target->targetPath)) {
+            listings.add(target->destinationFolder, target->targetName);
+            m_state.DList.append(target->targetPath);
+            appendLog(target->sourcePath);
+            appendLog(CopiedArrow + target->targetPath);
+            entry.Marked = true;
+        } else {
+            m_messages.ShowMessage(CopyFailedMessage, MessageIcon::None, QString());
+        }
+        m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
+        m_window.showRunProgress(static_cast<int>(i + 1), static_cast<int>(n));
+    }
+
+    appendLog(EndLine);
+    if (outsideSourcePivot)
+        m_messages.ShowMessage(SourcePivotMessage, MessageIcon::None, QString());
+    if (outsideBackupPivot)
+        m_messages.ShowMessage(BackupPivotMessage, MessageIcon::None, QString());
+    if (destinationFailed)
+        m_messages.ShowMessage(DestinationMessage, MessageIcon::None, QString());
+    if (keptCopy)
+        m_messages.ShowMessage(KeptCopiesMessage, MessageIcon::None, QString());
+
+    RemoveMarkedEntries();
+    if (m_window.isForm4Shown())
+        BuildCopiedDetails();
+    if (m_window.isForm7Shown())
+        BuildPathDetails();
+    m_window.bringForm1ToFront();
+    m_window.enterSelectionPhase();
+}
+
+} // namespace tarnwick

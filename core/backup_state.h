@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace tarnwick {
+
+struct SelectionEntry {
+    QString FileName;   // never empty
+    QString FolderPath; // "c:" for a drive root, else "c:\xyz\abc" as a rule
+    bool Marked = false;
+
+    // The folder, one backslash and the name.
+    QString fullPath() const { return FolderPath + u'\\' + FileName; }
+};
+
+// The most entries the selection holds; counts are 16-bit signed numbers.
+inline constexpr qsizetype MaxSelectedCount = 32767;
+
+// The whole working state between two resets.
+struct BackupState {
+    QList<SelectionEntry> Selection;
+    qint16 SelectedCount = 0;
+    QString SourcePivot;
+    QString BackupPivot;
+    QString BackupExtension;
+    bool OverwriteFiles = false;
+    QStringList DList;   // target of every successful copy since the last reset
+    QStringList BCKList; // the completed-backup log since the last reset
+    bool DirWarningArmed = false;
+};
+
+// "Quantity selected is " and the count.
+QString QuantityText(qint64 n);
+// Three lines for the extension label: Backup File, "Extension " and the quoted extension.
+QString ExtensionLabelText(const QString& ext);
+
+} // namespace tarnwick

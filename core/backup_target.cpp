@@ -1,0 +1,48 @@
+#include "backup_target.h"
+
+#include <QRegularExpression>
+
+namespace tarnwick {
+
+bool LiesBelowPivot(const QString& folder, const QString& pivot) {
+    if (pivot.isEmpty() || folder.size() < pivot.size())
+        return false;
+    if (QStringView(folder).left(pivot.size()).compare(pivot, Qt::CaseInsensitive) != 0)
+        return false;
+    return folder.size() == pivot.size() || pivot.endsWith(u'\\') ||
+           folder.at(pivot.size()) == u'\\';
+}
+
+std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
+                                               const QString& sourcePivot,
+                                               const QString& backupPivot,
+                                               const QString& extension) {
+    if (!LiesBelowPivot(entry.FolderPath, sourcePivot))
+        return std::nullopt;
+
+    BackupTarget target;
+    // The relative part keeps the letters of the folder as written; it never begins with
+    // a backslash, also where a dropped path doubled one.
+    qsizetype start = sourcePivot.size();
+    while (start < entry.FolderPath.size() && entry.FolderPath.at(start) == u'\\')
+        ++start;
+    target.relativePart = entry.FolderPath.mid(start);
+    target.targetName = entry.FileName + extension;
+    target.destinationFolder =
+        target.relativePart.isEmpty() ? backupPivot : backupPivot + u'\\' + target.relativePart;
+    target.targetPath = target.destinationFolder + u'\\' + target.targetName;
+    target.sourcePath = entry.fullPath();
+    return target;
+}
+
+bool StaysBelowBackupPivot(const BackupTarget& target) {
+    // Forward slashes separate folders on the host as backslashes do.
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    const QString below = target.relativePart + u'\\' + target.targetName;
+    for (const QString& component : below.split(separators))
+        if (component == u"..")
+            return false;
+    return true;
+}
+
+} // namespace tarnwick

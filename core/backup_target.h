@@ -1,0 +1,35 @@
+#pragma once
+
+#include "backup_state.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tarnwick {
+
+// The texts a run derives for one selection entry.
+struct BackupTarget {
+    QString relativePart;      // the entry's folder below the source pivot; may be empty
+    QString targetName;        // file name and backup extension
+    QString destinationFolder; // backup pivot and relative part
+    QString targetPath;        // destination folder and target name
+    QString sourcePath;        // the entry's full path
+};
+
+// Whether folder is the pivot itself or lies below it, ignoring case. The pivot ends at
+// a folder boundary: c:\Workshop is not below c:\Work, while a drive pivot such as "c:"
+// covers the whole drive.
+bool LiesBelowPivot(const QString& folder, const QString& pivot);
+
+// The texts for an entry that lies below the source pivot; none for one outside it.
+std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
+                                               const QString& sourcePivot,
+                                               const QString& backupPivot,
+                                               const QString& extension);
+
+// Whether the target stays below the backup pivot: no ".." in its relative part or name
+// (a dropped path can carry them), so nothing is written outside the backup pivot.
+bool StaysBelowBackupPivot(const BackupTarget& target);
+
+} // namespace tarnwick

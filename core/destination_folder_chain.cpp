@@ -1,0 +1,49 @@
+#include "destination_folder_chain.h"
+
+#include "backup_core.h"
+#include "file_services.h"
+
+namespace tarnwick {
+
+PathComponent NextPathComponent(const QString& s) {
+    if (s.size() >= 3 && s.at(1) == u':' && s.at(2) == u'\\')
+        return {QString(), s.mid(2)};
+
+    qsizetype start = 0;
+    if (s.startsWith(u"\\\\"))
+        start = 2;
+    else if (s.startsWith(u'\\'))
+        start = 1;
+    else
+        return {};
+
+    const qsizetype end = s.indexOf(u'\\', start);
+    if (end < 0)
+        return {s.mid(start), QString()};
+    return {s.mid(start, end - start), s.mid(end)};
+}
+
+bool BackupCore::MakeDestinationFolders(const QString& destinationFolder) {
+    const QString drive = destinationFolder.left(2);
+    const QString root = drive + u'\\';
+    // The walk stops at the first folder it cannot enter, so it never goes on making
+    // folders in the wrong place.
+    bool made = m_files.ChangeDrive(drive) && m_files.ChangeFolder(root);
+
+    PathComponent component = NextPathComponent(destinationFolder);
+    do {
+        if (!made)
+            break;
+        if (!component.first.isEmpty()) {
+            m_files.MakeFolder(component.first); // an existing folder is the common case
+            made = m_files.ChangeFolder(component.first);
+        }
+        component = NextPathComponent(component.rest);
+    } while (!component.first.isEmpty());
+
+    m_files.ChangeDrive(drive);
+    m_files.ChangeFolder(root);
+    return made;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace tarnwick {
+
+// Attribute bits as the program reports them, with the values that Windows uses.
+enum FileAttribute : quint32 {
+    ReadOnlyAttribute = 1,
+    HiddenAttribute = 2,
+    DirectoryAttribute = 16,
+    ArchiveAttribute = 32,
+};
+
+// The file services that the backup core calls. Every path is a Windows path text
+// ("c:\xyz\abc.txt"); a bare drive ("d:") stands for that drive's current folder and a
+// path without a drive is taken relative to the current folder of the current drive.
+// Two backslashes in a row name the same thing as one.
+class FileServices {
+public:
+    virtual ~FileServices() = default;
+
+    // Copies source over target; false when no copy was made. The old target survives
+    // any failure unchanged.
+    virtual bool CopyFile(const QString& source, const QString& target) = 0;
+    // Makes one folder; false when it exists already or cannot be made.
+    virtual bool MakeFolder(const QString& name) = 0;
+    // Makes the drive named by the first letter of text current.
+    virtual bool ChangeDrive(const QString& text) = 0;
+    // Changes the current folder: a drive root ("c:\") or a path relative to the current
+    // folder of the current drive.
+    virtual bool ChangeFolder(const QString& path) = 0;
+
+    virtual std::optional<qint64> FileLength(const QString& path) = 0;
+    virtual std::optional<QDateTime> FileTimeStamp(const QString& path) = 0;
+    virtual std::optional<quint32> FileAttributes(const QString& path) = 0;
+    // The names of the folder's files (not its sub-folders) in the order the file list
+    // shows them.
+    virtual std::optional<QStringList> ListFolderFiles(const QString& folder,
+                                                       const QString& pattern) = 0;
+};
+
+} // namespace tarnwick

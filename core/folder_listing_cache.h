@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tarnwick {
+
+class FileServices;
+
+// The listings of the destination folders during one run, so that the existence check
+// reads each folder from disk once and a run into one folder stays linear. Names are
+// held case-folded, as the check compares them.
+class FolderListingCache {
+public:
+    // Whether a file of that name (ignoring case) is listed in the folder; no answer when
+    // the folder cannot be listed.
+    std::optional<bool> contains(FileServices& files, const QString& folder, const QString& name);
+    // Records a file that the run has just written into folder.
+    void add(const QString& folder, const QString& name);
+
+private:
+    static QString folderKey(const QString& folder);
+
+    // Keyed by the folder text as written (runs of backslashes folded); texts that differ
+    // only in case may name one folder, so an added name goes to all of them.
+    QHash<QString, QSet<QString>> m_names;
+    QHash<QString, QStringList> m_spellings; // case-folded key -> keys of m_names
+};
+
+} // namespace tarnwick

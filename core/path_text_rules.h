@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace tarnwick {
+
+class FileServices;
+
+// A drive-root folder is held without its backslash: "c:\" becomes "c:", and "c:\\"
+// keeps one backslash. Every other text is returned unchanged.
+QString TrimDriveRoot(const QString& path);
+
+struct SplitPath {
+    QString folder;
+    QString name; // empty when the path ends in a backslash
+};
+
+// Cuts a dropped full path at its last backslash, after repairing one doubled backslash
+// right behind the drive colon. A text without any backslash has no split.
+std::optional<SplitPath> SplitDroppedPath(const QString& path);
+
+// Whether the path names a folder; no answer when the path does not exist.
+std::optional<bool> IsFolderPath(FileServices& files, const QString& path);
+
+// Plain decimal digits, with a minus sign for a negative number.
+QString NumberText(qint64 n);
+
+// Whether text begins with prefix, ignoring case (letters beyond A to Z included).
+bool StartsWithNoCase(const QString& text, const QString& prefix);
+
+} // namespace tarnwick

@@ -1,0 +1,121 @@
+#include "backup_core.h"
+#include "file_services.h"
+#include "message_service.h"
+#include "path_text_rules.h"
+#include "window_steps.h"
+
+namespace tarnwick {
+
+void BackupCore::appendEntry(const QString& name, const QString& folder) {
+    m_state.Selection.append({name, folder, false});
+    ++m_state.SelectedCount;
+    m_window.setNumlistLabel(QuantityText(m_state.SelectedCount));
+    m_window.appendList2(name);
+}
+
+bool BackupCore::selectionIsFull() const {
+    return m_state.Selection.size() >= MaxSelectedCount;
+}
+
+void BackupCore::showNotAddedMessage(qsizetype notAdded) {
+    m_messages.ShowMessage(QStringLiteral("The Selected File Box is full: it holds at most %1 "
+                                          "files.\r\n%2 files were not added.")
+                               .arg(NumberText(MaxSelectedCount), NumberText(notAdded)),
+                           MessageIcon::None, QString());
+}
+
+void BackupCore::refreshAndFront() {
+    if (m_window.isForm7Shown())
+        BuildPathDetails();
+    m_window.bringForm1ToFront();
+}
+
+void BackupCore::AddBrowsedFiles(const QString& folder, const QList<FileListRow>& rows) {
+    const QString entryFolder = TrimDriveRoot(folder);
+    qsizetype notAdded = 0;
+    for (const FileListRow& row : rows) {
+        if (!row.selected)
+            continue;
+        if (selectionIsFull()) {
+            ++notAdded;
+            continue;
+        }
+        appendEntry(row.name, entryFolder);
+    }
+    if (m_state.SelectedCount > 0)
+        m_window.ShowProceedGroup(true);
+    refreshAndFront();
+    if (notAdded > 0)
+        showNotAddedMessage(notAdded);
+}
+
+void BackupCore::AddDroppedFiles(const FileDrop& drop) {
+    if (!drop.hasFileList)
+        return;
+
+    bool folderDropped = false;
+    qsizetype notAdded = 0;
+    for (const QString& path : drop.paths) {
+        const std::optional<SplitPath> split = SplitDroppedPath(path);
+        if (!split)
+            continue; // no backslash: not a path text at all
+        const std::optional<bool> isFolder =
+            IsFolderPath(m_files, split->folder + u'\\' + split->name);
+        if (!isFolder)
+            continue; // gone since it was dropped
+        if (*isFolder) {
+            folderDropped = true;
+            continue;
+        }
+        if (split->name.isEmpty())
+            continue;
+        if (selectionIsFull()) {
+            ++notAdded;
+            continue;
+        }
+        appendEntry(split->name, split->folder);
+        m_window.ShowProceedGroup(true);
+    }
+    refreshAndFront();
+    if (folderDropped && m_state.DirWarningArmed) {
+        m_messages.ShowMessage(QStringLiteral("Only files are allowed to be selected.\r\n"
+                                              "Directory selection is presently not allowed."),
+                               MessageIcon::None, QString());
+        m_state.DirWarningArmed = false;
+    }
+    if (notAdded > 0)
+        showNotAddedMessage(notAdded);
+}
+
+void BackupCore::ClearSelection() {
+    m_window.clearList2();
+    m_state.Selection.clear();
+    m_state.SelectedCount = 0;
+    m_window.ShowProceedGroup(false);
+    m_window.setNumlistLabel(QuantityText(0));
+    refreshAndFront();
+}
+
+void BackupCore::RemoveMarkedEntries() {
+    m_window.clearList2();
+    QList<SelectionEntry> kept;
+    kept.reserve(m_state.Selection.size());
+    for (const SelectionEntry& entry : std::as_const(m_state.Selection)) {
+        if (entry.Marked)
+            continue;
+        kept.append({entry.FileName, entry.FolderPath, false});
+        m_window.appendList2(entry.FileName);
+    }
+    m_state.Selection = std::move(kept);
+    m_state.SelectedCount = static_cast<qint16>(m_state.Selection.size());
+    m_window.setNumlistLabel(QuantityText(m_state.SelectedCount));
+    refreshAndFront();
+    m_window.ShowProceedGroup(m_state.SelectedCount > 0);
+}
+
+void BackupCore::SetMarked(qsizetype row, bool marked) {
+    if (row >= 0 && row < m_state.Selection.size())
+        m_state.Selection[row].Marked = marked;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: once plainly, once with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+
+jobs=$(nproc)
+for kind in plain sanitize; do
+    "$root/scripts/build.sh" "$kind"
+    dir="$root/build"
+    [ "$kind" = sanitize ] && dir="$root/build-sanitize"
+    echo "== tests ($kind)"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+done
