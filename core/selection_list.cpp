@@ -18,9 +18,11 @@ bool BackupCore::selectionIsFull() const {
 }
 
 void BackupCore::showNotAddedMessage(qsizetype notAdded) {
-    m_messages.ShowMessage(QStringLiteral("The Selected File Box is full: it holds at most %1 "
-                                          "files.\r\n%2 files were not added.")
-                               .arg(NumberText(MaxSelectedCount), NumberText(notAdded)),
+    m_messages.ShowMessage(QStringLiteral("Too many files selected!\r\n"
+                                          "The Selected File Box holds at most ") +
+                               NumberText(MaxSelectedCount) +
+                               QStringLiteral(" files.\r\nNumber of files not added is ") +
+                               NumberText(notAdded),
                            MessageIcon::None, QString());
 }
 

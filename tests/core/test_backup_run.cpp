@@ -1,0 +1,427 @@
+#include "core/backup_target.h"
+#include "core_fixture.h"
+
+using namespace tarnwick;
+
+namespace {
+
+const QString CopyFailed =
+    QStringLiteral("Error copying files, files not copied.\r\n"
+                   "Copying of directories is not allowed, only files are allowed.");
+const QString SourcePivotMessage = QStringLiteral("Some files are not copied.\r\n"
+                                                  "Pivot Path for Source Does not Exist.\r\n"
+                                                  "Please reselect Pivot Path for Source.");
+const QString BackupPivotMessage = QStringLiteral("Some files are not copied.\r\n"
+                                                  "Pivot Path for Backup Does not Exist.\r\n"
+                                                  "Please reselect Pivot Path for Backup.");
+const QString DestinationMessage =
+    QStringLiteral("Some files are not copied.\r\n"
+                   "File Destination Directory writing/creating is unsuccessful.\r\n"
+                   "This program CANNOT copy Folders and sub Folders, only files.\r\n"
+                   "Check if Drives are working.");
+const QString KeptMessage =
+    QStringLiteral("At least one destination file exists and overwrite function \r\n"
+                   "is disabled. The affected files are not copied.\r\n"
+                   "Disable overwrite function to copy the files. Click on \"Yes\" \r\n"
+                   "under \"Overwrite Files?\" options.");
+const QString End = QStringLiteral("END ------------------------------------");
+
+// Adds one entry as "Add to File List" does, from its folder text and name.
+void add(CoreFixture& f, const QString& folder, const QString& name) {
+    f.core.AddBrowsedFiles(folder, {{name, true}});
+}
+
+QStringList remaining(const CoreFixture& f) {
+    QStringList paths;
+    for (const SelectionEntry& entry : f.core.state().Selection) {
+        paths.append(entry.fullPath());
+        if (entry.Marked)
+            paths.last() += QStringLiteral(" (marked)");
+    }
+    return paths;
+}
+
+void setPivots(CoreFixture& f, const QString& source, const QString& backup) {
+    f.core.SetSourcePivot(source);
+    f.core.SetBackupPivot(backup);
+}
+
+} // namespace
+
+class TestBackupRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void derivation_data() {
+        QTest::addColumn<QString>("sourcePivot");
+        QTest::addColumn<QString>("backupPivot");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("destination"); // empty: outside the source pivot
+        QTest::addColumn<QString>("target");
+        QTest::newRow("drive to drive") << "c:"
+                                        << "d:"
+                                        << ""
+                                        << "c:"
+                                        << "d:"
+                                        << "d:\\f.txt";
+        QTest::newRow("one level") << "c:"
+                                   << "d:"
+                                   << ""
+                                   << "c:\\a"
+                                   << "d:\\a"
+                                   << "d:\\a\\f.txt";
+        QTest::newRow("pivot folder itself") << "c:\\Work"
+                                             << "d:\\Bak"
+                                             << ".bck"
+                                             << "c:\\Work"
+                                             << "d:\\Bak"
+                                             << "d:\\Bak\\f.txt.bck";
+        QTest::newRow("letters kept as written") << "c:\\Work"
+                                                 << "d:\\Bak"
+                                                 << ".bck"
+                                                 << "C:\\WORK\\x\\y"
+                                                 << "d:\\Bak\\x\\y"
+                                                 << "d:\\Bak\\x\\y\\f.txt.bck";
+        QTest::newRow("pivot is only the start of a name") << "c:\\Data"
+                                                           << "d:"
+                                                           << ".bkp"
+                                                           << "c:\\DataX\\sub"
+                                                           << ""
+                                                           << "";
+        QTest::newRow("folder is longer than the pivot's name") << "c:\\Dat"
+                                                                << "e:\\b"
+                                                                << ".bcp"
+                                                                << "c:\\Data"
+                                                                << ""
+                                                                << "";
+        QTest::newRow("workshop is not below work") << "c:\\Work"
+                                                    << "d:\\Bak"
+                                                    << ".bck"
+                                                    << "c:\\Workshop"
+                                                    << ""
+                                                    << "";
+        QTest::newRow("other drive") << "c:\\Work"
+                                     << "d:\\Bak"
+                                     << ".bck"
+                                     << "e:\\Other"
+                                     << ""
+                                     << "";
+        QTest::newRow("doubled backslash below the pivot") << "c:\\Work"
+                                                           << "d:\\Bak"
+                                                           << ""
+                                                           << "c:\\Work\\\\sub"
+                                                           << "d:\\Bak\\sub"
+                                                           << "d:\\Bak\\sub\\f.txt";
+        QTest::newRow("pivot ending in a backslash") << "c:\\"
+                                                     << "d:\\Bak"
+                                                     << ""
+                                                     << "c:\\a"
+                                                     << "d:\\Bak\\a"
+                                                     << "d:\\Bak\\a\\f.txt";
+        QTest::newRow("accented letters, other case") << "c:\\été"
+                                                      << "d:"
+                                                      << ""
+                                                      << "c:\\ÉTÉ\\x"
+                                                      << "d:\\x"
+                                                      << "d:\\x\\f.txt";
+    }
+    void derivation() {
+        QFETCH(QString, sourcePivot);
+        QFETCH(QString, backupPivot);
+        QFETCH(QString, extension);
+        QFETCH(QString, folder);
+        QFETCH(QString, destination);
+        QFETCH(QString, target);
+        const SelectionEntry entry{QStringLiteral("f.txt"), folder, false};
+        const std::optional<BackupTarget> derived =
+            DeriveBackupTarget(entry, sourcePivot, backupPivot, extension);
+        if (destination.isEmpty()) {
+            QVERIFY(!derived.has_value());
+            return;
+        }
+        QVERIFY(derived.has_value());
+        QVERIFY(!derived->relativePart.startsWith(u'\\'));
+        QCOMPARE(derived->destinationFolder, destination);
+        QCOMPARE(derived->targetPath, target);
+        QCOMPARE(derived->sourcePath, folder + QStringLiteral("\\f.txt"));
+    }
+
+    void workedExample() {
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("Work/Docs/a.txt"), "A");
+        f.writeFile('c', QStringLiteral("Work/b.doc"), "B");
+        f.writeFile('c', QStringLiteral("Work/x/y/c.ini"), "C");
+        f.writeFile('c', QStringLiteral("Workshop/d.txt"), "D");
+        f.writeFile('e', QStringLiteral("Other/e.txt"), "E");
+        f.writeFile('d', QStringLiteral("Bak/b.doc.bck"), "old B");
+        add(f, QStringLiteral("c:\\Work\\Docs"), QStringLiteral("a.txt"));
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("b.doc"));
+        add(f, QStringLiteral("C:\\WORK\\x\\y"), QStringLiteral("c.ini"));
+        add(f, QStringLiteral("c:\\Workshop"), QStringLiteral("d.txt"));
+        add(f, QStringLiteral("e:\\Other"), QStringLiteral("e.txt"));
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.window.steps.clear();
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.readFile('d', QStringLiteral("Bak/Docs/a.txt.bck")), QByteArray("A"));
+        QCOMPARE(f.readFile('d', QStringLiteral("Bak/b.doc.bck")), QByteArray("old B"));
+        QCOMPARE(f.readFile('d', QStringLiteral("Bak/x/y/c.ini.bck")), QByteArray("C"));
+        QVERIFY(!f.exists('d', QStringLiteral("Bak/hop")));
+        QCOMPARE(f.core.state().BCKList,
+                 (QStringList{
+                     "c:\\Work\\Docs\\a.txt",
+                     "------>d:\\Bak\\Docs\\a.txt.bck",
+                     "c:\\Work\\b.doc",
+                     "------>d:\\Bak->b.doc.bck EXISTS!. NOT Copied, Overwrite disabled.",
+                     "C:\\WORK\\x\\y\\c.ini",
+                     "------>d:\\Bak\\x\\y\\c.ini.bck",
+                     End,
+                 }));
+        QCOMPARE(f.window.stepsStartingWith("BCKList +").size(), 7);
+        QCOMPARE(f.core.state().DList,
+                 (QStringList{"d:\\Bak\\Docs\\a.txt.bck", "d:\\Bak\\x\\y\\c.ini.bck"}));
+        QCOMPARE(f.window.stepsStartingWith("NumBCKLbl"),
+                 (QStringList{"NumBCKLbl 1", "NumBCKLbl 1", "NumBCKLbl 2", "NumBCKLbl 2",
+                              "NumBCKLbl 2"}));
+        QCOMPARE(f.messageTexts(), (QStringList{SourcePivotMessage, KeptMessage}));
+        QCOMPARE(remaining(f),
+                 (QStringList{"c:\\Work\\b.doc", "c:\\Workshop\\d.txt", "e:\\Other\\e.txt"}));
+        QCOMPARE(f.window.stepsStartingWith("File1 at").last(),
+                 QStringLiteral("File1 at d:\\Bak\\x\\y"));
+        QCOMPARE(f.window.steps.mid(f.window.steps.size() - 2),
+                 (QStringList{"Form1 to front", "selection phase"}));
+    }
+
+    void emptySelection() {
+        CoreFixture f;
+        f.core.RunBackup();
+        QCOMPARE(f.core.state().BCKList, QStringList{End});
+        QVERIFY(f.messages.messages().isEmpty());
+        QVERIFY(f.window.stepsStartingWith("NumBCKLbl").isEmpty());
+    }
+
+    void emptyExtensionKeepsTheName() {
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("a.txt"), "A");
+        add(f, QStringLiteral("c:\\"), QStringLiteral("a.txt"));
+        f.core.DisableExtension();
+        setPivots(f, QStringLiteral("c:\\"), QStringLiteral("d:\\"));
+        f.core.RunBackup();
+        QCOMPARE(f.readFile('d', QStringLiteral("a.txt")), QByteArray("A"));
+        QCOMPARE(f.core.state().DList, QStringList{"d:\\a.txt"});
+    }
+
+    void fileSelectedTwice_data() {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("overwrite off") << false;
+        QTest::newRow("overwrite on") << true;
+    }
+    void fileSelectedTwice() {
+        QFETCH(bool, overwrite);
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("Work/a.txt"), "A");
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.core.SetOverwriteFiles(overwrite);
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.readFile('d', QStringLiteral("Bak/a.txt.bck")), QByteArray("A"));
+        QCOMPARE(f.core.state().DList.size(), overwrite ? 2 : 1);
+        QCOMPARE(f.window.stepsStartingWith("NumBCKLbl").last(),
+                 overwrite ? QStringLiteral("NumBCKLbl 2") : QStringLiteral("NumBCKLbl 1"));
+        QCOMPARE(f.messageTexts(), overwrite ? QStringList{} : QStringList{KeptMessage});
+        QCOMPARE(remaining(f),
+                 overwrite ? QStringList{} : QStringList{QStringLiteral("c:\\Work\\a.txt")});
+    }
+
+    // The existence check ignores case and sees hidden files: a copy it missed would be
+    // overwritten while overwriting is off.
+    void existingCopiesAreKept_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("existing");
+        QTest::newRow("other case") << "b.doc"
+                                    << "B.DOC.BCK";
+        QTest::newRow("hidden file") << ".env"
+                                     << ".env.bck";
+        QTest::newRow("accented, other case") << "été.txt"
+                                              << "ÉTÉ.TXT.BCK";
+    }
+    void existingCopiesAreKept() {
+        QFETCH(QString, name);
+        QFETCH(QString, existing);
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("Work/") + name, "new");
+        f.writeFile('d', QStringLiteral("Bak/") + existing, "old");
+        add(f, QStringLiteral("c:\\Work"), name);
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.readFile('d', QStringLiteral("Bak/") + existing), QByteArray("old"));
+        QCOMPARE(f.messageTexts(), QStringList{KeptMessage});
+        QVERIFY(f.core.state().DList.isEmpty());
+    }
+
+    void failedCopiesAreReportedOneByOne() {
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("Work/ok.txt"), "ok");
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("gone1.txt"));
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("ok.txt"));
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("gone2.txt"));
+        add(f, QStringLiteral("c:\\Other"), QStringLiteral("outside.txt"));
+        f.core.SetMarked(2, true); // marked by the user before the run
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.messageTexts(), (QStringList{CopyFailed, CopyFailed, SourcePivotMessage}));
+        QCOMPARE(f.core.state().BCKList,
+                 (QStringList{"c:\\Work\\ok.txt", "------>d:\\Bak\\ok.txt.bck", End}));
+        // A failed entry keeps the mark it had, so the one the user marked leaves too.
+        QCOMPARE(remaining(f), (QStringList{"c:\\Work\\gone1.txt", "c:\\Other\\outside.txt"}));
+        QVERIFY(!f.exists('d', QStringLiteral("Bak/gone1.txt.bck")));
+    }
+
+    void endOfRunRefreshesShownDetailWindows() {
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("a.txt"), "A");
+        f.writeFile('c', QStringLiteral("b.txt"), "B");
+        add(f, QStringLiteral("c:\\"), QStringLiteral("a.txt"));
+        add(f, QStringLiteral("c:\\"), QStringLiteral("b.txt"));
+        f.writeFile('d', QStringLiteral("b.txt.bck"), "old");
+        setPivots(f, QStringLiteral("c:"), QStringLiteral("d:"));
+        f.window.form4Shown = true;
+        f.window.form7Shown = true;
+        f.window.steps.clear();
+
+        f.core.RunBackup();
+
+        const qsizetype end = f.window.steps.indexOf("BCKList + " + End);
+        QVERIFY(end >= 0);
+        QCOMPARE(f.window.steps.mid(end + 1),
+                 (QStringList{"clear List2", "List2 + b.txt", "NumlistLabel Quantity selected is 1",
+                              "open Form7", "clear Form7 rows", "clear Form7 columns",
+                              "Form7 report view", "Form1 to front", "ShowProceedGroup true",
+                              "open Form4", "Form4 text", "open Form7", "clear Form7 rows",
+                              "clear Form7 columns", "Form7 report view", "Form1 to front",
+                              "selection phase"}));
+        QCOMPARE(f.window.copiedDetailsText,
+                 QStringLiteral("c:\\a.txt\r\n------>d:\\a.txt.bck\r\nc:\\b.txt\r\n"
+                                "------>d:->b.txt.bck EXISTS!. NOT Copied, Overwrite "
+                                "disabled.\r\n") +
+                     End + QStringLiteral("\r\n"));
+        QCOMPARE(f.window.pathDetailsRows.size(), 1);
+    }
+
+    // A destination folder that cannot be made stops that entry only; the run saves what
+    // it can and says so once, in its place among the messages.
+    void destinationFailure() {
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("Work/A/a.txt"), "A");
+        f.writeFile('c', QStringLiteral("Work/B/b.txt"), "B");
+        f.writeFile('c', QStringLiteral("Work/C/c.txt"), "C");
+        f.writeFile('c', QStringLiteral("Work/k.txt"), "K");
+        f.writeFile('d', QStringLiteral("Bak/A"), "a file where a folder belongs");
+        f.writeFile('d', QStringLiteral("Bak/k.txt.bck"), "old K");
+        add(f, QStringLiteral("c:\\Work\\A"), QStringLiteral("a.txt"));
+        add(f, QStringLiteral("c:\\Work\\B"), QStringLiteral("b.txt"));
+        add(f, QStringLiteral("c:\\Elsewhere"), QStringLiteral("x.txt"));
+        add(f, QStringLiteral("c:\\Work\\C"), QStringLiteral("c.txt"));
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("k.txt"));
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.readFile('d', QStringLiteral("Bak/A")),
+                 QByteArray("a file where a folder belongs"));
+        QCOMPARE(f.readFile('d', QStringLiteral("Bak/B/b.txt.bck")), QByteArray("B"));
+        QCOMPARE(f.readFile('d', QStringLiteral("Bak/C/c.txt.bck")), QByteArray("C"));
+        QCOMPARE(f.messageTexts(),
+                 (QStringList{SourcePivotMessage, DestinationMessage, KeptMessage}));
+        QVERIFY(!f.core.state().BCKList.join(u'\n').contains(u"a.txt"));
+        QCOMPARE(remaining(f),
+                 (QStringList{"c:\\Work\\A\\a.txt", "c:\\Elsewhere\\x.txt", "c:\\Work\\k.txt"}));
+    }
+
+    void destinationDriveNotReady() {
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("a.txt"), "A");
+        add(f, QStringLiteral("c:\\"), QStringLiteral("a.txt"));
+        setPivots(f, QStringLiteral("c:"), QStringLiteral("n:\\Bak"));
+        const QStringList before = f.tree();
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.tree(), before);
+        QCOMPARE(f.messageTexts(), QStringList{DestinationMessage});
+        QCOMPARE(remaining(f), QStringList{"c:\\a.txt"});
+    }
+
+    // Dropped paths can carry "..": such an entry would leave the backup pivot, so it is
+    // never written and reported as outside the backup pivot.
+    void nothingIsWrittenOutsideTheBackupPivot_data() {
+        QTest::addColumn<QString>("dropped");
+        QTest::newRow("dot-dot folders") << "c:\\Work\\..\\..\\Work\\a.txt";
+        QTest::newRow("dot-dot in the name") << "c:\\Work\\../a.txt";
+    }
+    void nothingIsWrittenOutsideTheBackupPivot() {
+        QFETCH(QString, dropped);
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("Work/a.txt"), "A");
+        f.writeFile('c', QStringLiteral("a.txt"), "A");
+        f.core.AddDroppedFiles({true, {dropped}});
+        QCOMPARE(f.core.state().SelectedCount, qint16(1));
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        QVERIFY(QDir().mkpath(f.host('d', QStringLiteral("Bak"))));
+        const QStringList before = f.tree();
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.tree(), before);
+        QCOMPARE(f.messageTexts(), QStringList{BackupPivotMessage});
+        QCOMPARE(f.core.state().SelectedCount, qint16(1));
+    }
+
+    void sameFileStaysIntactAndCountsAsFailed() {
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("Work/a.txt"), "precious");
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
+        f.core.DisableExtension();
+        f.core.SetOverwriteFiles(true);
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("c:\\Work"));
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.readFile('c', QStringLiteral("Work/a.txt")), QByteArray("precious"));
+        QCOMPARE(f.messageTexts(), QStringList{CopyFailed});
+        QVERIFY(f.core.state().DList.isEmpty());
+        QCOMPARE(remaining(f), QStringList{"c:\\Work\\a.txt"});
+    }
+
+    // Many entries into one folder: each copy is seen by the next existence check
+    // without the folder being read again.
+    void copiesIntoOneFolderAreSeenByLaterChecks() {
+        CoreFixture f;
+        QList<FileListRow> rows;
+        for (int i = 0; i < 200; ++i) {
+            f.writeFile('c', QStringLiteral("Work/f%1.txt").arg(i), QByteArray::number(i));
+            rows.append({QStringLiteral("f%1.txt").arg(i), true});
+        }
+        f.core.AddBrowsedFiles(QStringLiteral("c:\\Work"), rows);
+        f.core.AddBrowsedFiles(QStringLiteral("c:\\Work"), rows);
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:"));
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.core.state().DList.size(), 200);
+        QCOMPARE(f.core.state().SelectedCount, qint16(200)); // the second of each is kept
+        QCOMPARE(f.readFile('d', QStringLiteral("f199.txt.bck")), QByteArray("199"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupRun)
+#include "test_backup_run.moc"
