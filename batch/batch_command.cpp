@@ -1,0 +1,136 @@
+#include "batch_command.h"
+
+#include "batch_options.h"
+#include "core/backup_core.h"
+#include "core/path_text_rules.h"
+#include "headless_window.h"
+#include "platform/host_file_services.h"
+#include "platform/recording_message_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace tarnwick {
+
+namespace {
+
+// A path text already names its drive; anything else is a host path, relative ones taken
+// from the working directory.
+std::optional<QString> toPathText(const DriveTable& table, const QString& argument) {
+    static const QRegularExpression drivePath(QStringLiteral("^[A-Za-z]:(\\\\|$)"));
+    if (drivePath.match(argument).hasMatch())
+        return argument;
+    if (argument.isEmpty())
+        return std::nullopt;
+    return table.pathTextForHostPath(QDir::cleanPath(QDir::current().absoluteFilePath(argument)));
+}
+
+bool readList(const QString& name, QIODevice& standardInput, QStringList& files, QString* error) {
+    QFile file;
+    QIODevice* device = &standardInput;
+    if (name != u"-") {
+        file.setFileName(name);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            *error = QStringLiteral("cannot read the list %1: %2").arg(name, file.errorString());
+            return false;
+        }
+        device = &file;
+    }
+    while (!device->atEnd()) {
+        const QString line = QString::fromUtf8(device->readLine()).remove(u'\n').remove(u'\r');
+        if (!line.trimmed().isEmpty())
+            files.append(line);
+    }
+    return true;
+}
+
+void printLines(QTextStream& stream, const QString& text) {
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        stream << line << '\n';
+}
+
+} // namespace
+
+int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream& err,
+                    QIODevice& standardInput) {
+    QString error;
+    const std::optional<BatchOptions> options = parseBatchArguments(arguments, &error);
+    if (!options) {
+        err << "tarnwick-batch: " << error << "\n\n" << BatchUsage;
+        return UsageError;
+    }
+    if (options->help) {
+        out << BatchUsage;
+        return AllCopied;
+    }
+
+    QString warning;
+    const DriveTable table = DriveTable::fromEnvironment(&warning);
+    if (!warning.isEmpty())
+        err << "tarnwick-batch: " << warning << '\n';
+
+    QStringList arguedFiles = options->files;
+    for (const QString& list : options->listFiles) {
+        if (!readList(list, standardInput, arguedFiles, &error)) {
+            err << "tarnwick-batch: " << error << '\n';
+            return UsageError;
+        }
+    }
+
+    const std::optional<QString> sourcePivot = toPathText(table, options->sourcePivot);
+    const std::optional<QString> backupPivot = toPathText(table, options->backupPivot);
+    for (const auto& [pivot, given] : {std::pair{sourcePivot, options->sourcePivot},
+                                       std::pair{backupPivot, options->backupPivot}}) {
+        if (!pivot) {
+            err << "tarnwick-batch: " << given << " lies on no drive\n";
+            return UsageError;
+        }
+    }
+
+    HostFileServices files(table);
+    RecordingMessageService messages;
+    HeadlessWindow window;
+    BackupCore core(files, messages, window);
+    core.ResetState();
+    if (options->extension.isEmpty())
+        core.DisableExtension();
+    else
+        core.ChooseExtension(options->extension);
+    core.SetOverwriteFiles(options->overwrite);
+    core.SetSourcePivot(*sourcePivot);
+    core.SetBackupPivot(*backupPivot);
+
+    // A file that cannot be found would silently never be copied; say so and fail.
+    FileDrop drop{true, {}};
+    bool someNotFound = false;
+    for (const QString& argument : std::as_const(arguedFiles)) {
+        const std::optional<QString> path = toPathText(table, argument);
+        if (!path || !SplitDroppedPath(*path) || !IsFolderPath(files, *path).has_value()) {
+            err << "Not found: " << argument << '\n';
+            someNotFound = true;
+            continue;
+        }
+        drop.paths.append(*path);
+    }
+    core.AddDroppedFiles(drop);
+    core.RunBackup();
+
+    for (const QString& line : core.state().BCKList)
+        out << line << '\n';
+    out.flush();
+    for (const RecordedMessage& message : messages.messages())
+        printLines(err, message.text);
+
+    const QList<SelectionEntry>& left = core.state().Selection;
+    if (!left.isEmpty()) {
+        err << "Not copied:\n";
+        for (const SelectionEntry& entry : left)
+            err << entry.fullPath() << '\n';
+    }
+    err.flush();
+    return left.isEmpty() && !someNotFound ? AllCopied : SomeNotCopied;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tarnwick {
+
+// What the command line of tarnwick-batch asks for, before any path is looked up.
+struct BatchOptions {
+    QString sourcePivot;
+    QString backupPivot;
+    QString extension = QStringLiteral(".bck"); // empty for "none"
+    bool overwrite = false;
+    QStringList listFiles; // "-" is standard input
+    QStringList files;
+    bool help = false;
+};
+
+extern const QString BatchUsage;
+
+// The options, or no options and a message in *error.
+std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QString* error);
+
+} // namespace tarnwick

@@ -1,0 +1,230 @@
+#include "platform/safe_copy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+// The buffer of the read and write loop: large enough that a big file moves in few system
+// calls, allocated once per thread so that thousands of small copies cost no allocation.
+constexpr std::size_t CopyBufferSize = std::size_t(1) << 20;
+
+// What one copy_file_range call may ask for; the kernel moves less per call anyway.
+constexpr std::size_t CopyRangeChunk = std::size_t(1) << 30;
+
+constexpr char TemporaryNameTemplate[] = "XXXXXX";
+
+// A path handed to the kernel ends at its first NUL byte, so a name holding one would
+// silently stand for another file.
+bool isHostPath(const QByteArray& path) {
+    return !path.isEmpty() && !path.contains('\0');
+}
+
+bool isSameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The source could not be opened: a regular file that cannot be read is a failed copy,
+// anything else (nothing there, a socket, a broken link) is no file to copy.
+CopyOutcome refusedSource(const char* source) {
+    struct stat info;
+    if (::stat(source, &info) == 0 && S_ISREG(info.st_mode))
+        return CopyOutcome::Failed;
+    return CopyOutcome::SourceNotRegularFile;
+}
+
+// Decides whether an existing entry at the target path may be replaced by a copy of the
+// source. A symbolic link is replaced itself, whatever it points to: the file behind it is
+// never written, so only a link that leads back to the source itself is refused.
+CopyOutcome checkExistingTarget(const char* target, const struct stat& entry,
+                                const struct stat& source) {
+    if (S_ISLNK(entry.st_mode)) {
+        struct stat linked;
+        if (::stat(target, &linked) == 0 && isSameFile(linked, source))
+            return CopyOutcome::SameFile;
+        return CopyOutcome::Copied;
+    }
+    if (isSameFile(entry, source))
+        return CopyOutcome::SameFile;
+    if (!S_ISREG(entry.st_mode))
+        return CopyOutcome::TargetNotReplaceable;
+    // The kernel lets root write anything, so the write bits are checked here.
+    if ((entry.st_mode & 0222) == 0)
+        return CopyOutcome::TargetReadOnly;
+    return CopyOutcome::Copied;
+}
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The temporary file beside the target. Unless it has been renamed over the target, it is
+// closed and removed when it goes out of scope.
+class TemporaryCopy {
+public:
+    TemporaryCopy() = default;
+    ~TemporaryCopy() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_onDisk)
+            ::unlink(m_path);
+    }
+    TemporaryCopy(const TemporaryCopy&) = delete;
+    TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+
+    // Creates an empty file, readable and writable by its owner only, whose unique name
+    // starts with the temporary prefix, in the folder of target.
+    bool create(const QByteArray& target) {
+        const qsizetype folderLength = target.lastIndexOf('/') + 1;
+        constexpr std::size_t nameLength =
+            sizeof TemporaryCopyPrefix - 1 + sizeof TemporaryNameTemplate - 1;
+        if (std::size_t(folderLength) + nameLength >= sizeof m_path)
+            return false;
+        char* end = std::copy_n(target.constData(), folderLength, m_path);
+        end = std::copy_n(TemporaryCopyPrefix, sizeof TemporaryCopyPrefix - 1, end);
+        std::copy_n(TemporaryNameTemplate, sizeof TemporaryNameTemplate, end);
+        m_fd = ::mkostemp(m_path, O_CLOEXEC);
+        m_onDisk = m_fd >= 0;
+        return m_onDisk;
+    }
+
+    int fd() const { return m_fd; }
+
+    // Closes the file, since a failed close can mean lost data, and renames it over target.
+    bool replace(const char* target) {
+        if (::close(std::exchange(m_fd, -1)) != 0 || ::rename(m_path, target) != 0)
+            return false;
+        m_onDisk = false;
+        return true;
+    }
+
+private:
+    char m_path[PATH_MAX + sizeof TemporaryCopyPrefix + sizeof TemporaryNameTemplate];
+    int m_fd = -1;
+    bool m_onDisk = false;
+};
+
+// Copies from the current position of in to the end, through user memory.
+bool copyByReadAndWrite(int in, int out) {
+    thread_local const std::unique_ptr<char[]> buffer =
+        std::make_unique_for_overwrite<char[]>(CopyBufferSize);
+    for (;;) {
+        const ssize_t count = ::read(in, buffer.get(), CopyBufferSize);
+        if (count == 0)
+            return true;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t written = 0; written < count;) {
+            const ssize_t n = ::write(out, buffer.get() + written, std::size_t(count - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            written += n;
+        }
+    }
+}
+
+// The errors by which copy_file_range says that it cannot copy between these two files
+// (another file system, an old kernel, a file system or sandbox without support).
+bool copyRangeUnsupported(int error) {
+    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP ||
+           error == EPERM || error == EBADF || error == ETXTBSY;
+}
+
+// Copies the whole source, to its end rather than to the size it had when opened, in the
+// kernel where the file systems allow it.
+bool copyData(int in, int out) {
+    bool copiedAny = false;
+    for (;;) {
+        const ssize_t count = ::copy_file_range(in, nullptr, out, nullptr, CopyRangeChunk, 0);
+        if (count > 0) {
+            copiedAny = true;
+            continue;
+        }
+        if (count == 0) {
+            // Some kernels report the end at once for files that claim a size of 0 but do
+            // hold data (/proc, /sys); reading tells them from a truly empty file.
+            return copiedAny || copyByReadAndWrite(in, out);
+        }
+        if (errno == EINTR)
+            continue;
+        if (!copiedAny && copyRangeUnsupported(errno))
+            return copyByReadAndWrite(in, out);
+        return false;
+    }
+}
+
+// Gives the copy the permission bits and the access and change times of the source. A file
+// system that cannot hold the permission bits (FAT) refuses them; the copy is still kept.
+bool keepAttributes(int fd, const struct stat& source) {
+    if (::fchmod(fd, source.st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    return ::futimens(fd, times) == 0;
+}
+
+} // namespace
+
+CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target) {
+    if (!isHostPath(source))
+        return CopyOutcome::SourceNotRegularFile;
+    if (!isHostPath(target))
+        return CopyOutcome::Failed;
+
+    // Non-blocking, so that opening a FIFO or a device never waits for a writer or a line.
+    const FileDescriptor in(
+        ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (in.get() < 0)
+        return refusedSource(source.constData());
+    struct stat from;
+    if (::fstat(in.get(), &from) != 0)
+        return CopyOutcome::Failed;
+    if (!S_ISREG(from.st_mode))
+        return CopyOutcome::SourceNotRegularFile;
+
+    struct stat existing;
+    if (::lstat(target.constData(), &existing) == 0) {
+        const CopyOutcome check = checkExistingTarget(target.constData(), existing, from);
+        if (check != CopyOutcome::Copied)
+            return check;
+    } else if (errno != ENOENT) {
+        return CopyOutcome::Failed;
+    }
+
+    TemporaryCopy copy;
+    if (!copy.create(target) || !copyData(in.get(), copy.fd()) ||
+        !keepAttributes(copy.fd(), from) || !copy.replace(target.constData()))
+        return CopyOutcome::Failed;
+    return CopyOutcome::Copied;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,171 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Runs tarnwick-batch as a user does, over a temporary drive table (c: and d:).
+class TestBatchCommand : public QObject {
+    Q_OBJECT
+
+    struct Result {
+        int exitCode = -1;
+        QStringList out;
+        QStringList err;
+    };
+
+    QTemporaryDir temp;
+
+    QString host(const QString& below) const { return temp.path() + u'/' + below; }
+
+    void writeFile(const QString& below, const QByteArray& content) {
+        QVERIFY(QDir().mkpath(QFileInfo(host(below)).path()));
+        QFile file(host(below));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray readFile(const QString& below) const {
+        QFile file(host(below));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    Result run(const QStringList& arguments, const QByteArray& input = {},
+               const QString& drives = {}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARNWICK_DRIVES"),
+                           drives.isEmpty() ? QStringLiteral("c=%1;d=%2").arg(host("c"), host("d"))
+                                            : drives);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TARNWICK_BATCH_PROGRAM), arguments);
+        if (!process.waitForStarted())
+            return {};
+        process.write(input);
+        process.closeWriteChannel();
+        process.waitForFinished(60000);
+        const auto lines = [](const QByteArray& bytes) {
+            QStringList result = QString::fromUtf8(bytes).split(u'\n');
+            if (!result.isEmpty() && result.last().isEmpty())
+                result.removeLast();
+            return result;
+        };
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                lines(process.readAllStandardOutput()), lines(process.readAllStandardError())};
+    }
+
+private slots:
+    void init() {
+        QVERIFY(temp.isValid());
+        for (const char* drive : {"c", "d"}) {
+            QDir(host(QString::fromLatin1(drive))).removeRecursively();
+            QVERIFY(QDir().mkpath(host(QString::fromLatin1(drive))));
+        }
+    }
+
+    void copiesAndPrintsTheLog() {
+        writeFile("c/Work/Docs/a.txt", "A");
+        writeFile("c/Work/b.doc", "B");
+        const Result result = run({"--source-pivot", "c:\\Work", "--backup-pivot", host("d/Bak"),
+                                   "c:\\Work\\Docs\\a.txt", host("c/Work/b.doc")});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out,
+                 (QStringList{"c:\\Work\\Docs\\a.txt", "------>d:\\Bak\\Docs\\a.txt.bck",
+                              "c:\\Work\\b.doc", "------>d:\\Bak\\b.doc.bck",
+                              "END ------------------------------------"}));
+        QCOMPARE(result.err, QStringList{});
+        QCOMPARE(readFile("d/Bak/Docs/a.txt.bck"), QByteArray("A"));
+        QCOMPARE(readFile("d/Bak/b.doc.bck"), QByteArray("B"));
+    }
+
+    void keptCopiesAndOutsideFilesAreReported() {
+        writeFile("c/Work/a.txt", "new");
+        writeFile("c/Other/o.txt", "O");
+        writeFile("d/a.txt.bkp", "old");
+        QTemporaryDir listFolder;
+        QFile list(listFolder.filePath("list.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("c:\\Work\\a.txt\r\n\nc:\\Other\\o.txt\n");
+        list.close();
+
+        const Result result = run({"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\",
+                                   "--extension", ".bkp", "--list", list.fileName()});
+
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out,
+                 (QStringList{"c:\\Work\\a.txt",
+                              "------>d:->a.txt.bkp EXISTS!. NOT Copied, Overwrite disabled.",
+                              "END ------------------------------------"}));
+        QCOMPARE(result.err,
+                 (QStringList{"Some files are not copied.", "Pivot Path for Source Does not Exist.",
+                              "Please reselect Pivot Path for Source.",
+                              "At least one destination file exists and overwrite function ",
+                              "is disabled. The affected files are not copied.",
+                              "Disable overwrite function to copy the files. Click on \"Yes\" ",
+                              "under \"Overwrite Files?\" options.",
+                              "Not copied:", "c:\\Work\\a.txt", "c:\\Other\\o.txt"}));
+        QCOMPARE(readFile("d/a.txt.bkp"), QByteArray("old"));
+    }
+
+    void overwriteAndNoExtensionFromStandardInput() {
+        writeFile("c/a.txt", "new");
+        writeFile("d/a.txt", "old");
+        const Result result = run({"--source-pivot", "c:", "--backup-pivot", "d:", "--extension",
+                                   "none", "--overwrite", "--list", "-"},
+                                  "c:\\a.txt\n");
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(readFile("d/a.txt"), QByteArray("new"));
+    }
+
+    void missingFilesAndFoldersAreNotCopied() {
+        writeFile("c/Work/sub/x.txt", "X");
+        const Result result = run({"--source-pivot", "c:", "--backup-pivot",
+                                   "d:", "c:\\Work\\gone.txt", "c:\\Work\\sub"});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out, QStringList{"END ------------------------------------"});
+        QCOMPARE(result.err, (QStringList{"Not found: c:\\Work\\gone.txt",
+                                          "Only files are allowed to be selected.",
+                                          "Directory selection is presently not allowed."}));
+        QVERIFY(!QFileInfo::exists(host("d/Work")));
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("no backup pivot") << QStringList{"--source-pivot", "c:", "c:\\a"};
+        QTest::newRow("no files") << QStringList{"--source-pivot", "c:", "--backup-pivot", "d:"};
+        QTest::newRow("bad extension") << QStringList{
+            "--source-pivot", "c:", "--backup-pivot", "d:", "--extension", ".zip", "c:\\a"};
+        QTest::newRow("unknown option")
+            << QStringList{"--source-pivot", "c:", "--backup-pivot", "d:", "--force", "c:\\a"};
+        QTest::newRow("value missing") << QStringList{"--source-pivot"};
+        QTest::newRow("pivot on no drive")
+            << QStringList{"--source-pivot", "/", "--backup-pivot", "d:", "c:\\a"};
+        QTest::newRow("unreadable list") << QStringList{
+            "--source-pivot", "c:", "--backup-pivot", "d:", "--list", "/nonexistent/list"};
+    }
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        const Result result = run(arguments);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(!result.err.isEmpty());
+        QVERIFY(result.err.first().startsWith(u"tarnwick-batch: "));
+    }
+
+    void helpPrintsTheUsage() {
+        const Result result = run({"--help"});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(result.out.first().startsWith(u"Usage: tarnwick-batch --source-pivot PATH"));
+    }
+
+    void malformedDriveVariableFallsBackWithAMessage() {
+        writeFile("c/a.txt", "A");
+        const Result result = run({"--help"}, {}, QStringLiteral("c=relative;;"));
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(!result.out.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBatchCommand)
+#include "test_batch_command.moc"

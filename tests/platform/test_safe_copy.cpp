@@ -1,0 +1,545 @@
+#include "platform/safe_copy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <future>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+using namespace tarnwick;
+
+Q_DECLARE_METATYPE(tarnwick::CopyOutcome)
+
+namespace tarnwick {
+char* toString(CopyOutcome outcome) {
+    switch (outcome) {
+    case CopyOutcome::Copied:
+        return qstrdup("Copied");
+    case CopyOutcome::SourceNotRegularFile:
+        return qstrdup("SourceNotRegularFile");
+    case CopyOutcome::SameFile:
+        return qstrdup("SameFile");
+    case CopyOutcome::TargetReadOnly:
+        return qstrdup("TargetReadOnly");
+    case CopyOutcome::TargetNotReplaceable:
+        return qstrdup("TargetNotReplaceable");
+    case CopyOutcome::Failed:
+        return qstrdup("Failed");
+    }
+    return qstrdup(QByteArray::number(int(outcome)).constData());
+}
+} // namespace tarnwick
+
+namespace {
+
+constexpr qsizetype MiB = 1024 * 1024;
+
+QByteArray host(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QString stampText(const timespec& t) {
+    return QStringLiteral("%1.%2").arg(t.tv_sec).arg(t.tv_nsec, 9, 10, QLatin1Char('0'));
+}
+
+// Bytes that differ from one offset to the next, so that a block copied twice, skipped or
+// moved shows up in a comparison.
+QByteArray patternBytes(qsizetype size, quint32 seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = seed * 2654435761u + 1;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return bytes;
+}
+
+// Writes a file with the given permission bits and access and change times whose
+// nanoseconds are not zero, derived from seed so that two files never share them.
+bool writeFile(const QString& path, const QByteArray& bytes, mode_t mode, int seed = 1) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const timespec times[2] = {{1400000000 + seed * 1000, 987654321 - seed},
+                               {1500000000 + seed * 1000, 123456789 + seed}};
+    return ::chmod(host(path).constData(), mode) == 0 &&
+           ::utimensat(AT_FDCWD, host(path).constData(), times, 0) == 0;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+// What a copy must leave alone: the entry's kind, mode and identity, its change time and,
+// for a file, its bytes. An absent entry has a mode of 0.
+struct Snapshot {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    QString modified;
+    QByteArray bytes;
+    bool operator==(const Snapshot&) const = default;
+};
+
+char* toString(const Snapshot& s) {
+    return qstrdup(QStringLiteral("mode %1, inode %2, changed %3, %4 bytes")
+                       .arg(s.mode, 0, 8)
+                       .arg(s.inode)
+                       .arg(s.modified)
+                       .arg(s.bytes.size())
+                       .toUtf8()
+                       .constData());
+}
+
+Snapshot snapshotOf(const QString& path) {
+    struct stat info;
+    if (::lstat(host(path).constData(), &info) != 0)
+        return {};
+    Snapshot s{info.st_mode, info.st_ino, stampText(info.st_mtim), {}};
+    if (S_ISREG(info.st_mode))
+        s.bytes = readFile(path);
+    return s;
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList temporaryLeftovers(const QString& folder) {
+    QDir dir(folder);
+    dir.setNameFilters({QLatin1String(TemporaryCopyPrefix) + u'*'});
+    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A folder on another file system than the usual temporary folder, where the kernel cannot
+// copy between the two files and the data has to pass through the program.
+std::unique_ptr<QTemporaryDir> folderOnOtherFileSystem(const QTemporaryDir& near) {
+    auto dir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tarnwick-test-XXXXXX"));
+    struct stat a, b;
+    if (!dir->isValid() || ::stat(host(dir->path()).constData(), &a) != 0 ||
+        ::stat(host(near.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        return nullptr;
+    return dir;
+}
+
+// Runs a copy that must not wait for a writer on a FIFO. A copy still running after a long
+// while is released by a writer that opens and closes the FIFO, and reported as blocked.
+CopyOutcome copyWithoutWaiting(const QByteArray& source, const QByteArray& target, bool* blocked) {
+    auto copy = std::async(std::launch::async, [&] { return copyHostFile(source, target); });
+    *blocked = false;
+    while (copy.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        *blocked = true;
+        const int fd = ::open(source.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return copy.get();
+}
+
+} // namespace
+
+class TestSafeCopy : public QObject {
+    Q_OBJECT
+
+private slots:
+    void copyKeepsBytesTimesAndMode_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<bool>("otherFileSystem");
+        struct Row {
+            const char* name;
+            qsizetype size;
+            int mode;
+            bool targetExists;
+        };
+        const Row rows[] = {
+            {"empty", 0, 0644, false},
+            {"small, 0640", 1000, 0640, false},
+            {"a few MiB, 0755", 3 * MiB + 123, 0755, false},
+            {"read-only source, 0400", 4096, 0400, false},
+            {"no permission bits", 10, 0, false},
+            {"set-id and sticky bits, 07751", 77, 07751, false},
+            {"replaces a longer target", 1000, 0644, true},
+            {"replaces a target by an empty file", 0, 0600, true},
+            {"replaces a target by a few MiB", 3 * MiB + 1, 0444, true},
+        };
+        for (const bool other : {false, true}) {
+            for (const Row& r : rows)
+                QTest::addRow("%s, %s", r.name,
+                              other ? "to another file system" : "within one file system")
+                    << r.size << r.mode << r.targetExists << other;
+        }
+    }
+    void copyKeepsBytesTimesAndMode() {
+        QFETCH(qsizetype, size);
+        QFETCH(int, mode);
+        QFETCH(bool, targetExists);
+        QFETCH(bool, otherFileSystem);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        std::unique_ptr<QTemporaryDir> other;
+        if (otherFileSystem) {
+            other = folderOnOtherFileSystem(dir);
+            if (!other)
+                QSKIP("/dev/shm is not a file system of its own here");
+        }
+        const QString targetFolder = other ? other->path() : dir.path();
+        const QString source = dir.filePath(QStringLiteral("source"));
+        const QString target = targetFolder + QStringLiteral("/target");
+        const QByteArray bytes = patternBytes(size, 7);
+        QVERIFY(writeFile(source, bytes, mode_t(mode)));
+        if (targetExists)
+            QVERIFY(writeFile(target, patternBytes(size + 5000, 8), 0666, 2));
+        struct stat before;
+        QCOMPARE(::stat(host(source).constData(), &before), 0);
+
+        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::Copied);
+
+        struct stat copy;
+        QCOMPARE(::lstat(host(target).constData(), &copy), 0);
+        QVERIFY(S_ISREG(copy.st_mode));
+        QCOMPARE(copy.st_mode & 07777, mode_t(mode));
+        QCOMPARE(stampText(copy.st_mtim), stampText(before.st_mtim));
+        QCOMPARE(stampText(copy.st_atim), stampText(before.st_atim));
+        QCOMPARE(readFile(target), bytes);
+        QCOMPARE(readFile(source), bytes);
+        QCOMPARE(temporaryLeftovers(targetFolder), QStringList());
+    }
+
+    // A file of the kernel's own file systems claims a size of 0 yet holds text.
+    void copiesSourceToItsEndWhateverItsSize() {
+        const QString source = QStringLiteral("/proc/version");
+        const QByteArray text = readFile(source);
+        if (text.isEmpty() || text == "<unreadable>")
+            QSKIP("/proc/version cannot be read here");
+        QCOMPARE(QFileInfo(source).size(), qint64(0));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("version"));
+
+        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::Copied);
+
+        QCOMPARE(readFile(target), text);
+    }
+
+    // A link at the target path is replaced by the copy; the file behind it stays as it was.
+    void replacesLinkAtTargetNotItsFile_data() {
+        QTest::addColumn<QString>("linked");
+        QTest::addRow("link to another file") << QStringLiteral("other");
+        QTest::addRow("link to a folder") << QStringLiteral("folder");
+        QTest::addRow("broken link") << QStringLiteral("nothing");
+    }
+    void replacesLinkAtTargetNotItsFile() {
+        QFETCH(QString, linked);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("source"));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QVERIFY(writeFile(source, "new bytes", 0644));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("other")), "other bytes", 0644, 2));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QVERIFY(QFile::link(linked, target));
+        const Snapshot linkedBefore = snapshotOf(dir.filePath(linked));
+
+        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::Copied);
+
+        const Snapshot copy = snapshotOf(target);
+        QVERIFY(S_ISREG(copy.mode));
+        QCOMPARE(copy.bytes, QByteArray("new bytes"));
+        QCOMPARE(snapshotOf(dir.filePath(linked)), linkedBefore);
+        QCOMPARE(temporaryLeftovers(dir.path()), QStringList());
+    }
+
+    void existingTargetNeedsAWriteBit_data() {
+        QTest::addColumn<int>("targetMode");
+        QTest::addColumn<CopyOutcome>("expected");
+        QTest::addRow("0444") << 0444 << CopyOutcome::TargetReadOnly;
+        QTest::addRow("0555") << 0555 << CopyOutcome::TargetReadOnly;
+        QTest::addRow("0000") << 0000 << CopyOutcome::TargetReadOnly;
+        QTest::addRow("04555") << 04555 << CopyOutcome::TargetReadOnly;
+        QTest::addRow("owner may write, 0200") << 0200 << CopyOutcome::Copied;
+        QTest::addRow("group may write, 0464") << 0464 << CopyOutcome::Copied;
+        QTest::addRow("others may write, 0446") << 0446 << CopyOutcome::Copied;
+    }
+    void existingTargetNeedsAWriteBit() {
+        QFETCH(int, targetMode);
+        QFETCH(CopyOutcome, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("source"));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QVERIFY(writeFile(source, "new bytes", 0644));
+        QVERIFY(writeFile(target, "old bytes, longer", mode_t(targetMode), 2));
+        const Snapshot before = snapshotOf(target);
+
+        QCOMPARE(copyHostFile(host(source), host(target)), expected);
+
+        if (expected == CopyOutcome::Copied)
+            QCOMPARE(readFile(target), QByteArray("new bytes"));
+        else
+            QCOMPARE(snapshotOf(target), before);
+        QCOMPARE(temporaryLeftovers(dir.path()), QStringList());
+    }
+
+    void targetThatIsNoFileIsKept_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("empty folder") << QStringLiteral("folder");
+        QTest::addRow("folder holding a file") << QStringLiteral("full folder");
+        QTest::addRow("FIFO") << QStringLiteral("fifo");
+    }
+    void targetThatIsNoFileIsKept() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("source"));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QVERIFY(writeFile(source, "new bytes", 0644));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(host(target).constData(), 0666), 0);
+        } else {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("target")));
+            if (kind == QLatin1String("full folder"))
+                QVERIFY(writeFile(target + QStringLiteral("/inner"), "inner", 0644));
+        }
+        const Snapshot before = snapshotOf(target);
+        const QStringList inside = entriesOf(target);
+
+        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::TargetNotReplaceable);
+
+        QCOMPARE(snapshotOf(target), before);
+        QCOMPARE(entriesOf(target), inside);
+        QCOMPARE(temporaryLeftovers(dir.path()), QStringList());
+    }
+
+    void sameFileIsLeftIntact_data() {
+        QTest::addColumn<QString>("sourceName");
+        QTest::addColumn<QString>("targetName");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<int>("mode");
+        QTest::addRow("same path") << "file"
+                                   << "file"
+                                   << "" << 0644;
+        QTest::addRow("same path, read-only") << "file"
+                                              << "file"
+                                              << "" << 0444;
+        QTest::addRow("same path, spelt with // and /./") << "file"
+                                                          << ".//./file"
+                                                          << "" << 0644;
+        QTest::addRow("target is a hard link") << "file"
+                                               << "alias"
+                                               << "hard link" << 0644;
+        QTest::addRow("target is a link to the source") << "file"
+                                                        << "alias"
+                                                        << "link" << 0644;
+        QTest::addRow("source is a link to the target") << "alias"
+                                                        << "file"
+                                                        << "link" << 0644;
+    }
+    void sameFileIsLeftIntact() {
+        QFETCH(QString, sourceName);
+        QFETCH(QString, targetName);
+        QFETCH(QString, alias);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("file"));
+        QVERIFY(writeFile(file, patternBytes(3000, 3), mode_t(mode)));
+        const QString aliasPath = dir.filePath(QStringLiteral("alias"));
+        if (alias == QLatin1String("hard link"))
+            QCOMPARE(::link(host(file).constData(), host(aliasPath).constData()), 0);
+        else if (alias == QLatin1String("link"))
+            QVERIFY(QFile::link(QStringLiteral("file"), aliasPath));
+        const Snapshot before = snapshotOf(file);
+        const Snapshot aliasBefore = snapshotOf(aliasPath);
+
+        QCOMPARE(copyHostFile(host(dir.path() + u'/' + sourceName),
+                              host(dir.path() + u'/' + targetName)),
+                 CopyOutcome::SameFile);
+
+        QCOMPARE(snapshotOf(file), before);
+        QCOMPARE(snapshotOf(aliasPath), aliasBefore);
+        QCOMPARE(temporaryLeftovers(dir.path()), QStringList());
+    }
+
+    void sourceThatIsNoFileFailsAtOnce_data() {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addRow("missing") << QByteArray("missing");
+        QTest::addRow("folder") << QByteArray("folder");
+        QTest::addRow("FIFO without a writer") << QByteArray("fifo");
+        QTest::addRow("device") << QByteArray("/dev/null");
+        QTest::addRow("link to a folder") << QByteArray("link to folder");
+        QTest::addRow("broken link") << QByteArray("broken link");
+        QTest::addRow("below a file") << QByteArray("file/inner");
+        QTest::addRow("name holding a NUL byte") << QByteArray("file\0more", 9);
+        QTest::addRow("empty name") << QByteArray("<empty>");
+    }
+    void sourceThatIsNoFileFailsAtOnce() {
+        QFETCH(QByteArray, source);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray folder = host(dir.path()) + '/';
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("file")), "a file", 0644));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo((folder + "fifo").constData(), 0666), 0);
+        QVERIFY(
+            QFile::link(QStringLiteral("folder"), dir.filePath(QStringLiteral("link to folder"))));
+        QVERIFY(
+            QFile::link(QStringLiteral("nothing"), dir.filePath(QStringLiteral("broken link"))));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QVERIFY(writeFile(target, "old bytes", 0644, 2));
+        const Snapshot before = snapshotOf(target);
+        const QStringList entries = entriesOf(dir.path());
+        if (source == "<empty>")
+            source.clear();
+        else if (!source.startsWith('/'))
+            source.prepend(folder);
+
+        bool blocked = false;
+        QCOMPARE(copyWithoutWaiting(source, host(target), &blocked),
+                 CopyOutcome::SourceNotRegularFile);
+        QVERIFY2(!blocked, "the copy waited for a writer");
+        QCOMPARE(copyWithoutWaiting(source, folder + "new", &blocked),
+                 CopyOutcome::SourceNotRegularFile);
+        QVERIFY2(!blocked, "the copy waited for a writer");
+
+        QCOMPARE(snapshotOf(target), before);
+        QCOMPARE(entriesOf(dir.path()), entries);
+    }
+
+    void targetFolderThatCannotHoldTheCopyFails_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addRow("missing folder") << QByteArray("missing/target");
+        QTest::addRow("missing folders") << QByteArray("missing/deeper/target");
+        QTest::addRow("a file for a folder") << QByteArray("file/target");
+        QTest::addRow("name holding a NUL byte") << QByteArray("target\0more", 11);
+    }
+    void targetFolderThatCannotHoldTheCopyFails() {
+        QFETCH(QByteArray, target);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("source"));
+        QVERIFY(writeFile(source, "new bytes", 0644));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("file")), "a file", 0644, 2));
+        const Snapshot file = snapshotOf(dir.filePath(QStringLiteral("file")));
+        const QStringList entries = entriesOf(dir.path());
+
+        QCOMPARE(copyHostFile(host(source), host(dir.path()) + '/' + target), CopyOutcome::Failed);
+
+        QCOMPARE(entriesOf(dir.path()), entries);
+        QCOMPARE(snapshotOf(dir.filePath(QStringLiteral("file"))), file);
+    }
+
+    // The copy stops at a file size limit that the system sets, after part of it is written.
+    void fileSizeLimitMidwayKeepsOldTarget_data() {
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<bool>("otherFileSystem");
+        QTest::addRow("over a target, within one file system") << true << false;
+        QTest::addRow("no target, within one file system") << false << false;
+        QTest::addRow("over a target, to another file system") << true << true;
+        QTest::addRow("no target, to another file system") << false << true;
+    }
+    void fileSizeLimitMidwayKeepsOldTarget() {
+        QFETCH(bool, targetExists);
+        QFETCH(bool, otherFileSystem);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        std::unique_ptr<QTemporaryDir> other;
+        if (otherFileSystem) {
+            other = folderOnOtherFileSystem(dir);
+            if (!other)
+                QSKIP("/dev/shm is not a file system of its own here");
+        }
+        const QString targetFolder = other ? other->path() : dir.path();
+        const QString source = dir.filePath(QStringLiteral("source"));
+        const QString target = targetFolder + QStringLiteral("/target");
+        QVERIFY(writeFile(source, patternBytes(3 * MiB, 5), 0644));
+        if (targetExists)
+            QVERIFY(writeFile(target, patternBytes(10000, 6), 0644, 2));
+        const Snapshot before = snapshotOf(target);
+        const QStringList entries = entriesOf(targetFolder);
+
+        CopyOutcome outcome;
+        {
+            struct sigaction ignore = {};
+            struct sigaction previousAction;
+            ignore.sa_handler = SIG_IGN;
+            QCOMPARE(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+            struct rlimit previousLimit;
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+            const auto restore = qScopeGuard([&] {
+                ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+                ::sigaction(SIGXFSZ, &previousAction, nullptr);
+            });
+            struct rlimit limit = previousLimit;
+            limit.rlim_cur = 1 * MiB;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            outcome = copyHostFile(host(source), host(target));
+        }
+
+        QCOMPARE(outcome, CopyOutcome::Failed);
+        QCOMPARE(snapshotOf(target), before);
+        QCOMPARE(entriesOf(targetFolder), entries);
+    }
+
+    // The copy fills a small file system of its own halfway.
+    void fullFileSystemMidwayKeepsOldTarget_data() {
+        QTest::addColumn<bool>("sourceInside");
+        QTest::addRow("source on another file system") << false;
+        QTest::addRow("source on the full file system") << true;
+    }
+    void fullFileSystemMidwayKeepsOldTarget() {
+        QFETCH(bool, sourceInside);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString small = dir.filePath(QStringLiteral("small"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("small")));
+        if (::mount("tmpfs", host(small).constData(), "tmpfs", 0, "size=1m") != 0) {
+            const QByteArray reason =
+                "cannot mount a small tmpfs (needs root): " + QByteArray(std::strerror(errno));
+            QSKIP(reason.constData());
+        }
+        const auto unmount = qScopeGuard([&] { ::umount2(host(small).constData(), MNT_DETACH); });
+        const QString source = (sourceInside ? small : dir.path()) + QStringLiteral("/source");
+        const QString target = small + QStringLiteral("/target");
+        QVERIFY(writeFile(source, patternBytes(sourceInside ? 600 * 1024 : 2 * MiB, 9), 0644));
+        QVERIFY(writeFile(target, patternBytes(100 * 1024, 10), 0644, 2));
+        const Snapshot before = snapshotOf(target);
+        const QStringList entries = entriesOf(small);
+        struct statvfs spaceBefore;
+        QCOMPARE(::statvfs(host(small).constData(), &spaceBefore), 0);
+
+        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::Failed);
+
+        QCOMPARE(snapshotOf(target), before);
+        QCOMPARE(entriesOf(small), entries);
+        // Space still held would mean a temporary file removed but left open.
+        struct statvfs spaceAfter;
+        QCOMPARE(::statvfs(host(small).constData(), &spaceAfter), 0);
+        QCOMPARE(spaceAfter.f_bfree, spaceBefore.f_bfree);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafeCopy)
+#include "test_safe_copy.moc"
