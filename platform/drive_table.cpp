@@ -1,0 +1,213 @@
+#include "drive_table.h"
+
+#include "host_names.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+const char* const DrivesVariable = "TARNWICK_DRIVES";
+
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+const passwd* userEntry() {
+    return getpwuid(getuid());
+}
+
+QString homeFolder() {
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && home.startsWith(u'/'))
+        return home;
+    if (const passwd* entry = userEntry(); entry && entry->pw_dir && entry->pw_dir[0] == '/')
+        return QFile::decodeName(entry->pw_dir);
+    return QStringLiteral("/");
+}
+
+QString userName() {
+    if (const passwd* entry = userEntry(); entry && entry->pw_name)
+        return QFile::decodeName(entry->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+// The mount table writes a blank, a tab, a line break and a backslash in a mount point
+// as a backslash and three octal digits.
+QByteArray decodeMountField(const QByteArray& field) {
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const auto isOctal = [&](qsizetype k) {
+            return k < field.size() && field[k] >= '0' && field[k] <= '7';
+        };
+        if (field[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
+            bytes.append(char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
+                              (field[i + 3] - '0')));
+            i += 3;
+        } else {
+            bytes.append(field[i]);
+        }
+    }
+    return bytes;
+}
+
+// The mount points directly inside the folders where removable and manually mounted volumes
+// live, sorted and without repeats. Deeper mount points belong to the system, not the user.
+QStringList volumeFolders(const QByteArray& mounts, const QString& user) {
+    QStringList roots{QStringLiteral("/mnt")};
+    if (!user.isEmpty())
+        roots << QStringLiteral("/media/") + user << QStringLiteral("/run/media/") + user;
+
+    QStringList folders;
+    for (const QByteArray& line : mounts.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 2)
+            continue;
+        const std::optional<QString> folder = strictUtf8Text(decodeMountField(fields[1]));
+        if (!folder || !folder->startsWith(u'/'))
+            continue;
+        const QString clean = QDir::cleanPath(*folder);
+        if (roots.contains(clean.left(clean.lastIndexOf(u'/'))))
+            folders << clean;
+    }
+    folders.sort();
+    folders.removeDuplicates();
+    return folders;
+}
+
+} // namespace
+
+DriveTable::DriveTable(QList<Drive> drives)
+    : m_drives(std::move(drives)) {
+    for (Drive& drive : m_drives) {
+        drive.letter = drive.letter.toLower();
+        drive.hostFolder = QDir::cleanPath(drive.hostFolder);
+    }
+    std::sort(m_drives.begin(), m_drives.end(),
+              [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+}
+
+DriveTable DriveTable::fromEnvironment(QString* warning) {
+    if (!qEnvironmentVariableIsSet(DrivesVariable))
+        return defaultTable();
+    QString error;
+    if (std::optional<DriveTable> table = parse(qEnvironmentVariable(DrivesVariable), &error))
+        return *table;
+    if (warning) {
+        *warning = QStringLiteral("%1 is malformed: %2. The default drives are used.")
+                       .arg(QLatin1String(DrivesVariable), error);
+    }
+    return defaultTable();
+}
+
+DriveTable DriveTable::defaultTable() {
+    QFile mountTable(QStringLiteral("/proc/self/mounts"));
+    QByteArray mounts;
+    if (mountTable.open(QIODevice::ReadOnly))
+        mounts = mountTable.readAll();
+    return defaultTable(homeFolder(), mounts, userName());
+}
+
+DriveTable DriveTable::defaultTable(const QString& home, const QByteArray& mounts,
+                                    const QString& user) {
+    QList<Drive> drives{{u'c', home}, {u'z', QStringLiteral("/")}};
+    char letter = 'd';
+    for (const QString& folder : volumeFolders(mounts, user)) {
+        if (letter >= 'z')
+            break;
+        drives.append({QChar::fromLatin1(letter++), folder});
+    }
+    return DriveTable(std::move(drives));
+}
+
+std::optional<DriveTable> DriveTable::parse(const QString& text, QString* error) {
+    const auto fail = [&](const QString& message) -> std::optional<DriveTable> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    if (text.isEmpty())
+        return fail(QStringLiteral("it is empty"));
+
+    QList<Drive> drives;
+    QSet<QChar> letters;
+    for (const QString& item : text.split(u';')) {
+        if (item.isEmpty())
+            return fail(QStringLiteral("an entry is empty (';' at an end or twice in a row)"));
+        const qsizetype equals = item.indexOf(u'=');
+        if (equals < 0)
+            return fail(QStringLiteral("\"%1\" has no '=' between letter and folder").arg(item));
+        const QString letterText = item.left(equals);
+        if (letterText.size() != 1 || !isAsciiLetter(letterText.at(0)))
+            return fail(QStringLiteral("\"%1\" is not a drive letter a to z").arg(letterText));
+        const QChar letter = letterText.at(0).toLower();
+        const QString folder = item.mid(equals + 1);
+        if (folder.isEmpty())
+            return fail(QStringLiteral("drive %1: has no folder").arg(letter));
+        if (!folder.startsWith(u'/'))
+            return fail(QStringLiteral("the folder \"%1\" of drive %2: is not an absolute path")
+                            .arg(folder, letter));
+        if (folder.contains(QChar::Null))
+            return fail(
+                QStringLiteral("the folder of drive %1: holds a NUL character").arg(letter));
+        if (letters.contains(letter))
+            return fail(QStringLiteral("drive %1: is given twice").arg(letter));
+        letters.insert(letter);
+        drives.append({letter, folder});
+    }
+    return DriveTable(std::move(drives));
+}
+
+std::optional<QString> DriveTable::hostFolder(QChar letter) const {
+    const QChar wanted = letter.toLower();
+    for (const Drive& drive : m_drives) {
+        if (drive.letter == wanted)
+            return drive.hostFolder;
+    }
+    return std::nullopt;
+}
+
+bool DriveTable::isReady(QChar letter) const {
+    const std::optional<QString> folder = hostFolder(letter);
+    if (!folder)
+        return false;
+    const QByteArray path = QFile::encodeName(*folder);
+    struct stat info;
+    return stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           access(path.constData(), R_OK | X_OK) == 0;
+}
+
+std::optional<QString> DriveTable::pathTextForHostPath(const QString& hostPath) const {
+    if (!hostPath.startsWith(u'/') || hostPath.contains(QChar::Null) || !hostPath.isValidUtf16())
+        return std::nullopt;
+    const QString path = QDir::cleanPath(hostPath);
+
+    const Drive* best = nullptr;
+    for (const Drive& drive : m_drives) {
+        const QString& folder = drive.hostFolder;
+        const bool below = folder == u'/' || path == folder || path.startsWith(folder + u'/');
+        if (below && (!best || folder.size() > best->hostFolder.size()))
+            best = &drive;
+    }
+    if (!best)
+        return std::nullopt;
+
+    const QStringList names = path.mid(best->hostFolder.size()).split(u'/', Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        if (name.contains(u'\\'))
+            return std::nullopt;
+    }
+    return best->letter + QStringLiteral(":\\") + names.join(u'\\');
+}
+
+} // namespace tarnwick

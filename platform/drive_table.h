@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tarnwick {
+
+struct Drive {
+    QChar letter;       // lower case, 'a' to 'z'
+    QString hostFolder; // absolute host folder, without a trailing slash (but "/")
+};
+
+// Which host folder each drive letter stands for. By default c: is the user's home
+// folder, z: is "/", and mounted volumes under /media/<user>, /run/media/<user> and /mnt
+// take the free letters from d: on. TARNWICK_DRIVES ("c=/home/ann;d=/mnt/backup")
+// replaces the whole table.
+class DriveTable {
+public:
+    DriveTable() = default;
+    explicit DriveTable(QList<Drive> drives);
+
+    // The table from TARNWICK_DRIVES, or the default one. A malformed variable gives the
+    // default table and a message in *warning.
+    static DriveTable fromEnvironment(QString* warning);
+    static DriveTable defaultTable();
+    // The default table for a home folder, the text of a mount table in the format of
+    // /proc/self/mounts and the user whose removable volumes get letters.
+    static DriveTable defaultTable(const QString& home, const QByteArray& mounts,
+                                   const QString& user);
+    // Parses "c=/home/ann;d=/mnt/backup"; no table and a message in *error when malformed.
+    static std::optional<DriveTable> parse(const QString& text, QString* error);
+
+    // Sorted by letter.
+    const QList<Drive>& drives() const { return m_drives; }
+    std::optional<QString> hostFolder(QChar letter) const;
+    // A drive is ready when its host folder exists and can be read.
+    bool isReady(QChar letter) const;
+    // The path text of a host path below one of the drives; the drive whose folder is the
+    // longest match wins. No text for a path outside every drive or one that cannot be
+    // written as a path text.
+    std::optional<QString> pathTextForHostPath(const QString& hostPath) const;
+
+private:
+    QList<Drive> m_drives;
+};
+
+} // namespace tarnwick

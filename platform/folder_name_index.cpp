@@ -1,0 +1,88 @@
+#include "folder_name_index.h"
+
+#include "host_names.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <cstring>
+
+#include <dirent.h>
+
+namespace tarnwick {
+
+namespace {
+
+bool operator==(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Keeps, for each case-folded name, the host name that comes first in byte order.
+void keepFirst(QHash<QString, QByteArray>& names, const QString& text, const QByteArray& name) {
+    const QString folded = text.toCaseFolded();
+    const auto entry = names.find(folded);
+    if (entry == names.end())
+        names.insert(folded, name);
+    else if (name < *entry)
+        *entry = name;
+}
+
+} // namespace
+
+bool FolderNameIndex::Stamp::operator==(const Stamp& other) const {
+    return device == other.device && inode == other.inode && modified == other.modified &&
+           changed == other.changed;
+}
+
+std::optional<FolderNameIndex::Stamp> FolderNameIndex::stampOf(const QByteArray& folder) {
+    struct stat info;
+    if (::stat(folder.constData(), &info) != 0)
+        return std::nullopt;
+    return Stamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+}
+
+std::optional<QString> FolderNameIndex::find(const QByteArray& folder, const QString& name) {
+    // Stamped before reading, so that a change made while reading shows at the next find.
+    const std::optional<Stamp> stamp = stampOf(folder);
+    if (!stamp)
+        return std::nullopt;
+    auto indexed = m_folders.find(folder);
+    if (indexed == m_folders.end() || !(indexed->stamp == *stamp)) {
+        DIR* dir = ::opendir(folder.constData());
+        if (!dir) {
+            m_folders.remove(folder);
+            return std::nullopt;
+        }
+        const auto closeDir = qScopeGuard([dir] { ::closedir(dir); });
+        Folder index{*stamp, {}};
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            if (const std::optional<QString> text = pathTextName(entry->d_name))
+                keepFirst(index.names, *text, QByteArray(entry->d_name));
+        }
+        if (m_folders.size() >= MaxFolders && !m_folders.contains(folder))
+            m_folders.clear();
+        indexed = m_folders.insert(folder, std::move(index));
+    }
+    const auto found = indexed->names.constFind(name.toCaseFolded());
+    if (found == indexed->names.cend())
+        return std::nullopt;
+    return QFile::decodeName(*found);
+}
+
+void FolderNameIndex::recordAdded(const QByteArray& folder, const QString& name,
+                                  const std::optional<Stamp>& before) {
+    const auto indexed = m_folders.find(folder);
+    if (indexed == m_folders.end())
+        return;
+    const std::optional<Stamp> after = stampOf(folder);
+    if (!before || !after || !(indexed->stamp == *before)) {
+        m_folders.erase(indexed);
+        return;
+    }
+    keepFirst(indexed->names, name, QFile::encodeName(name));
+    indexed->stamp = *after;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,24 @@
+#include "host_names.h"
+
+#include <QStringDecoder>
+
+#include <cstring>
+
+namespace tarnwick {
+
+std::optional<QString> strictUtf8Text(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> pathTextName(const char* hostName) {
+    if (std::strchr(hostName, '\\'))
+        return std::nullopt;
+    return strictUtf8Text(QByteArrayView(hostName));
+}
+
+} // namespace tarnwick

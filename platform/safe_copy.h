@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace tarnwick {
+
+enum class CopyOutcome {
+    Copied,
+    SourceNotRegularFile, // missing, a folder, a FIFO, a device, ...
+    SameFile,             // source and target are one file
+    TargetReadOnly,       // an existing target without any write bit
+    TargetNotReplaceable, // an existing target that is not a regular file
+    Failed,               // reading or writing failed; the old target is untouched
+};
+
+// The prefix of the temporary file that a copy writes beside its target before it
+// renames it over the target; a leftover one (the program was killed) can be recognised.
+inline constexpr char TemporaryCopyPrefix[] = ".tarnwick-copy-";
+
+// Copies the host file source to the host path target: bytes, last-change time and
+// permission bits. The data goes to a temporary file in the target's folder, which is
+// renamed over the target only once the whole copy succeeded, so any failure leaves an
+// existing target byte for byte as it was and removes the temporary file.
+CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target);
+
+} // namespace tarnwick
