@@ -27,7 +27,7 @@ void BackupCore::BuildPathDetails() {
             length ? m_files.FileTimeStamp(path) : std::optional<QDateTime>();
         if (!length || !stamp) {
             m_messages.ShowMessage(QStringLiteral("Too many selected files to be displayed!\r\n"
-                                                  "Number of files displayed is ") +
+                                                  "Number of files displayed is \r\n") +
                                        NumberText(i + 1),
                                    MessageIcon::Information,
                                    QStringLiteral("Selected File Details Error"));
@@ -57,7 +57,7 @@ void BackupCore::BuildCopiedDetails() {
     m_window.setCopiedDetailsText(text);
     if (failedAt >= 0) {
         m_messages.ShowMessage(QStringLiteral("Too copied files to be displayed!\r\n"
-                                              "Number of files displayed is about ") +
+                                              "Number of files displayed is about \r\n") +
                                    NumberText(LoggedFilesShown(failedAt)),
                                MessageIcon::Information,
                                QStringLiteral("Copied File Details Error"));

@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(
             f.messages.messages(),
             (QList<RecordedMessage>{{"Too many selected files to be displayed!\r\n"
-                                     "Number of files displayed is 2",
+                                     "Number of files displayed is \r\n2",
                                      MessageIcon::Information, "Selected File Details Error"}}));
     }
 
@@ -142,7 +142,7 @@ private slots:
                  QStringLiteral("c:\\a1\r\n------>d:\\a1.bck\r\nc:\\a2\r\n------>d:\\a2.bck\r\n"));
         QCOMPARE(f.messages.messages(),
                  (QList<RecordedMessage>{{"Too copied files to be displayed!\r\n"
-                                          "Number of files displayed is about 2",
+                                          "Number of files displayed is about \r\n2",
                                           MessageIcon::Information, "Copied File Details Error"}}));
     }
 };

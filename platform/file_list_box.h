@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QListView>
+#include <QStringListModel>
+
+namespace tarnwick {
+
+class HostFileServices;
+
+// The file list: the files (not the sub-folders) of one folder that match its pattern,
+// with extended multiple selection.
+class FileListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit FileListBox(HostFileServices& files, QWidget* parent = nullptr);
+
+    QString pattern() const { return m_pattern; }
+    void setPattern(const QString& pattern) { m_pattern = pattern; }
+
+    // The folder listed: "c:\" at a drive root, else "c:\xyz" without a closing backslash.
+    QString path() const;
+    // Lists a folder (a bare drive lists that drive's current folder), reading it anew
+    // even when it is the folder already listed. Fails, changing nothing, for a folder
+    // that does not exist or cannot be listed.
+    bool setPath(const QString& path);
+    // Points the list at a folder that is read when the list is flushed (at the latest
+    // once control returns to the event loop), so that many pointings in a row read one
+    // folder, the last.
+    void setPathLater(const QString& path);
+    void flush();
+
+    int count() const;
+    QString itemName(int row) const;
+    bool isRowSelected(int row) const;
+
+private:
+    HostFileServices& m_files;
+    QStringListModel m_model;
+    QString m_pattern = QStringLiteral("*.*");
+    QString m_path;
+    QString m_pendingPath;
+    bool m_pending = false;
+    bool m_flushScheduled = false;
+};
+
+} // namespace tarnwick

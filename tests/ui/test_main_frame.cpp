@@ -1,0 +1,197 @@
+#include "ui/path_details_form.h"
+#include "ui_fixture.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QListView>
+#include <QTimer>
+
+using namespace tarnwick;
+using namespace tarnwick::testing;
+
+// The frame MDIForm1: start-up, its menu bar, "&Restart", "&Start" and the two "E&xit"s.
+class TestMainFrame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpShowsTheMainWindowAlone() {
+        Program p;
+        QVERIFY(p.frame->isHidden());
+        p.start();
+
+        QCOMPARE(p.frame->windowTitle(), QStringLiteral("Tarnwick Ver 4.6"));
+        QVERIFY(p.frame->isVisible());
+        QCOMPARE(shownWindows(*p.frame), QStringList{QStringLiteral("Form1")});
+        QCOMPARE(p.form1().windowTitle(), QStringLiteral("Main Program"));
+        QCOMPARE(p.c().NumlistLabel->text(), QStringLiteral("Quantity selected is 0"));
+        QCOMPARE(p.c().List2->model()->rowCount(), 0);
+        QVERIFY(p.c().FSelectedCmd->isHidden());
+        QVERIFY(p.c().StartCmd->isHidden());
+        QCOMPARE(menuBarCaptions(*p.frame), (QStringList{"&File", "&Action", "&Guide", "&About"}));
+    }
+
+    void frameMenuStandsInTheBarOnlyWithoutChildWindows() {
+        Program p;
+        QCOMPARE(menuBarCaptions(*p.frame), (QStringList{"&Start", "E&xit"}));
+        p.start();
+        QCOMPARE(menuBarCaptions(*p.frame), (QStringList{"&File", "&Action", "&Guide", "&About"}));
+
+        // The title bar's close control only hides the main window.
+        QVERIFY(!p.form1().subWindow()->close());
+        QVERIFY(!p.form1().isShown());
+        QVERIFY(p.frame->isVisible());
+        QCOMPARE(menuBarCaptions(*p.frame), (QStringList{"&Start", "E&xit"}));
+    }
+
+    void activeChildWindowsMenusStandInTheBar() {
+        Program p;
+        p.start();
+        click(p.c().ListViewCmd);
+        QCOMPARE(shownWindows(*p.frame).first(), QStringLiteral("Form7"));
+        QCOMPARE(menuBarCaptions(*p.frame), QStringList{QStringLiteral("Close")});
+
+        choose(p.frame->menuBar()->actions().first());
+        QCOMPARE(shownWindows(*p.frame), QStringList{QStringLiteral("Form1")});
+        QCOMPARE(menuBarCaptions(*p.frame), (QStringList{"&File", "&Action", "&Guide", "&About"}));
+    }
+
+    void startBringsTheClosedMainWindowBackReset() {
+        Program p;
+        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
+        p.start();
+        selectRows(*p.c().File1, {QStringLiteral("a.txt")});
+        click(p.c().Addfile);
+        QCOMPARE(p.c().List2->model()->rowCount(), 1);
+
+        p.form1().subWindow()->close();
+        choose(p.frame->mnuStart());
+
+        QVERIFY(p.form1().isShown());
+        QCOMPARE(p.frame->windowTitle(), QStringLiteral("Tarnwick Ver 4.6"));
+        QCOMPARE(p.c().List2->model()->rowCount(), 0);
+        QCOMPARE(p.c().NumlistLabel->text(), QStringLiteral("Quantity selected is 0"));
+        QCOMPARE(menuBarCaptions(*p.frame), (QStringList{"&File", "&Action", "&Guide", "&About"}));
+    }
+
+    void restartEmptiesSelectionAndLogAndHidesEveryOtherWindow() {
+        Program p;
+        p.writeFile(QStringLiteral("c:\\Work\\a.txt"), "alpha");
+        p.makeFolder(QStringLiteral("d:\\Bak"));
+        p.start();
+        goTo(p, QStringLiteral("c:\\Work"));
+        selectRows(*p.c().File1, {QStringLiteral("a.txt")});
+        click(p.c().Addfile);
+        click(p.c().Addfile);
+        click(p.c().FSelectedCmd);
+        click(p.c().PPSCmd);
+        goTo(p, QStringLiteral("d:\\Bak"));
+        click(p.c().PPBCmd);
+        click(p.c().StartCmd);
+        QCOMPARE(p.c().NumBCKLbl->text(), QStringLiteral("1"));
+        QCOMPARE(p.c().List2->model()->rowCount(), 1);
+        click(p.c().ListViewCmd);
+        click(p.c().CopiedDCmd);
+        choose(p.c().mnuAbout);
+        QCOMPARE(shownWindows(*p.frame).size(), 4);
+
+        choose(p.c().mnuRestart);
+
+        QCOMPARE(shownWindows(*p.frame), QStringList{QStringLiteral("Form1")});
+        QCOMPARE(p.c().List2->model()->rowCount(), 0);
+        QCOMPARE(p.c().BCKList->model()->rowCount(), 0);
+        QCOMPARE(p.c().NumBCKLbl->text(), QString());
+        QCOMPARE(p.c().NumlistLabel->text(), QStringLiteral("Quantity selected is 0"));
+        QVERIFY(p.messages.messages().size() == 1); // the kept copy of the second entry
+        // Nothing on disk is touched by the reset.
+        QCOMPARE(p.readFile(QStringLiteral("d:\\Bak\\a.txt.bck")), QByteArray("alpha"));
+    }
+
+    void menusAnswerTheirAccessKeys() {
+        Program p;
+        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
+        p.start();
+        QApplication::setActiveWindow(p.frame.get());
+        selectRows(*p.c().File1, {QStringLiteral("a.txt")});
+        click(p.c().Addfile);
+        QCOMPARE(p.c().List2->model()->rowCount(), 1);
+
+        QTest::keyClick(p.frame->menuBar(), Qt::Key_F, Qt::AltModifier);
+        QVERIFY(p.c().mnuFile->isVisible());
+        QTest::keyClick(p.c().mnuFile, Qt::Key_R);
+        QCOMPARE(p.c().List2->model()->rowCount(), 0);
+        QVERIFY(!p.c().mnuFile->isVisible());
+    }
+
+    void exitOfTheMainWindowEndsTheProgramWithoutWriting_data() {
+        QTest::addColumn<bool>("fromFrame");
+        QTest::newRow("File menu of Main Program") << false;
+        QTest::newRow("frame menu") << true;
+    }
+    void exitOfTheMainWindowEndsTheProgramWithoutWriting() {
+        QFETCH(bool, fromFrame);
+        Program p;
+        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
+        p.start();
+        selectRows(*p.c().File1, {QStringLiteral("a.txt")});
+        click(p.c().Addfile);
+        if (fromFrame)
+            p.form1().subWindow()->close();
+        const QStringList before = QDir(p.root.path()).entryList(QDir::AllEntries, QDir::Name);
+
+        if (fromFrame) {
+            // The frame closes with every child window; the toolkit ends the program once
+            // its last window is gone.
+            choose(p.frame->mnuMDIExit());
+        } else {
+            // The main window's "E&xit" also ends the event loop at once.
+            QEventLoop loop;
+            QTimer::singleShot(0, p.frame.get(), [&] { choose(p.c().mnuExit); });
+            QCOMPARE(loop.exec(), 0);
+        }
+        QVERIFY(!p.frame->isVisible());
+        QVERIFY(p.messages.messages().isEmpty());
+        QCOMPARE(QDir(p.root.path()).entryList(QDir::AllEntries, QDir::Name), before);
+        QCOMPARE(p.c().List2->model()->rowCount(), 1);
+    }
+
+    void childWindowsHaveTheirTitleBarButtonsAndFixedSizes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("maximize");
+        QTest::newRow("Form1") << "Form1"
+                               << "Main Program" << true;
+        QTest::newRow("Form3") << "Form3"
+                               << "About This Program" << false;
+        QTest::newRow("Form4") << "Form4"
+                               << "Copied File Details" << false;
+        QTest::newRow("Form5") << "Form5"
+                               << "Manual Guide" << false;
+        QTest::newRow("Form6") << "Form6"
+                               << "Drag and Drop" << true;
+        QTest::newRow("Form7") << "Form7"
+                               << "Complete File Path Details" << true;
+    }
+    void childWindowsHaveTheirTitleBarButtonsAndFixedSizes() {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(bool, maximize);
+        Program p;
+        p.start();
+        QMdiSubWindow* window = nullptr;
+        for (QMdiSubWindow* each : p.frame->mdiArea().subWindowList())
+            if (each->widget()->objectName() == name)
+                window = each;
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), title);
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(flags.testFlag(Qt::WindowMaximizeButtonHint), maximize);
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QCOMPARE(window->widget()->minimumSize(), window->widget()->maximumSize());
+    }
+};
+
+QTEST_MAIN(TestMainFrame)
+#include "test_main_frame.moc"

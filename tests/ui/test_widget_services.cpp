@@ -1,0 +1,293 @@
+#include "platform/drive_list_box.h"
+#include "platform/drive_table.h"
+#include "platform/dropped_files.h"
+#include "platform/file_list_box.h"
+#include "platform/folder_list_box.h"
+#include "platform/host_file_services.h"
+#include "platform/message_box_service.h"
+#include "platform/text_list_model.h"
+#include "platform/twips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+using namespace tarnwick;
+
+// The widget services of the platform layer on their own: twips, the drive, folder and
+// file lists over temporary drives, the list model, dropped file lists and message boxes.
+class TestWidgetServices : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+    DriveTable m_table;
+
+    QString host(const QString& relative) const { return m_root.filePath(relative); }
+    void makeFile(const QString& relative) const {
+        QDir().mkpath(QFileInfo(host(relative)).path());
+        QFile file(host(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_root.isValid());
+        makeFile(QStringLiteral("c/top.txt"));
+        makeFile(QStringLiteral("c/Work/a.txt"));
+        makeFile(QStringLiteral("c/Work/b"));
+        QDir().mkpath(host(QStringLiteral("c/Work/Sub/Deeper")));
+        QDir().mkpath(host(QStringLiteral("c/Alpha")));
+        makeFile(QStringLiteral("d/Bak/x.bck"));
+        makeFile(QStringLiteral("d/root.txt"));
+        m_table = DriveTable({{u'c', host(QStringLiteral("c"))},
+                              {u'd', host(QStringLiteral("d"))},
+                              {u'e', host(QStringLiteral("missing"))}});
+    }
+
+    void twipsFollowTheLogicalResolution_data() {
+        QTest::addColumn<int>("twips");
+        QTest::addColumn<qreal>("dotsPerInch");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("one pixel") << 15 << 96.0 << 1;
+        QTest::newRow("one inch") << 1440 << 96.0 << 96;
+        QTest::newRow("rounded down") << 1882 << 96.0 << 125;
+        QTest::newRow("rounded up") << 3880 << 96.0 << 259;
+        QTest::newRow("negative") << -135 << 96.0 << -9;
+        QTest::newRow("one inch at 144") << 1440 << 144.0 << 144;
+        QTest::newRow("at 120") << 855 << 120.0 << 71;
+    }
+    void twipsFollowTheLogicalResolution() {
+        QFETCH(int, twips);
+        QFETCH(qreal, dotsPerInch);
+        QFETCH(int, pixels);
+        const TwipsScale scale(dotsPerInch, dotsPerInch / 2);
+        QCOMPARE(scale.x(twips), pixels);
+        QCOMPARE(scale.y(2 * twips), pixels);
+        QCOMPARE(scale.rect(twips, 0, twips, 0), QRect(pixels, 0, pixels, 0));
+    }
+
+    void driveBoxRaisesChangeForANewDriveOnly() {
+        HostFileServices files(m_table);
+        DriveListBox drive1(m_table);
+        QSignalSpy changed(&drive1, &DriveListBox::driveChanged);
+        QCOMPARE(drive1.count(), 3);
+        QVERIFY(drive1.itemText(1).startsWith(QStringLiteral("d: ")));
+        QCOMPARE(drive1.drive(), QChar(u'c'));
+
+        QVERIFY(drive1.setDrive(QStringLiteral("c:\\Work")));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(drive1.setDrive(QStringLiteral("D:")));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(drive1.drive(), QChar(u'd'));
+        QVERIFY(drive1.currentText().startsWith(QStringLiteral("d:")));
+
+        for (const char* refused : {"e:", "q:\\", ""}) {
+            QVERIFY(!drive1.setDrive(QString::fromLatin1(refused)));
+            QCOMPARE(drive1.drive(), QChar(u'd'));
+        }
+        QCOMPARE(changed.count(), 1);
+
+        // The user may pick an unready drive; the owner finds out on the change.
+        drive1.setFocus();
+        QTest::keyClick(&drive1, Qt::Key_Down);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(drive1.drive(), QChar(u'e'));
+    }
+
+    void folderTreeOpensFolders() {
+        HostFileServices files(m_table);
+        FolderListBox dir1(files);
+        QSignalSpy changed(&dir1, &FolderListBox::pathChanged);
+
+        QVERIFY(dir1.setPath(QStringLiteral("c:\\work")));
+        QCOMPARE(dir1.path(), QStringLiteral("c:\\Work"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(dir1.topLevelItem(0)->text(0), QStringLiteral("c:\\"));
+        QTreeWidgetItem* work = dir1.topLevelItem(0)->child(0);
+        QCOMPARE(work->text(0), QStringLiteral("Work"));
+        QCOMPARE(work->childCount(), 1);
+        QCOMPARE(work->child(0)->text(0), QStringLiteral("Sub"));
+        QCOMPARE(dir1.currentItem(), work);
+
+        QVERIFY(dir1.setPath(QStringLiteral("c:\\Work")));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!dir1.setPath(QStringLiteral("c:\\Nowhere")));
+        QVERIFY(!dir1.setPath(QStringLiteral("e:\\")));
+        QVERIFY(!dir1.setPath(QStringLiteral("c:\\top.txt")));
+        QCOMPARE(dir1.path(), QStringLiteral("c:\\Work"));
+        QCOMPARE(changed.count(), 1);
+
+        // A bare drive opens that drive's current folder.
+        QVERIFY(files.ChangeDrive(QStringLiteral("d:")));
+        QVERIFY(files.ChangeFolder(QStringLiteral("Bak")));
+        QVERIFY(dir1.setPath(QStringLiteral("d:")));
+        QCOMPARE(dir1.path(), QStringLiteral("d:\\Bak"));
+        QVERIFY(dir1.setPath(QStringLiteral("c:")));
+        QCOMPARE(dir1.path(), QStringLiteral("c:\\"));
+        QCOMPARE(changed.count(), 3);
+        QStringList subFolders;
+        for (int i = 0; i < dir1.topLevelItem(0)->childCount(); ++i)
+            subFolders.append(dir1.topLevelItem(0)->child(i)->text(0));
+        QCOMPARE(subFolders, (QStringList{"Alpha", "Work"}));
+    }
+
+    void fileListListsFilesOnly() {
+        HostFileServices files(m_table);
+        FileListBox file1(files);
+        QCOMPARE(file1.pattern(), QStringLiteral("*.*"));
+        QVERIFY(file1.setPath(QStringLiteral("c:\\Work")));
+        QCOMPARE(file1.path(), QStringLiteral("c:\\Work"));
+        QCOMPARE(file1.count(), 2);
+        QCOMPARE(file1.itemName(0), QStringLiteral("a.txt"));
+        QCOMPARE(file1.itemName(1), QStringLiteral("b"));
+        QCOMPARE(file1.selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(!file1.setPath(QStringLiteral("c:\\Nowhere")));
+        QCOMPARE(file1.path(), QStringLiteral("c:\\Work"));
+        QCOMPARE(file1.count(), 2);
+    }
+
+    void fileListReadsThePointedFolderOnFlush() {
+        HostFileServices files(m_table);
+        FileListBox file1(files);
+        QVERIFY(file1.setPath(QStringLiteral("c:\\")));
+        QVERIFY(files.ChangeDrive(QStringLiteral("d:\\")));
+        QVERIFY(files.ChangeFolder(QStringLiteral("d:\\")));
+
+        file1.setPathLater(QStringLiteral("c:\\Work"));
+        file1.setPathLater(QStringLiteral("d:"));
+        // The drive's current folder is taken when pointed, not when read.
+        QVERIFY(files.ChangeFolder(QStringLiteral("Bak")));
+        QCOMPARE(file1.path(), QStringLiteral("c:\\"));
+        QCOMPARE(file1.itemName(0), QStringLiteral("top.txt"));
+
+        file1.flush();
+        QCOMPARE(file1.path(), QStringLiteral("d:\\"));
+        QCOMPARE(file1.itemName(0), QStringLiteral("root.txt"));
+
+        file1.setPathLater(QStringLiteral("d:\\\\Bak"));
+        QCoreApplication::processEvents();
+        QCOMPARE(file1.path(), QStringLiteral("d:\\Bak"));
+        QCOMPARE(file1.itemName(0), QStringLiteral("x.bck"));
+    }
+
+    void listModelGathersAppends() {
+        TextListModel model;
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        for (int i = 0; i < 1000; ++i)
+            model.append(QString::number(i));
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.count(), 1000);
+        QCOMPARE(model.text(999), QStringLiteral("999"));
+        model.flush();
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(inserted.first().at(2).toInt(), 999);
+        QCOMPARE(model.index(500).data().toString(), QStringLiteral("500"));
+
+        model.append(QStringLiteral("late"));
+        QCoreApplication::processEvents();
+        QCOMPARE(model.rowCount(), 1001);
+
+        model.append(QStringLiteral("dropped"));
+        model.clear();
+        model.flush();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.count(), 0);
+    }
+
+    void listModelDragsRowsAsText() {
+        TextListModel model;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            model.append(QString::fromLatin1(name));
+        model.flush();
+        QVERIFY(!(model.flags(model.index(0)) & Qt::ItemIsDragEnabled));
+        model.setDragEnabled(true);
+        QVERIFY(model.flags(model.index(0)) & Qt::ItemIsDragEnabled);
+        std::unique_ptr<QMimeData> data(model.mimeData({model.index(2), model.index(0)}));
+        QCOMPARE(data->text(), QStringLiteral("a.txt\nc.txt"));
+    }
+
+    void droppedFileLists_data() {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<bool>("fileList");
+        QTest::addColumn<QStringList>("paths");
+        const auto local = [this](const char* relative) {
+            return QUrl::fromLocalFile(host(QString::fromLatin1(relative)));
+        };
+        QTest::newRow("files in the order of the drop")
+            << QList<QUrl>{local("d/root.txt"), local("c/Work/a.txt"), local("c/Work/")} << true
+            << QStringList{"d:\\root.txt", "c:\\Work\\a.txt", "c:\\Work"};
+        QTest::newRow("drive root") << QList<QUrl>{local("c")} << true << QStringList{"c:\\"};
+        QTest::newRow("web address among files")
+            << QList<QUrl>{QUrl(QStringLiteral("https://example.org/x")), local("c/top.txt")}
+            << true << QStringList{"c:\\top.txt"};
+        QTest::newRow("file outside every drive")
+            << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/elsewhere/x"))} << true
+            << QStringList{};
+        QTest::newRow("web address only")
+            << QList<QUrl>{QUrl(QStringLiteral("https://example.org/x"))} << false << QStringList{};
+        QTest::newRow("no addresses") << QList<QUrl>{} << false << QStringList{};
+    }
+    void droppedFileLists() {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(bool, fileList);
+        QFETCH(QStringList, paths);
+        QMimeData data;
+        data.setText(QStringLiteral("c:\\top.txt"));
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        QCOMPARE(carriesFileList(data), fileList);
+        const FileDrop drop = fileDropFromMimeData(data, m_table);
+        QCOMPARE(drop.hasFileList, fileList);
+        QCOMPARE(drop.paths, paths);
+    }
+
+    void messageBoxesAreModalWithTheirTitle_data() {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::newRow("no title") << int(MessageIcon::None) << ""
+                                  << "Tarnwick";
+        QTest::newRow("title and icon")
+            << int(MessageIcon::Information) << "Copied File Details Error"
+            << "Copied File Details Error";
+    }
+    void messageBoxesAreModalWithTheirTitle() {
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(QString, shownTitle);
+        MessageBoxService messages;
+        QString seenText;
+        QString seenTitle;
+        QMessageBox::Icon seenIcon = QMessageBox::Warning;
+        bool modal = false;
+        int buttons = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seenText = box->text();
+            seenTitle = box->windowTitle();
+            seenIcon = box->icon();
+            modal = box->isModal();
+            buttons = int(box->buttons().size());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        messages.ShowMessage(QStringLiteral("first line\r\nsecond line"), MessageIcon(icon), title);
+        QCOMPARE(seenText, QStringLiteral("first line\nsecond line"));
+        QCOMPARE(seenTitle, shownTitle);
+        QCOMPARE(seenIcon, icon == int(MessageIcon::Information) ? QMessageBox::Information
+                                                                 : QMessageBox::NoIcon);
+        QVERIFY(modal);
+        QCOMPARE(buttons, 1);
+    }
+};
+
+QTEST_MAIN(TestWidgetServices)
+#include "test_widget_services.moc"

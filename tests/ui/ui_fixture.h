@@ -1,0 +1,195 @@
+#pragma once
+
+#include "core/backup_state.h"
+#include "platform/drive_list_box.h"
+#include "platform/drive_table.h"
+#include "platform/file_drop_list_view.h"
+#include "platform/file_list_box.h"
+#include "platform/folder_list_box.h"
+#include "platform/host_file_services.h"
+#include "platform/recording_message_service.h"
+#include "ui/main_form.h"
+#include "ui/main_form_controls.h"
+#include "ui/main_frame.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace tarnwick::testing {
+
+// The program as a user meets it, over drives made of temporary folders: c: and d: exist,
+// e: is listed but not ready (its folder is missing). Messages are recorded, not shown.
+class Program {
+public:
+    Program()
+        : files(driveTable(root.path()))
+        , frame(std::make_unique<MainFrame>(files, messages)) {
+        QDir(root.path()).mkpath(QStringLiteral("c"));
+        QDir(root.path()).mkpath(QStringLiteral("d"));
+    }
+
+    // Start-up: the frame's load procedure.
+    void start() { frame->MDIForm_Load(); }
+
+    MainForm& form1() const { return frame->form1(); }
+    const MainFormControls& c() const { return frame->form1().controls(); }
+    const BackupState& state() const { return frame->form1().state(); }
+    const AuxiliaryWindows& windows() const { return frame->auxiliaryWindows(); }
+
+    // The host path of a path text on the drives: "c:\Work\a.txt".
+    QString hostPath(const QString& pathText) const {
+        QString rest = pathText.mid(2);
+        rest.replace(u'\\', u'/');
+        return root.path() + u'/' + pathText.left(1).toLower() + rest;
+    }
+    void makeFolder(const QString& pathText) const { QDir().mkpath(hostPath(pathText)); }
+    void writeFile(const QString& pathText, const QByteArray& content) const {
+        const QString path = hostPath(pathText);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray readFile(const QString& pathText) const {
+        QFile file(hostPath(pathText));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    bool exists(const QString& pathText) const { return QFileInfo::exists(hostPath(pathText)); }
+
+    // A drop of local files, as a file manager makes it.
+    std::unique_ptr<QMimeData> fileDrop(const QStringList& pathTexts) const {
+        QList<QUrl> urls;
+        for (const QString& pathText : pathTexts)
+            urls.append(QUrl::fromLocalFile(hostPath(pathText)));
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls(urls);
+        return data;
+    }
+
+    QTemporaryDir root;
+    HostFileServices files;
+    RecordingMessageService messages;
+    std::unique_ptr<MainFrame> frame;
+
+private:
+    static DriveTable driveTable(const QString& root) {
+        return DriveTable({{u'c', root + QStringLiteral("/c")},
+                           {u'd', root + QStringLiteral("/d")},
+                           {u'e', root + QStringLiteral("/e")}});
+    }
+};
+
+// The texts of a view's rows, in order.
+inline QStringList rowTexts(const QAbstractItemView& view) {
+    QStringList texts;
+    const QAbstractItemModel* model = view.model();
+    for (int row = 0; row < model->rowCount(view.rootIndex()); ++row)
+        texts.append(model->index(row, 0, view.rootIndex()).data().toString());
+    return texts;
+}
+
+// A click on a row of a list, as the user makes it (Ctrl adds a row, Shift a range).
+inline void clickRow(QAbstractItemView& view, int row,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QModelIndex index = view.model()->index(row, 0, view.rootIndex());
+    view.scrollTo(index);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, view.visualRect(index).center());
+}
+
+// Clicks the rows whose text is one of names, each adding to the selection.
+inline void selectRows(QAbstractItemView& view, const QStringList& names) {
+    const QStringList texts = rowTexts(view);
+    bool first = true;
+    for (int row = 0; row < texts.size(); ++row) {
+        if (!names.contains(texts.at(row)))
+            continue;
+        clickRow(view, row, first ? Qt::NoModifier : Qt::ControlModifier);
+        first = false;
+    }
+}
+
+inline void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The folder tree as shown: one line per entry, indented by its depth.
+inline QStringList folderTree(const FolderListBox& dir1) {
+    QStringList lines;
+    std::function<void(QTreeWidgetItem*, int)> add = [&](QTreeWidgetItem* item, int depth) {
+        lines.append(QString(depth * 2, u' ') + item->text(0));
+        for (int i = 0; i < item->childCount(); ++i)
+            add(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < dir1.topLevelItemCount(); ++i)
+        add(dir1.topLevelItem(i), 0);
+    return lines;
+}
+
+// Double-clicks the entry of the folder tree with that text, which opens the folder.
+inline void openFolder(FolderListBox& dir1, const QString& text) {
+    const QList<QTreeWidgetItem*> items =
+        dir1.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    QVERIFY2(items.size() == 1, qPrintable(text));
+    dir1.scrollToItem(items.first());
+    // A double-click reaches a widget as press, release, double-click, release.
+    const QPoint at = dir1.visualItemRect(items.first()).center();
+    QTest::mouseClick(dir1.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(dir1.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(dir1.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Types a text into the path box, replacing what it held, and presses "Go".
+inline void goTo(const Program& p, const QString& text) {
+    QLineEdit* edit = p.c().Combo2->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    click(p.c().GoCmd);
+}
+
+// The captions on the frame's menu bar, in order.
+inline QStringList menuBarCaptions(const MainFrame& frame) {
+    QStringList captions;
+    for (const QAction* action : frame.menuBar()->actions())
+        captions.append(action->text());
+    return captions;
+}
+
+// Runs a menu item as the user's click on it does.
+inline void choose(QAction* item) {
+    QVERIFY(item->isEnabled());
+    item->trigger();
+}
+
+// The names of the visible child windows of the frame, front first.
+inline QStringList shownWindows(const MainFrame& frame) {
+    QStringList names;
+    const QList<QMdiSubWindow*> windows = frame.mdiArea().subWindowList(QMdiArea::StackingOrder);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        if (!(*it)->isHidden())
+            names.append((*it)->widget()->objectName());
+    return names;
+}
+
+} // namespace tarnwick::testing

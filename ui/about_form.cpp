@@ -1,0 +1,35 @@
+#include "about_form.h"
+#include "platform/caption_button.h"
+#include "platform/control_names.h"
+#include "platform/design_font.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace tarnwick {
+
+AboutForm::AboutForm(const TwipsScale& twips, QWidget* parent)
+    : ChildWindow({QStringLiteral("Form3"), QStringLiteral("About This Program"), 5505, 2595, 4590,
+                   3750, false},
+                  twips, parent)
+    , m_label(new QLabel(this))
+    , m_close(new CaptionButton(QStringLiteral("Close"), this)) {
+    setFont(designFont(8.25));
+    nameControl(*m_label, QStringLiteral("Label1"));
+    m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_label->setTextFormat(Qt::PlainText);
+    place(*m_label, 120, 0, 5295, 2055);
+    nameControl(*m_close, QStringLiteral("cmdClose"));
+    m_close->setAutoDefault(false);
+    place(*m_close, 1560, 2160, 2415, 375);
+
+    QAction* closeItem = addMenuBarCommand(QStringLiteral("mnuF3Close"), QStringLiteral("&Close"));
+    connect(closeItem, &QAction::triggered, this, &AboutForm::mnuF3Close_Click);
+    connect(m_close, &QPushButton::clicked, this, &AboutForm::mnuF3Close_Click);
+}
+
+void AboutForm::mnuF3Close_Click() {
+    hideWindow();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,119 @@
+#include "child_window.h"
+#include "app_icon.h"
+#include "platform/control_names.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace tarnwick {
+
+ChildWindow::ChildWindow(const ChildWindowDesign& design, const TwipsScale& twips, QWidget* parent)
+    : QWidget(parent)
+    , m_design(design)
+    , m_twips(twips) {
+    nameControl(*this, design.name);
+    setWindowTitle(design.title);
+    setWindowIcon(applicationIcon());
+    setFixedSize(twips.size(design.clientWidth, design.clientHeight));
+}
+
+void ChildWindow::attachTo(QMdiArea& area) {
+    auto* subWindow = new QMdiSubWindow;
+    subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    subWindow->setObjectName(m_design.name + QStringLiteral("Window"));
+    subWindow->setWidget(this);
+    Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint;
+    if (m_design.maximizeButton)
+        flags |= Qt::WindowMaximizeButtonHint;
+    subWindow->setWindowFlags(flags);
+    subWindow->setWindowTitle(m_design.title);
+    subWindow->setWindowIcon(windowIcon());
+    area.addSubWindow(subWindow);
+    subWindow->hide();
+    subWindow->setFixedSize(subWindow->sizeHint());
+    // The stored place is that of the client area; the window's frame stands around it,
+    // and no part of the window is put outside the frame's client area.
+    const QPoint client = m_twips.point(m_design.left, m_design.top);
+    const QSize frame = subWindow->size() - size();
+    const int border = frame.width() / 2;
+    const int titleBar = frame.height() - border;
+    subWindow->move(qMax(0, client.x() - border), qMax(0, client.y() - titleBar));
+    subWindow->installEventFilter(this);
+    m_subWindow = subWindow;
+}
+
+bool ChildWindow::isShown() const {
+    return m_subWindow && !m_subWindow->isHidden();
+}
+
+void ChildWindow::showWindow() {
+    if (!m_subWindow)
+        return;
+    if (m_subWindow->isHidden())
+        m_subWindow->show();
+    if (QWidget* frame = m_subWindow->window(); frame != m_subWindow && frame->isHidden())
+        frame->show();
+}
+
+void ChildWindow::hideWindow() {
+    if (m_subWindow)
+        m_subWindow->hide();
+}
+
+void ChildWindow::bringToFront() {
+    if (!m_subWindow || m_subWindow->isHidden())
+        return;
+    m_subWindow->raise();
+    if (QMdiArea* area = m_subWindow->mdiArea())
+        area->setActiveSubWindow(m_subWindow);
+}
+
+void ChildWindow::showNormalState() {
+    if (m_subWindow && (m_subWindow->isMinimized() || m_subWindow->isMaximized()))
+        m_subWindow->showNormal();
+}
+
+QMenu* ChildWindow::addMenuBarMenu(const QString& name, const QString& caption) {
+    auto* menu = new QMenu(caption, this);
+    nameControl(*menu, name);
+    menu->menuAction()->setObjectName(name);
+    m_menuBarActions.append(menu->menuAction());
+    return menu;
+}
+
+QAction* ChildWindow::addMenuBarCommand(const QString& name, const QString& caption) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    m_menuBarActions.append(action);
+    return action;
+}
+
+QAction* ChildWindow::addMenuItem(QMenu& menu, const QString& name, const QString& caption) {
+    QAction* action = menu.addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+void ChildWindow::place(QWidget& control, int left, int top, int width, int height) const {
+    control.setGeometry(m_twips.rect(left, top, width, height));
+}
+
+// The title bar's close control hides the window; it is never destroyed.
+void ChildWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hideWindow();
+}
+
+bool ChildWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_subWindow &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        emit shownChanged();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,50 @@
+#include "copied_details_form.h"
+#include "locked_text_box.h"
+#include "platform/caption_button.h"
+#include "platform/control_names.h"
+#include "platform/design_font.h"
+#include "platform/line_breaks.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+namespace tarnwick {
+
+CopiedDetailsForm::CopiedDetailsForm(const TwipsScale& twips, QWidget* parent)
+    : ChildWindow({QStringLiteral("Form4"), QStringLiteral("Copied File Details"), 6990, 5385, 1440,
+                   1485, false},
+                  twips, parent)
+    , m_text(makeLockedTextBox(*this))
+    , m_list(new QListWidget(this))
+    , m_close(new CaptionButton(QStringLiteral("Close"), this)) {
+    setFont(designFont(8.25));
+    place(*m_text, 0, 0, 6975, 4815);
+    nameControl(*m_list, QStringLiteral("List1"), AccessibleNaming::DesignNameIsName);
+    place(*m_list, 1800, 1320, 2655, 2010);
+    m_list->hide();
+    nameControl(*m_close, QStringLiteral("cmdClose"));
+    m_close->setAutoDefault(false);
+    place(*m_close, 5160, 4920, 1695, 375);
+
+    QAction* closeItem = addMenuBarCommand(QStringLiteral("mnuF4Close"), QStringLiteral("&Close"));
+    connect(closeItem, &QAction::triggered, this, &CopiedDetailsForm::mnuF4Close_Click);
+    connect(m_close, &QPushButton::clicked, this, &CopiedDetailsForm::mnuF4Close_Click);
+}
+
+void CopiedDetailsForm::open() {
+    m_list->hide();
+    m_text->clear();
+    showWindow();
+    bringToFront();
+}
+
+void CopiedDetailsForm::setText(const QString& text) {
+    m_text->setPlainText(displayLines(text));
+}
+
+void CopiedDetailsForm::mnuF4Close_Click() {
+    hideWindow();
+}
+
+} // namespace tarnwick

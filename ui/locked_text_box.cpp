@@ -1,0 +1,19 @@
+#include "locked_text_box.h"
+#include "platform/control_names.h"
+
+#include <QPlainTextEdit>
+
+namespace tarnwick {
+
+QPlainTextEdit* makeLockedTextBox(QWidget& parent) {
+    auto* box = new QPlainTextEdit(&parent);
+    nameControl(*box, QStringLiteral("Text1"), AccessibleNaming::DesignNameIsName);
+    box->setReadOnly(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return box;
+}
+
+} // namespace tarnwick

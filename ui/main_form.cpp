@@ -1,0 +1,88 @@
+#include "main_form.h"
+#include "core/backup_core.h"
+#include "file_browser.h"
+#include "flushing_message_service.h"
+#include "form_window_steps.h"
+#include "main_form_layout.h"
+#include "main_form_workflow.h"
+#include "platform/host_file_services.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+
+namespace tarnwick {
+
+MainForm::MainForm(HostFileServices& files, MessageService& messages, const TwipsScale& twips,
+                   const AuxiliaryWindows& windows, QWidget* parent)
+    : ChildWindow(
+          {QStringLiteral("Form1"), QStringLiteral("Main Program"), 8460, 6315, -135, 615, true},
+          twips, parent)
+    , m_controls(buildMainFormLayout(*this, twips, files)) {
+    buildMenus();
+    m_steps = std::make_unique<FormWindowSteps>(*this, m_controls, windows);
+    m_messages = std::make_unique<FlushingMessageService>(messages, [this] { m_steps->flush(); });
+    m_core = std::make_unique<BackupCore>(files, *m_messages, *m_steps);
+    m_browser = new FileBrowser(files, *m_controls.Drive1, *m_controls.Dir1, *m_controls.File1,
+                                *m_controls.Combo2, *m_controls.GoCmd, this);
+    m_workflow = new MainFormWorkflow(*this, m_controls, windows, *m_core, *m_steps, *m_browser,
+                                      files, this);
+    m_steps->setSelectionPhaseStep([this] { m_workflow->BackCmd_Click(); });
+    m_steps->setRunProgressStep([this](int done, int total) { emit runProgressed(done, total); });
+    connect(m_workflow, &MainFormWorkflow::exitWanted, this, &MainForm::exitWanted);
+}
+
+// The handlers go first, so that nothing the widgets do while they are taken down reaches
+// the backup state.
+MainForm::~MainForm() {
+    delete m_workflow;
+    delete m_browser;
+}
+
+void MainForm::buildMenus() {
+    MainFormControls& c = m_controls;
+    c.mnuFile = addMenuBarMenu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    c.mnuRestart =
+        addMenuItem(*c.mnuFile, QStringLiteral("mnuRestart"), QStringLiteral("&Restart"));
+    c.mnuExit = addMenuItem(*c.mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
+    c.mnuAct = addMenuBarMenu(QStringLiteral("mnuAct"), QStringLiteral("&Action"));
+    c.mnuAFL = addMenuItem(*c.mnuAct, QStringLiteral("mnuAFL"), QStringLiteral("Add to File List"));
+    c.mnuCSL =
+        addMenuItem(*c.mnuAct, QStringLiteral("mnuCSL"), QStringLiteral("Clear &Selected List"));
+    c.mnuEFL =
+        addMenuItem(*c.mnuAct, QStringLiteral("mnuEFL"), QStringLiteral("Clear &Entire File List"));
+    c.mnuGuide = addMenuBarMenu(QStringLiteral("mnuGuide"), QStringLiteral("&Guide"));
+    c.mnuMSlc =
+        addMenuItem(*c.mnuGuide, QStringLiteral("mnuMSlc"), QStringLiteral("&Manual Selection"));
+    c.mnuDrag = addMenuItem(*c.mnuGuide, QStringLiteral("mnuDrag"), QStringLiteral("&Drag-Drop"));
+    c.mnuAbout = addMenuBarCommand(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
+}
+
+const BackupState& MainForm::state() const {
+    return m_core->state();
+}
+
+void MainForm::Initialization() {
+    m_workflow->Initialization();
+}
+
+bool MainForm::FileExist(const QString& Path1, const QString& File1x) {
+    const bool exists = m_core->FileExist(Path1, File1x);
+    m_steps->flush();
+    return exists;
+}
+
+void MainForm::mnuDragX() {
+    m_workflow->mnuDrag_Click();
+}
+
+void MainForm::mnuMSlcX() {
+    m_workflow->mnuMSlc_Click();
+}
+
+void MainForm::CopiedDCmd1() {
+    m_workflow->CopiedDCmd_Click();
+}
+
+} // namespace tarnwick

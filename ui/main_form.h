@@ -1,0 +1,60 @@
+#pragma once
+
+#include "auxiliary_windows.h"
+#include "child_window.h"
+#include "main_form_controls.h"
+
+#include <memory>
+
+namespace tarnwick {
+
+class BackupCore;
+class FileBrowser;
+class FlushingMessageService;
+class FormWindowSteps;
+class HostFileServices;
+class MainFormWorkflow;
+class MessageService;
+struct BackupState;
+
+// Form1, "Main Program": the file browser, the "Selected File Box", the options, the pivots
+// and the log, with the one backup state behind them.
+class MainForm : public ChildWindow {
+    Q_OBJECT
+public:
+    MainForm(HostFileServices& files, MessageService& messages, const TwipsScale& twips,
+             const AuxiliaryWindows& windows, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    // The full reset of the working state and of the window; the window is shown.
+    void Initialization();
+    // Whether a file of that name is listed in the folder; the file list shows the folder
+    // from then on.
+    bool FileExist(const QString& Path1, const QString& File1x);
+    // The handlers of "&Drag-Drop", "&Manual Selection" and "Copied Details", for the
+    // other windows.
+    void mnuDragX();
+    void mnuMSlcX();
+    void CopiedDCmd1();
+
+    const MainFormControls& controls() const { return m_controls; }
+    const BackupState& state() const;
+
+signals:
+    // "E&xit": the frame closes and the program ends.
+    void exitWanted();
+    // How far a backup run is: done of total entries.
+    void runProgressed(int done, int total);
+
+private:
+    void buildMenus();
+
+    MainFormControls m_controls;
+    std::unique_ptr<FormWindowSteps> m_steps;
+    std::unique_ptr<FlushingMessageService> m_messages;
+    std::unique_ptr<BackupCore> m_core;
+    FileBrowser* m_browser = nullptr;
+    MainFormWorkflow* m_workflow = nullptr;
+};
+
+} // namespace tarnwick

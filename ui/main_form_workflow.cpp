@@ -1,0 +1,280 @@
+#include "main_form_workflow.h"
+#include "about_form.h"
+#include "child_window.h"
+#include "copied_details_form.h"
+#include "core/backup_core.h"
+#include "file_browser.h"
+#include "form_window_steps.h"
+#include "guide_forms.h"
+#include "guide_texts.h"
+#include "main_form_groups.h"
+#include "path_details_form.h"
+#include "platform/dropped_files.h"
+#include "platform/file_drop_list_view.h"
+#include "platform/file_list_box.h"
+#include "platform/folder_list_box.h"
+#include "platform/host_file_services.h"
+#include "platform/line_breaks.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace tarnwick {
+
+namespace {
+
+const QStringList PresetFolders = {
+    QStringLiteral("d:\\MyDoc-Vemla"),
+    QStringLiteral("d:\\MyDoc-Vemla\\Others"),
+    QStringLiteral("f:\\MyDoc-Quorran"),
+    QStringLiteral("g:\\MyDoc-Quorran"),
+    QStringLiteral("h:\\MyDoc-Quorran"),
+    QStringLiteral("i:\\MyDoc-Quorran"),
+    QStringLiteral("j:\\MyDoc-Quorran"),
+    QStringLiteral("k:\\MyDoc-Quorran"),
+    QStringLiteral("d:\\MyDoc-Vemla\\Webpage\\Attachment\\Business"),
+};
+
+const QStringList Extensions = {QStringLiteral(".bck"), QStringLiteral(".bkp"),
+                                QStringLiteral(".bcp")};
+
+const QString DefaultFolder = QStringLiteral("c:\\");
+
+void openInFront(ChildWindow& window) {
+    window.showWindow();
+    window.bringToFront();
+}
+
+} // namespace
+
+MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& controls,
+                                   const AuxiliaryWindows& windows, BackupCore& core,
+                                   FormWindowSteps& steps, FileBrowser& browser,
+                                   HostFileServices& files, QObject* parent)
+    : QObject(parent)
+    , m_form1(form1)
+    , m_c(controls)
+    , m_windows(windows)
+    , m_core(core)
+    , m_steps(steps)
+    , m_browser(browser)
+    , m_files(files) {
+    connectControls();
+}
+
+void MainFormWorkflow::connectControls() {
+    connect(m_c.Addfile, &QPushButton::clicked, this, &MainFormWorkflow::Addfile_Click);
+    connect(m_c.mnuAFL, &QAction::triggered, this, &MainFormWorkflow::Addfile_Click);
+    connect(m_c.Clearfile, &QPushButton::clicked, this, &MainFormWorkflow::Clearfile_Click);
+    connect(m_c.mnuEFL, &QAction::triggered, this, &MainFormWorkflow::Clearfile_Click);
+    connect(m_c.ClearSelectedFiles, &QPushButton::clicked, this,
+            &MainFormWorkflow::ClearSelectedFiles_Click);
+    connect(m_c.mnuCSL, &QAction::triggered, this, &MainFormWorkflow::ClearSelectedFiles_Click);
+    connect(m_c.List2, &FileDropListView::dropped, this, &MainFormWorkflow::List2_Drop);
+    followList2Selection();
+
+    connect(m_c.FSelectedCmd, &QPushButton::clicked, this, &MainFormWorkflow::FSelectedCmd_Click);
+    connect(m_c.BackCmd, &QPushButton::clicked, this, &MainFormWorkflow::BackCmd_Click);
+    connect(m_c.Option1, &QRadioButton::clicked, this, &MainFormWorkflow::Option1_Click);
+    connect(m_c.Option2, &QRadioButton::clicked, this, &MainFormWorkflow::Option2_Click);
+    connect(m_c.ComboExtFile, &QComboBox::activated, this, &MainFormWorkflow::ComboExtFile_Click);
+    connect(m_c.OvwrY, &QRadioButton::clicked, this, &MainFormWorkflow::OvwrY_Click);
+    connect(m_c.OvwrN, &QRadioButton::clicked, this, &MainFormWorkflow::OvwrN_Click);
+    connect(m_c.PPSCmd, &QPushButton::clicked, this, &MainFormWorkflow::PPSCmd_Click);
+    connect(m_c.PPBCmd, &QPushButton::clicked, this, &MainFormWorkflow::PPBCmd_Click);
+    connect(m_c.StartCmd, &QPushButton::clicked, this, &MainFormWorkflow::StartCmd_Click);
+    connect(m_c.ListViewCmd, &QPushButton::clicked, this, &MainFormWorkflow::ListViewCmd_Click);
+    connect(m_c.CopiedDCmd, &QPushButton::clicked, this, &MainFormWorkflow::CopiedDCmd_Click);
+
+    connect(m_c.mnuRestart, &QAction::triggered, this, &MainFormWorkflow::Initialization);
+    connect(m_c.mnuExit, &QAction::triggered, this, &MainFormWorkflow::exitWanted);
+    connect(m_c.mnuMSlc, &QAction::triggered, this, &MainFormWorkflow::mnuMSlc_Click);
+    connect(m_c.mnuDrag, &QAction::triggered, this, &MainFormWorkflow::mnuDrag_Click);
+    connect(m_c.mnuAbout, &QAction::triggered, this, &MainFormWorkflow::mnuAbout_Click);
+}
+
+// The row selection of the "Selected File Box" is the entries' mark.
+void MainFormWorkflow::followList2Selection() {
+    connect(m_c.List2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                for (const QItemSelectionRange& range : deselected)
+                    for (int row = range.top(); row <= range.bottom(); ++row)
+                        m_core.SetMarked(row, false);
+                for (const QItemSelectionRange& range : selected)
+                    for (int row = range.top(); row <= range.bottom(); ++row)
+                        m_core.SetMarked(row, true);
+            });
+}
+
+void MainFormWorkflow::runCore(const std::function<void()>& operation) {
+    operation();
+    m_steps.flush();
+}
+
+void MainFormWorkflow::Initialization() {
+    runCore([this] {
+        m_core.ResetState();
+        m_c.Combo2->clear();
+        m_c.Combo2->clearEditText();
+        m_c.ComboExtFile->clear();
+        m_c.Combo2->addItems(PresetFolders);
+        m_c.Combo2->setCurrentIndex(-1);
+        m_c.Combo2->clearEditText();
+        m_browser.GoToDefaultFolder();
+        m_c.ComboExtFile->addItems(Extensions);
+        m_c.ComboExtFile->setCurrentIndex(-1);
+        m_form1.showWindow();
+        m_c.File1->setPattern(QStringLiteral("*.*"));
+        m_c.Dir1->setPath(DefaultFolder);
+        m_c.File1->setPath(DefaultFolder);
+
+        ShowBrowserGroup(m_c, true);
+        m_steps.ShowProceedGroup(false);
+        ShowOptionsGroup(false);
+        m_steps.ShowExtensionGroup(false);
+        m_steps.ShowStartGroup(false);
+        BackCmd_Click();
+        for (ChildWindow* window :
+             std::initializer_list<ChildWindow*>{m_windows.form3, m_windows.form4, m_windows.form5,
+                                                 m_windows.form6, m_windows.form7})
+            window->hideWindow();
+    });
+}
+
+void MainFormWorkflow::setSelectionControlsEnabled(bool enabled) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_c.Addfile, m_c.ClearSelectedFiles, m_c.Clearfile})
+        control->setEnabled(enabled);
+    for (QAction* item : {m_c.mnuEFL, m_c.mnuAFL, m_c.mnuCSL})
+        item->setEnabled(enabled);
+    m_c.File1->setEnabled(enabled);
+    m_c.List2->setEnabled(enabled);
+}
+
+void MainFormWorkflow::BackCmd_Click() {
+    m_c.GoCmd->setEnabled(true);
+    m_c.Combo2->setEnabled(true);
+    setSelectionControlsEnabled(true);
+    ShowOptionsGroup(false);
+    m_steps.ShowExtensionGroup(false);
+    m_steps.ShowStartGroup(false);
+    m_c.BCKList->setVisible(true);
+    m_c.BCKList->setEnabled(true);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_c.BCKLabel, m_c.NumBCKLbl, m_c.CopiedDCmd})
+        control->setVisible(true);
+}
+
+// Every press leaves the extension on with ".bck" and overwriting off, whatever was chosen
+// before, and ends with the focus in the extension box.
+void MainFormWorkflow::FSelectedCmd_Click() {
+    setSelectionControlsEnabled(false);
+    ShowOptionsGroup(true);
+    giveFocus(*m_c.OvwrN, &MainFormWorkflow::OvwrN_Click);
+    giveFocus(*m_c.Option1, &MainFormWorkflow::Option1_Click);
+    Option1_Click();
+    OvwrN_Click();
+    m_c.BCKList->setVisible(true);
+    m_c.BCKList->setEnabled(true);
+}
+
+void MainFormWorkflow::giveFocus(QRadioButton& option, void (MainFormWorkflow::*click)()) {
+    option.setFocus();
+    if (option.isChecked())
+        return;
+    option.setChecked(true);
+    (this->*click)();
+}
+
+void MainFormWorkflow::ShowOptionsGroup(bool visible) {
+    const BackupState& state = m_core.state();
+    tarnwick::ShowOptionsGroup(
+        m_c, visible,
+        {state.SourcePivot, state.BackupPivot, ExtensionLabelText(state.BackupExtension)});
+}
+
+void MainFormWorkflow::Addfile_Click() {
+    m_c.File1->flush();
+    QList<FileListRow> rows;
+    rows.reserve(m_c.File1->count());
+    for (int row = 0; row < m_c.File1->count(); ++row)
+        rows.append({m_c.File1->itemName(row), m_c.File1->isRowSelected(row)});
+    runCore([&] { m_core.AddBrowsedFiles(m_c.File1->path(), rows); });
+}
+
+void MainFormWorkflow::Clearfile_Click() {
+    runCore([this] { m_core.ClearSelection(); });
+}
+
+void MainFormWorkflow::ClearSelectedFiles_Click() {
+    runCore([this] { m_core.RemoveMarkedEntries(); });
+}
+
+void MainFormWorkflow::List2_Drop(const QMimeData& data) {
+    const FileDrop drop = fileDropFromMimeData(data, m_files.driveTable());
+    runCore([&] { m_core.AddDroppedFiles(drop); });
+}
+
+void MainFormWorkflow::Option1_Click() {
+    runCore([this] { m_core.EnableExtension(); });
+}
+
+void MainFormWorkflow::Option2_Click() {
+    runCore([this] { m_core.DisableExtension(); });
+}
+
+void MainFormWorkflow::ComboExtFile_Click(int index) {
+    const QString ext = m_c.ComboExtFile->itemText(index);
+    runCore([&] { m_core.ChooseExtension(ext); });
+}
+
+void MainFormWorkflow::OvwrY_Click() {
+    runCore([this] { m_core.SetOverwriteFiles(true); });
+}
+
+void MainFormWorkflow::OvwrN_Click() {
+    runCore([this] { m_core.SetOverwriteFiles(false); });
+}
+
+void MainFormWorkflow::PPSCmd_Click() {
+    runCore([this] { m_core.SetSourcePivot(m_c.Dir1->path()); });
+}
+
+void MainFormWorkflow::PPBCmd_Click() {
+    runCore([this] { m_core.SetBackupPivot(m_c.Dir1->path()); });
+}
+
+void MainFormWorkflow::StartCmd_Click() {
+    runCore([this] { m_core.RunBackup(); });
+}
+
+void MainFormWorkflow::ListViewCmd_Click() {
+    runCore([this] { m_core.BuildPathDetails(); });
+}
+
+void MainFormWorkflow::CopiedDCmd_Click() {
+    runCore([this] { m_core.BuildCopiedDetails(); });
+}
+
+// Every opening sets the window's text anew.
+void MainFormWorkflow::mnuMSlc_Click() {
+    openInFront(*m_windows.form5);
+    m_windows.form5->Text1()->setPlainText(displayLines(ManualGuideText()));
+}
+
+void MainFormWorkflow::mnuDrag_Click() {
+    m_windows.form6->Text1()->setPlainText(displayLines(DragAndDropGuideText()));
+    openInFront(*m_windows.form6);
+}
+
+void MainFormWorkflow::mnuAbout_Click() {
+    openInFront(*m_windows.form3);
+    m_windows.form3->Label1()->setText(displayLines(AboutText()));
+}
+
+} // namespace tarnwick

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "auxiliary_windows.h"
+#include "main_form_controls.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QMimeData;
+class QRadioButton;
+
+namespace tarnwick {
+
+class BackupCore;
+class ChildWindow;
+class FileBrowser;
+class FormWindowSteps;
+class HostFileServices;
+
+// The phases of the main window and the handlers of its controls and menus: every event
+// runs one operation of the backup core or one phase change.
+class MainFormWorkflow : public QObject {
+    Q_OBJECT
+public:
+    MainFormWorkflow(ChildWindow& form1, const MainFormControls& controls,
+                     const AuxiliaryWindows& windows, BackupCore& core, FormWindowSteps& steps,
+                     FileBrowser& browser, HostFileServices& files, QObject* parent = nullptr);
+
+    // The full reset of the working state and of the window.
+    void Initialization();
+
+    // "Reselect Files": the selection phase.
+    void BackCmd_Click();
+    // "Files Selected": the options phase.
+    void FSelectedCmd_Click();
+
+    void ShowOptionsGroup(bool visible);
+
+    // Runs one operation of the backup core and brings the windows up to date.
+    void runCore(const std::function<void()>& operation);
+
+    void Addfile_Click();
+    void Clearfile_Click();
+    void ClearSelectedFiles_Click();
+    void List2_Drop(const QMimeData& data);
+    void Option1_Click();
+    void Option2_Click();
+    void ComboExtFile_Click(int index);
+    void OvwrY_Click();
+    void OvwrN_Click();
+    void PPSCmd_Click();
+    void PPBCmd_Click();
+    void StartCmd_Click();
+    void ListViewCmd_Click();
+    void CopiedDCmd_Click();
+    void mnuMSlc_Click();
+    void mnuDrag_Click();
+    void mnuAbout_Click();
+
+signals:
+    // "E&xit" of the main window.
+    void exitWanted();
+
+private:
+    void connectControls();
+    void followList2Selection();
+    // Focus to an option button; one not chosen becomes chosen and raises its click.
+    void giveFocus(QRadioButton& option, void (MainFormWorkflow::*click)());
+    void setSelectionControlsEnabled(bool enabled);
+
+    ChildWindow& m_form1;
+    const MainFormControls& m_c;
+    AuxiliaryWindows m_windows;
+    BackupCore& m_core;
+    FormWindowSteps& m_steps;
+    FileBrowser& m_browser;
+    HostFileServices& m_files;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,122 @@
+#include "main_frame.h"
+#include "about_form.h"
+#include "app_icon.h"
+#include "copied_details_form.h"
+#include "guide_forms.h"
+#include "main_form.h"
+#include "path_details_form.h"
+#include "platform/control_names.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+
+namespace tarnwick {
+
+MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget* parent)
+    : QMainWindow(parent)
+    , m_twips(TwipsScale::forScreen())
+    , m_area(new QMdiArea(this))
+    , m_start(new QAction(QStringLiteral("&Start"), this))
+    , m_exit(new QAction(QStringLiteral("E&xit"), this))
+    , m_progress(new QProgressBar(this)) {
+    nameControl(*this, QStringLiteral("MDIForm1"));
+    setWindowIcon(applicationIcon());
+    m_area->setObjectName(QStringLiteral("MDIClient"));
+    // Behind the child windows: the colour of the text of inactive title bars.
+    m_area->setBackground(palette().color(QPalette::Inactive, QPalette::Text));
+    setCentralWidget(m_area);
+
+    m_start->setObjectName(QStringLiteral("mnuStart"));
+    m_exit->setObjectName(QStringLiteral("mnuMDIExit"));
+    connect(m_start, &QAction::triggered, this, &MainFrame::MDIForm_Load);
+    connect(m_exit, &QAction::triggered, this, &QWidget::close);
+
+    m_progress->setObjectName(QStringLiteral("RunProgress"));
+    m_progress->hide();
+    statusBar()->addPermanentWidget(m_progress);
+
+    m_windows.form3 = new AboutForm(m_twips);
+    m_windows.form4 = new CopiedDetailsForm(m_twips);
+    m_windows.form5 = new ManualGuideForm(m_twips);
+    m_windows.form6 = new DragDropGuideForm(m_twips);
+    m_windows.form7 = new PathDetailsForm(m_twips);
+    m_form1 = new MainForm(files, messages, m_twips, m_windows);
+    for (ChildWindow* window :
+         std::initializer_list<ChildWindow*>{m_windows.form3, m_windows.form4, m_windows.form5,
+                                             m_windows.form6, m_windows.form7, m_form1})
+        attach(*window);
+
+    connect(m_windows.form5, &ManualGuideForm::dragDropGuideWanted, m_form1, &MainForm::mnuDragX);
+    connect(m_windows.form6, &DragDropGuideForm::manualGuideWanted, m_form1, &MainForm::mnuMSlcX);
+    connect(m_form1, &MainForm::exitWanted, this, &MainFrame::endProgram);
+    connect(m_form1, &MainForm::runProgressed, this, &MainFrame::showRunProgress);
+    connect(m_area, &QMdiArea::subWindowActivated, this, &MainFrame::updateMenuBar);
+    updateMenuBar();
+
+    const QSize client = m_twips.size(9750, 7455);
+    setGeometry(QRect(m_twips.point(60, 450),
+                      QSize(client.width(), client.height() + menuBar()->sizeHint().height() +
+                                                statusBar()->sizeHint().height())));
+}
+
+MainFrame::~MainFrame() {
+    // The main window holds the backup state that the other windows' signals reach; it goes
+    // first, while the windows it refers to still stand.
+    disconnect(m_area, nullptr, this, nullptr);
+    delete m_form1->subWindow();
+}
+
+void MainFrame::MDIForm_Load() {
+    setWindowTitle(QStringLiteral("Tarnwick Ver 4.6"));
+    m_form1->Initialization();
+}
+
+void MainFrame::attach(ChildWindow& window) {
+    window.attachTo(*m_area);
+    connect(&window, &ChildWindow::shownChanged, this, &MainFrame::updateMenuBar);
+}
+
+// Qt does not put the menus of MDI children into the frame, so the frame's one menu bar
+// takes the actions of the active child, or its own when no child is shown.
+void MainFrame::updateMenuBar() {
+    if (m_updatingMenuBar)
+        return;
+    m_updatingMenuBar = true;
+    QMdiSubWindow* active = m_area->currentSubWindow();
+    if (!active || active->isHidden()) {
+        active = nullptr;
+        const QList<QMdiSubWindow*> windows = m_area->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = windows.crbegin(); it != windows.crend() && !active; ++it)
+            if (!(*it)->isHidden())
+                active = *it;
+        if (active)
+            m_area->setActiveSubWindow(active);
+    }
+    const auto* child = active ? qobject_cast<const ChildWindow*>(active->widget()) : nullptr;
+    const QList<QAction*> actions = child ? child->menuBarActions() : QList{m_start, m_exit};
+    if (actions != m_barActions) {
+        menuBar()->clear();
+        menuBar()->addActions(actions);
+        m_barActions = actions;
+    }
+    m_updatingMenuBar = false;
+}
+
+void MainFrame::showRunProgress(int done, int total) {
+    m_progress->setRange(0, total);
+    m_progress->setValue(done);
+    m_progress->setVisible(done < total);
+    statusBar()->showMessage(tr("Backup: %1 of %2 files done").arg(done).arg(total));
+}
+
+void MainFrame::endProgram() {
+    close();
+    QCoreApplication::exit(0);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "auxiliary_windows.h"
+#include "platform/twips.h"
+
+#include <QList>
+#include <QMainWindow>
+
+class QAction;
+class QMdiArea;
+class QProgressBar;
+
+namespace tarnwick {
+
+class ChildWindow;
+class HostFileServices;
+class MainForm;
+class MessageService;
+
+// MDIForm1, the frame "Tarnwick Ver 4.6" that holds every other window of the program. It
+// stays hidden until a child window is shown. The active child's menus stand in the
+// frame's menu bar; with no child shown, the frame's own "&Start" and "E&xit" do.
+class MainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    MainFrame(HostFileServices& files, MessageService& messages, QWidget* parent = nullptr);
+    ~MainFrame() override;
+
+    // Sets the title and runs the main window's Initialization, which shows the frame.
+    void MDIForm_Load();
+
+    MainForm& form1() const { return *m_form1; }
+    const AuxiliaryWindows& auxiliaryWindows() const { return m_windows; }
+    QMdiArea& mdiArea() const { return *m_area; }
+    QAction* mnuStart() const { return m_start; }
+    QAction* mnuMDIExit() const { return m_exit; }
+
+private:
+    void attach(ChildWindow& window);
+    void updateMenuBar();
+    void showRunProgress(int done, int total);
+    // "E&xit" of the main window: the frame closes, then the program ends.
+    void endProgram();
+
+    TwipsScale m_twips;
+    QMdiArea* m_area;
+    QAction* m_start;
+    QAction* m_exit;
+    QProgressBar* m_progress;
+    AuxiliaryWindows m_windows;
+    MainForm* m_form1 = nullptr;
+    QList<QAction*> m_barActions;
+    bool m_updatingMenuBar = false;
+};
+
+} // namespace tarnwick

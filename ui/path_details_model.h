@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+namespace tarnwick {
+
+// The path-details table: columns with titles and alignments, rows of texts. Rows are
+// gathered and enter the model in one insert when flushed (explicitly, or once control
+// returns to the event loop), so that a table of the largest selection builds quickly.
+class PathDetailsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit PathDetailsModel(QObject* parent = nullptr);
+
+    void clearRows();
+    void clearColumns();
+    void addColumn(const QString& title, Qt::Alignment alignment);
+    void addRow(const QString& firstColumn);
+    // column counts from 0; the row is the last one added.
+    void setCell(int column, const QString& text);
+    void flush();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct Column {
+        QString title;
+        Qt::Alignment alignment;
+    };
+
+    QList<Column> m_columns;
+    QList<QStringList> m_rows;
+    QList<QStringList> m_pending;
+    bool m_flushScheduled = false;
+};
+
+} // namespace tarnwick
