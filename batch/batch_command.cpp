@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 
 namespace tarnwick {
@@ -19,8 +18,11 @@ namespace {
 // A path text already names its drive; anything else is a host path, relative ones taken
 // from the working directory.
 std::optional<QString> toPathText(const DriveTable& table, const QString& argument) {
-    static const QRegularExpression drivePath(QStringLiteral("^[A-Za-z]:(\\\\|$)"));
-    if (drivePath.match(argument).hasMatch())
+    const auto isLetter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    if (argument.size() >= 2 && isLetter(argument[0]) && argument[1] == u':' &&
+        (argument.size() == 2 || argument[2] == u'\\'))
         return argument;
     if (argument.isEmpty())
         return std::nullopt;
@@ -38,10 +40,16 @@ bool readList(const QString& name, QIODevice& standardInput, QStringList& files,
         }
         device = &file;
     }
-    while (!device->atEnd()) {
-        const QString line = QString::fromUtf8(device->readLine()).remove(u'\n').remove(u'\r');
+    const QByteArray text = device->readAll();
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QString line = QString::fromUtf8(QByteArrayView(text).sliced(start, end - start));
+        line.remove(u'\r');
         if (!line.trimmed().isEmpty())
             files.append(line);
+        start = end + 1;
     }
     return true;
 }
@@ -102,19 +110,35 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     core.SetSourcePivot(*sourcePivot);
     core.SetBackupPivot(*backupPivot);
 
-    // A file that cannot be found would silently never be copied; say so and fail.
+    // A file that cannot be found would silently never be copied; say so and fail. The drop
+    // looks at every file itself, so only those it left out are looked at once more.
     FileDrop drop{true, {}};
-    bool someNotFound = false;
+    QList<std::optional<SplitPath>> splits;
     for (const QString& argument : std::as_const(arguedFiles)) {
         const std::optional<QString> path = toPathText(table, argument);
-        if (!path || !SplitDroppedPath(*path) || !IsFolderPath(files, *path).has_value()) {
-            err << "Not found: " << argument << '\n';
-            someNotFound = true;
-            continue;
-        }
-        drop.paths.append(*path);
+        splits.append(path ? SplitDroppedPath(*path) : std::nullopt);
+        if (splits.constLast())
+            drop.paths.append(*path);
     }
     core.AddDroppedFiles(drop);
+    bool someNotFound = false;
+    const QList<SelectionEntry>& added = core.state().Selection;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
+        const std::optional<SplitPath>& split = splits.at(i);
+        if (split) {
+            if (next < added.size() && added[next].FolderPath == split->folder &&
+                added[next].FileName == split->name) {
+                ++next;
+                continue;
+            }
+            // A folder, or a file beyond what the selection holds: the drop said so.
+            if (IsFolderPath(files, split->folder + u'\\' + split->name).has_value())
+                continue;
+        }
+        err << "Not found: " << arguedFiles.at(i) << '\n';
+        someNotFound = true;
+    }
     core.RunBackup();
 
     for (const QString& line : core.state().BCKList)

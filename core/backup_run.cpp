@@ -6,6 +6,8 @@
 #include "path_text_rules.h"
 #include "window_steps.h"
 
+#include <QStringBuilder>
+
 namespace tarnwick {
 
 namespace {
@@ -77,15 +79,14 @@ void BackupCore::RunBackup() {
             destinationFailed = true;
         } else if (*exists && !m_state.OverwriteFiles) {
             appendLog(target->sourcePath);
-            appendLog(CopiedArrow + target->destinationFolder + QStringLiteral("->") +
-                      target->targetName +
-                      QStringLiteral(" EXISTS!. NOT Copied, Overwrite disabled."));
+            appendLog(CopiedArrow % target->destinationFolder % u"->" % target->targetName %
+                      u" EXISTS!. NOT Copied, Overwrite disabled.");
             keptCopy = true;
         } else if (m_files.CopyFile(target->sourcePath, target->targetPath)) {
             listings.add(target->destinationFolder, target->targetName);
             m_state.DList.append(target->targetPath);
             appendLog(target->sourcePath);
-            appendLog(CopiedArrow + target->targetPath);
+            appendLog(CopiedArrow % target->targetPath);
             entry.Marked = true;
         } else {
             m_messages.ShowMessage(CopyFailedMessage, MessageIcon::None, QString());

@@ -1,6 +1,6 @@
 #include "backup_target.h"
 
-#include <QRegularExpression>
+#include <QStringBuilder>
 
 namespace tarnwick {
 
@@ -26,22 +26,28 @@ std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
     qsizetype start = sourcePivot.size();
     while (start < entry.FolderPath.size() && entry.FolderPath.at(start) == u'\\')
         ++start;
+    // Each text is joined in one piece (a run derives them for every entry).
     target.relativePart = entry.FolderPath.mid(start);
-    target.targetName = entry.FileName + extension;
+    target.targetName = extension.isEmpty() ? entry.FileName : entry.FileName % extension;
     target.destinationFolder =
-        target.relativePart.isEmpty() ? backupPivot : backupPivot + u'\\' + target.relativePart;
-    target.targetPath = target.destinationFolder + u'\\' + target.targetName;
-    target.sourcePath = entry.fullPath();
+        target.relativePart.isEmpty() ? backupPivot : backupPivot % u'\\' % target.relativePart;
+    target.targetPath = target.destinationFolder % u'\\' % target.targetName;
+    target.sourcePath = entry.FolderPath % u'\\' % entry.FileName;
     return target;
 }
 
 bool StaysBelowBackupPivot(const BackupTarget& target) {
     // Forward slashes separate folders on the host as backslashes do.
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    const QString below = target.relativePart + u'\\' + target.targetName;
-    for (const QString& component : below.split(separators))
-        if (component == u"..")
-            return false;
+    const auto isSeparator = [](QChar c) { return c == u'\\' || c == u'/'; };
+    for (const QString& text : {target.relativePart, target.targetName}) {
+        for (qsizetype dots = text.indexOf(u".."); dots >= 0;
+             dots = text.indexOf(u"..", dots + 1)) {
+            const qsizetype end = dots + 2;
+            if ((dots == 0 || isSeparator(text[dots - 1])) &&
+                (end == text.size() || isSeparator(text[end])))
+                return false;
+        }
+    }
     return true;
 }
 

@@ -2,8 +2,22 @@
 
 #include "backup_core.h"
 #include "file_services.h"
+#include "path_text_rules.h"
 
 namespace tarnwick {
+
+namespace {
+
+// Whether the text holds two dots in a row, as a ".." name does.
+bool mayClimbUp(QStringView text) {
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] == u'.' && text[i - 1] == u'.')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 PathComponent NextPathComponent(const QString& s) {
     if (s.size() >= 3 && s.at(1) == u':' && s.at(2) == u'\\')
@@ -29,6 +43,13 @@ bool BackupCore::MakeDestinationFolders(const QString& destinationFolder) {
     // The walk stops at the first folder it cannot enter, so it never goes on making
     // folders in the wrong place.
     bool made = m_files.ChangeDrive(drive) && m_files.ChangeFolder(root);
+
+    // Mostly every folder of the chain exists already, and then the walk would make none
+    // and end where it began: one look at the whole folder tells so. A chain that may climb
+    // with ".." is walked all the same, since the walk makes the folders it climbs out of.
+    if (made && !mayClimbUp(destinationFolder) &&
+        IsFolderPath(m_files, destinationFolder).value_or(false))
+        return true;
 
     PathComponent component = NextPathComponent(destinationFolder);
     do {

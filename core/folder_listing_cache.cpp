@@ -2,14 +2,19 @@
 
 #include "file_services.h"
 
-#include <QRegularExpression>
-
 namespace tarnwick {
 
 QString FolderListingCache::folderKey(const QString& folder) {
-    static const QRegularExpression backslashRuns(QStringLiteral("\\\\{2,}"));
     QString key = folder;
-    key.replace(backslashRuns, QStringLiteral("\\"));
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < folder.size(); ++i) {
+        if (folder[i] == u'\\' && size > 0 && key[size - 1] == u'\\')
+            continue;
+        if (size != i)
+            key[size] = folder[i]; // detaches only when a run was folded
+        ++size;
+    }
+    key.truncate(size);
     return key;
 }
 
@@ -34,7 +39,10 @@ std::optional<bool> FolderListingCache::contains(FileServices& files, const QStr
 
 void FolderListingCache::add(const QString& folder, const QString& name) {
     const QString folded = name.toCaseFolded();
-    for (const QString& key : m_spellings.value(folderKey(folder).toCaseFolded()))
+    const auto spellings = m_spellings.constFind(folderKey(folder).toCaseFolded());
+    if (spellings == m_spellings.cend())
+        return;
+    for (const QString& key : *spellings)
         m_names[key].insert(folded);
 }
 

@@ -5,9 +5,9 @@
 namespace tarnwick {
 
 QString TrimDriveRoot(const QString& path) {
-    if (path.size() == 3 && path.mid(1, 2) == u":\\")
+    if (path.size() == 3 && QStringView(path).mid(1, 2) == u":\\")
         return path.left(2);
-    if (path.size() == 4 && path.mid(1, 3) == u":\\\\")
+    if (path.size() == 4 && QStringView(path).mid(1, 3) == u":\\\\")
         return path.left(3);
     return path;
 }
@@ -15,9 +15,9 @@ QString TrimDriveRoot(const QString& path) {
 std::optional<SplitPath> SplitDroppedPath(const QString& path) {
     QString repaired = path;
     // Only one slip is repaired, and only right behind the drive colon.
-    if (repaired.mid(1, 4) == u":\\\\\\")
+    if (QStringView(repaired).mid(1, 4) == u":\\\\\\")
         repaired.remove(4, 1);
-    else if (repaired.mid(1, 3) == u":\\\\")
+    else if (QStringView(repaired).mid(1, 3) == u":\\\\")
         repaired.remove(3, 1);
 
     const qsizetype last = repaired.lastIndexOf(u'\\');

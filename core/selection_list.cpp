@@ -4,6 +4,8 @@
 #include "path_text_rules.h"
 #include "window_steps.h"
 
+#include <QStringBuilder>
+
 namespace tarnwick {
 
 void BackupCore::appendEntry(const QString& name, const QString& folder) {
@@ -62,7 +64,7 @@ void BackupCore::AddDroppedFiles(const FileDrop& drop) {
         if (!split)
             continue; // no backslash: not a path text at all
         const std::optional<bool> isFolder =
-            IsFolderPath(m_files, split->folder + u'\\' + split->name);
+            IsFolderPath(m_files, split->folder % u'\\' % split->name);
         if (!isFolder)
             continue; // gone since it was dropped
         if (*isFolder) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -85,13 +84,22 @@ QStringList volumeFolders(const QByteArray& mounts, const QString& user) {
     return folders;
 }
 
+// An absolute host path without ".", ".." and repeated slashes. QDir::cleanPath keeps a
+// ".." right below the root ("/.." stays), which names the root itself.
+QString cleanHostPath(const QString& path) {
+    QString clean = QDir::cleanPath(path);
+    while (clean == u"/.." || clean.startsWith(u"/../"))
+        clean = clean.size() == 3 ? QStringLiteral("/") : clean.mid(3);
+    return clean;
+}
+
 } // namespace
 
 DriveTable::DriveTable(QList<Drive> drives)
     : m_drives(std::move(drives)) {
     for (Drive& drive : m_drives) {
         drive.letter = drive.letter.toLower();
-        drive.hostFolder = QDir::cleanPath(drive.hostFolder);
+        drive.hostFolder = cleanHostPath(drive.hostFolder);
     }
     std::sort(m_drives.begin(), m_drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
@@ -178,19 +186,23 @@ std::optional<QString> DriveTable::hostFolder(QChar letter) const {
 }
 
 bool DriveTable::isReady(QChar letter) const {
-    const std::optional<QString> folder = hostFolder(letter);
-    if (!folder)
+    const QChar wanted = letter.toLower();
+    const auto drive = std::find_if(m_drives.cbegin(), m_drives.cend(),
+                                    [&](const Drive& d) { return d.letter == wanted; });
+    if (drive == m_drives.cend())
         return false;
-    const QByteArray path = QFile::encodeName(*folder);
-    struct stat info;
-    return stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           access(path.constData(), R_OK | X_OK) == 0;
+    // "folder/." can be reached only when folder is a folder that may be searched, so one
+    // call tells whether it exists, is a folder, and may be read and searched.
+    // Host paths are UTF-8, as QFile::encodeName writes them.
+    QByteArray path = drive->hostFolder.toUtf8();
+    path += "/.";
+    return access(path.constData(), R_OK | X_OK) == 0;
 }
 
 std::optional<QString> DriveTable::pathTextForHostPath(const QString& hostPath) const {
     if (!hostPath.startsWith(u'/') || hostPath.contains(QChar::Null) || !hostPath.isValidUtf16())
         return std::nullopt;
-    const QString path = QDir::cleanPath(hostPath);
+    const QString path = cleanHostPath(hostPath);
 
     const Drive* best = nullptr;
     for (const Drive& drive : m_drives) {

@@ -1,7 +1,7 @@
 #include "dropped_files.h"
 #include "drive_table.h"
+#include "host_names.h"
 
-#include <QDir>
 #include <QMimeData>
 #include <QUrl>
 
@@ -9,11 +9,22 @@
 
 namespace tarnwick {
 
+namespace {
+
+// A file URL of this machine: no host, or "localhost". Another machine's file must not be
+// taken for the local file of the same path.
+bool isFileOfThisMachine(const QUrl& url) {
+    return url.isLocalFile() &&
+           (url.host().isEmpty() || url.host().compare(u"localhost", Qt::CaseInsensitive) == 0);
+}
+
+} // namespace
+
 bool carriesFileList(const QMimeData& data) {
     if (!data.hasUrls())
         return false;
     const QList<QUrl> urls = data.urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    return std::any_of(urls.begin(), urls.end(), isFileOfThisMachine);
 }
 
 FileDrop fileDropFromMimeData(const QMimeData& data, const DriveTable& drives) {
@@ -22,10 +33,15 @@ FileDrop fileDropFromMimeData(const QMimeData& data, const DriveTable& drives) {
     if (!drop.hasFileList)
         return drop;
     for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile())
+        if (!isFileOfThisMachine(url))
             continue;
-        if (const std::optional<QString> path =
-                drives.pathTextForHostPath(QDir::cleanPath(url.toLocalFile())))
+        // Decoded by hand: a percent-encoded name that is not UTF-8 would otherwise turn
+        // into replacement characters and could name a look-alike file.
+        const std::optional<QString> local = strictUtf8Text(
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+        if (!local)
+            continue;
+        if (const std::optional<QString> path = drives.pathTextForHostPath(*local))
             drop.paths.append(*path);
     }
     return drop;

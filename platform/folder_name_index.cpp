@@ -41,17 +41,17 @@ std::optional<FolderNameIndex::Stamp> FolderNameIndex::stampOf(const QByteArray&
     return Stamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
 }
 
-std::optional<QString> FolderNameIndex::find(const QByteArray& folder, const QString& name) {
-    // Stamped before reading, so that a change made while reading shows at the next find.
+FolderNameIndex::Match FolderNameIndex::lookUp(const QByteArray& folder, const QString& name) {
+    // Stamped before reading, so that a change made while reading shows at the next look-up.
     const std::optional<Stamp> stamp = stampOf(folder);
     if (!stamp)
-        return std::nullopt;
+        return {};
     auto indexed = m_folders.find(folder);
     if (indexed == m_folders.end() || !(indexed->stamp == *stamp)) {
         DIR* dir = ::opendir(folder.constData());
         if (!dir) {
             m_folders.remove(folder);
-            return std::nullopt;
+            return {stamp, std::nullopt};
         }
         const auto closeDir = qScopeGuard([dir] { ::closedir(dir); });
         Folder index{*stamp, {}};
@@ -67,8 +67,8 @@ std::optional<QString> FolderNameIndex::find(const QByteArray& folder, const QSt
     }
     const auto found = indexed->names.constFind(name.toCaseFolded());
     if (found == indexed->names.cend())
-        return std::nullopt;
-    return QFile::decodeName(*found);
+        return {stamp, std::nullopt};
+    return {stamp, QFile::decodeName(*found)};
 }
 
 void FolderNameIndex::recordAdded(const QByteArray& folder, const QString& name,

@@ -29,9 +29,21 @@ public:
     };
     static std::optional<Stamp> stampOf(const QByteArray& folder);
 
+    // What a look-up found: how the folder looked (none when it cannot be examined at all,
+    // such as a missing folder) and the matching name.
+    struct Match {
+        std::optional<Stamp> folder;
+        std::optional<QString> name;
+    };
     // The name on disk in folder that matches name ignoring case; of several, the first in
-    // byte order. None when nothing matches or the folder cannot be read.
-    std::optional<QString> find(const QByteArray& folder, const QString& name);
+    // byte order.
+    Match lookUp(const QByteArray& folder, const QString& name);
+    // As lookUp; none when nothing matches or the folder cannot be read.
+    std::optional<QString> find(const QByteArray& folder, const QString& name) {
+        return lookUp(folder, name).name;
+    }
+    // Whether the folder is held in the index, so that a change to it must be recorded.
+    bool isIndexed(const QByteArray& folder) const { return m_folders.contains(folder); }
 
     // This program has just added (or replaced) the entry name in folder, which looked as
     // before says right before it: the index takes the name without reading the folder

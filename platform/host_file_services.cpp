@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
@@ -70,6 +71,46 @@ QByteArray parentOf(const QByteArray& hostPath) {
     return slash <= 0 ? QByteArray("/") : hostPath.left(slash);
 }
 
+// Appends the names of a path text to a host path, encoded as QFile::encodeName encodes
+// them (UTF-8) and joined by slashes, leaving out empty names and ".".
+void appendNames(QByteArray& host, QStringView text) {
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype size = host.size();
+    // Encoded one place further on, so that a slash fits before the first name; the names
+    // then move down over the separators that they lose.
+    host.resize(size + 1 + utf8.requiredSpace(text.size()));
+    char* const data = host.data();
+    const char* const end = utf8.appendToBuffer(data + size + 1, text);
+    char* out = data + size;
+    for (const char* name = data + size + 1; name < end;) {
+        const char* stop = name;
+        while (stop < end && *stop != '\\' && *stop != '/')
+            ++stop;
+        const std::size_t length = std::size_t(stop - name);
+        if (length > 0 && !(length == 1 && *name == '.')) {
+            if (out == data || out[-1] != '/')
+                *out++ = '/';
+            std::memmove(out, name, length);
+            out += length;
+        }
+        name = stop + 1;
+    }
+    host.truncate(out - data);
+}
+
+// Whether ".." stands as a name in a path text.
+bool climbsUp(QStringView text) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isSeparator(text[i]))
+            continue;
+        if (i - start == 2 && text[start] == u'.' && text[start + 1] == u'.')
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
 QStringList pathComponents(QStringView text) {
     QStringList components;
     qsizetype start = 0;
@@ -87,12 +128,16 @@ QString folderText(QChar drive, const QStringList& names) {
     return drive + QStringLiteral(":\\") + names.join(u'\\');
 }
 
-// Case-blind alphabetical, names that differ only in case in exact order.
+// Case-blind alphabetical, names that differ only in case in exact order. Each name is
+// folded once, not at every comparison: a folder may hold tens of thousands of files.
 void sortNames(QStringList& names) {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int order = QString::compare(a, b, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
-    });
+    QList<std::pair<QString, QString>> keyed; // folded name, name
+    keyed.reserve(names.size());
+    for (QString& name : names)
+        keyed.emplace_back(name.toCaseFolded(), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        names[i] = std::move(keyed[i].second);
 }
 
 // The names of the entries of one kind in a host folder, sorted; accept filters them.
@@ -121,68 +166,159 @@ std::optional<QString> HostFileServices::findEntry(const QByteArray& folder,
     return m_names.find(folder, name);
 }
 
-HostFileServices::HostFileServices(DriveTable table)
-    : m_table(std::move(table)) {}
+QStringList HostFileServices::ResolvedPath::names() const {
+    if (isDriveFolder())
+        return {};
+    return QString::fromUtf8(QByteArrayView(host).sliced(namesFrom)).split(u'/');
+}
 
-std::optional<HostFileServices::ResolvedPath> HostFileServices::resolve(const QString& path) const {
+QString HostFileServices::ResolvedPath::lastName() const {
+    if (!spelledLast.isNull())
+        return spelledLast;
+    return QString::fromUtf8(QByteArrayView(host).sliced(host.lastIndexOf('/') + 1));
+}
+
+HostFileServices::HostFileServices(DriveTable table)
+    : m_table(std::move(table)) {
+    for (const Drive& drive : m_table.drives()) {
+        HostDrive& host = m_hostDrives[drive.letter];
+        host.folder = QFile::encodeName(drive.hostFolder);
+        host.readyProbe = host.folder + "/.";
+    }
+}
+
+const HostFileServices::HostDrive* HostFileServices::readyDrive(QChar letter) const {
+    const auto drive = m_hostDrives.constFind(letter.toLower());
+    // The test of DriveTable::isReady, on the folder encoded once: "folder/." can be
+    // reached only when folder is a folder that may be searched.
+    if (drive == m_hostDrives.cend() || access(drive->readyProbe.constData(), R_OK | X_OK) != 0)
+        return nullptr;
+    return &*drive;
+}
+
+std::optional<HostFileServices::ResolvedPath> HostFileServices::resolve(const QString& path,
+                                                                        Lookup lookup) const {
     if (path.contains(QChar::Null) || !path.isValidUtf16())
         return std::nullopt;
 
-    ResolvedPath resolved;
-    resolved.drive = m_currentDrive;
+    QChar drive = m_currentDrive;
     QStringView rest(path);
     if (path.size() >= 2 && path[1] == u':' && isAsciiLetter(path[0])) {
-        resolved.drive = path[0].toLower();
+        drive = path[0].toLower();
         rest = rest.mid(2);
     }
-    if (!m_table.isReady(resolved.drive))
+    const HostDrive* hostDrive = readyDrive(drive);
+    if (!hostDrive)
         return std::nullopt;
-    const QByteArray driveFolder = QFile::encodeName(*m_table.hostFolder(resolved.drive));
+    const QByteArray& driveFolder = hostDrive->folder;
 
     // The current folder is looked up again like the rest: it may have gone since.
-    QStringList components;
-    if (rest.isEmpty() || !isSeparator(rest[0]))
-        components = m_currentFolders.value(resolved.drive);
-    components += pathComponents(rest);
+    const QStringList current =
+        rest.isEmpty() || !isSeparator(rest[0]) ? m_currentFolders.value(drive) : QStringList();
+    if (climbsUp(rest))
+        return resolveByWalk(drive, driveFolder, current + pathComponents(rest));
 
+    // Names spelt as on disk are the common case, and an exact name always wins: one look
+    // at the whole path settles it.
+    ResolvedPath resolved;
+    resolved.drive = drive;
+    resolved.host = driveFolder;
+    resolved.namesFrom = resolved.host.size() + (resolved.host.endsWith('/') ? 0 : 1);
+    for (const QString& name : current)
+        appendNames(resolved.host, name);
+    appendNames(resolved.host, rest);
+    if (resolved.isDriveFolder()) {
+        resolved.exists = true;
+        return resolved;
+    }
+    struct stat info;
+    if (lookup == Lookup::Status && stat(resolved.host.constData(), &info) == 0) {
+        resolved.status = info;
+        resolved.exists = true;
+        return resolved;
+    }
+    if (lstat(resolved.host.constData(), &info) == 0) {
+        resolved.exists = true;
+        return resolved;
+    }
+
+    // The last name may be spelt in another case, in a folder that exists as spelt.
+    const QByteArray folder = parentOf(resolved.host);
+    resolved.spelledLast = resolved.lastName();
+    FolderNameIndex::Match match = m_names.lookUp(folder, resolved.spelledLast);
+    if (!match.folder)
+        return resolveByWalk(drive, driveFolder, current + pathComponents(rest));
+    resolved.folderStamp = match.folder;
+    if (match.name) {
+        resolved.host = childPath(folder, *match.name);
+        resolved.spelledLast = std::move(*match.name);
+        resolved.exists = true;
+    }
+    return resolved;
+}
+
+HostFileServices::ResolvedPath
+HostFileServices::resolveByWalk(QChar drive, const QByteArray& driveFolder,
+                                const QStringList& components) const {
+    QStringList names;
+    qsizetype existing = 0;          // how many leading names were found on disk
     QByteArray folder = driveFolder; // host path of the names found so far
-    for (const QString& component : std::as_const(components)) {
+    for (const QString& component : components) {
         if (component == u'.')
             continue;
         if (component == u"..") {
-            if (!resolved.names.isEmpty())
-                resolved.names.removeLast();
-            if (resolved.existing > resolved.names.size()) {
-                resolved.existing = resolved.names.size();
+            if (!names.isEmpty())
+                names.removeLast();
+            if (existing > names.size()) {
+                existing = names.size();
                 folder = driveFolder;
-                for (const QString& name : std::as_const(resolved.names))
+                for (const QString& name : std::as_const(names))
                     folder = childPath(folder, name);
             }
             continue;
         }
-        if (resolved.exists()) {
+        if (existing == names.size()) {
             if (std::optional<QString> onDisk = findEntry(folder, component)) {
-                resolved.names.append(*onDisk);
-                ++resolved.existing;
+                names.append(*onDisk);
+                ++existing;
                 folder = childPath(folder, *onDisk);
                 continue;
             }
         }
-        resolved.names.append(component);
+        names.append(component);
     }
 
+    ResolvedPath resolved;
+    resolved.drive = drive;
     resolved.host = driveFolder;
-    for (const QString& name : std::as_const(resolved.names))
-        resolved.host = childPath(resolved.host, name);
+    resolved.namesFrom = resolved.host.size() + (resolved.host.endsWith('/') ? 0 : 1);
+    for (const QString& name : std::as_const(names))
+        appendNames(resolved.host, name);
+    resolved.exists = existing == names.size();
     return resolved;
+}
+
+std::optional<struct stat> HostFileServices::statusOf(const ResolvedPath& resolved) {
+    if (!resolved.exists)
+        return std::nullopt;
+    if (resolved.status)
+        return resolved.status;
+    struct stat info;
+    if (stat(resolved.host.constData(), &info) != 0)
+        return std::nullopt;
+    return info;
 }
 
 std::optional<HostFileServices::ResolvedPath>
 HostFileServices::resolveFolder(const QString& path) const {
-    std::optional<ResolvedPath> resolved = resolve(path);
-    struct stat info;
-    if (!resolved || !resolved->exists() || stat(resolved->host.constData(), &info) != 0 ||
-        !S_ISDIR(info.st_mode))
+    std::optional<ResolvedPath> resolved = resolve(path, Lookup::Status);
+    if (!resolved || !resolved->exists)
+        return std::nullopt;
+    // A drive's own folder is known to be one: a drive is ready only then.
+    if (resolved->isDriveFolder())
+        return resolved;
+    const std::optional<struct stat> status = statusOf(*resolved);
+    if (!status || !S_ISDIR(status->st_mode))
         return std::nullopt;
     return resolved;
 }
@@ -190,30 +326,37 @@ HostFileServices::resolveFolder(const QString& path) const {
 bool HostFileServices::CopyFile(const QString& source, const QString& target) {
     const std::optional<ResolvedPath> from = resolve(source);
     const std::optional<ResolvedPath> to = resolve(target);
-    if (!from || !to || to->names.isEmpty())
+    if (!from || !to || to->isDriveFolder())
         return false;
     const QByteArray folder = parentOf(to->host);
-    const std::optional<FolderNameIndex::Stamp> before = FolderNameIndex::stampOf(folder);
+    // Only an indexed folder needs to be stamped, and looking up a new target has just done so.
+    const bool indexed = m_names.isIndexed(folder);
+    const std::optional<FolderNameIndex::Stamp> before = !indexed ? std::nullopt
+                                                         : to->folderStamp
+                                                             ? to->folderStamp
+                                                             : FolderNameIndex::stampOf(folder);
     if (copyHostFile(from->host, to->host) != CopyOutcome::Copied)
         return false;
-    m_names.recordAdded(folder, to->names.constLast(), before);
+    if (indexed)
+        m_names.recordAdded(folder, to->lastName(), before);
     return true;
 }
 
 bool HostFileServices::MakeFolder(const QString& name) {
     const std::optional<ResolvedPath> resolved = resolve(name);
-    if (!resolved || resolved->exists() || resolved->names.isEmpty())
+    if (!resolved || resolved->exists || resolved->isDriveFolder())
         return false;
     const QByteArray folder = parentOf(resolved->host);
-    const std::optional<FolderNameIndex::Stamp> before = FolderNameIndex::stampOf(folder);
+    const std::optional<FolderNameIndex::Stamp> before =
+        resolved->folderStamp ? resolved->folderStamp : FolderNameIndex::stampOf(folder);
     if (mkdir(resolved->host.constData(), 0777) != 0)
         return false;
-    m_names.recordAdded(folder, resolved->names.constLast(), before);
+    m_names.recordAdded(folder, resolved->lastName(), before);
     return true;
 }
 
 bool HostFileServices::ChangeDrive(const QString& text) {
-    if (text.isEmpty() || !isAsciiLetter(text[0]) || !m_table.isReady(text[0]))
+    if (text.isEmpty() || !isAsciiLetter(text[0]) || !readyDrive(text[0]))
         return false;
     m_currentDrive = text[0].toLower();
     return true;
@@ -221,37 +364,45 @@ bool HostFileServices::ChangeDrive(const QString& text) {
 
 bool HostFileServices::ChangeFolder(const QString& path) {
     // As on Windows, a path on another drive moves that drive's current folder and leaves
-    // the current drive as it is.
+    // the current drive as it is. A drive's root is entered for every destination of a
+    // backup run, so it needs no more than the drive's readiness.
+    if (path.size() == 3 && path[1] == u':' && isAsciiLetter(path[0]) && isSeparator(path[2])) {
+        if (!readyDrive(path[0]))
+            return false;
+        m_currentFolders.insert(path[0].toLower(), QStringList());
+        return true;
+    }
     const std::optional<ResolvedPath> resolved = resolveFolder(path);
     if (!resolved)
         return false;
-    m_currentFolders.insert(resolved->drive, resolved->names);
+    m_currentFolders.insert(resolved->drive, resolved->names());
     return true;
 }
 
 std::optional<qint64> HostFileServices::FileLength(const QString& path) {
-    const std::optional<ResolvedPath> resolved = resolve(path);
-    struct stat info;
-    if (!resolved || !resolved->exists() || stat(resolved->host.constData(), &info) != 0)
+    const std::optional<ResolvedPath> resolved = resolve(path, Lookup::Status);
+    const std::optional<struct stat> status = resolved ? statusOf(*resolved) : std::nullopt;
+    if (!status)
         return std::nullopt;
     // Folders and other special files have no length of their own.
-    return S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    return S_ISREG(status->st_mode) ? qint64(status->st_size) : 0;
 }
 
 std::optional<QDateTime> HostFileServices::FileTimeStamp(const QString& path) {
-    const std::optional<ResolvedPath> resolved = resolve(path);
-    struct stat info;
-    if (!resolved || !resolved->exists() || stat(resolved->host.constData(), &info) != 0)
+    const std::optional<ResolvedPath> resolved = resolve(path, Lookup::Status);
+    const std::optional<struct stat> status = resolved ? statusOf(*resolved) : std::nullopt;
+    if (!status)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
-                                          info.st_mtim.tv_nsec / 1000000);
+    return QDateTime::fromMSecsSinceEpoch(qint64(status->st_mtim.tv_sec) * 1000 +
+                                          status->st_mtim.tv_nsec / 1000000);
 }
 
 std::optional<quint32> HostFileServices::FileAttributes(const QString& path) {
-    const std::optional<ResolvedPath> resolved = resolve(path);
-    struct stat info;
-    if (!resolved || !resolved->exists() || stat(resolved->host.constData(), &info) != 0)
+    const std::optional<ResolvedPath> resolved = resolve(path, Lookup::Status);
+    const std::optional<struct stat> status = resolved ? statusOf(*resolved) : std::nullopt;
+    if (!status)
         return std::nullopt;
+    const struct stat& info = *status;
     quint32 attributes = 0;
     if (S_ISDIR(info.st_mode))
         attributes |= DirectoryAttribute;
@@ -259,7 +410,7 @@ std::optional<quint32> HostFileServices::FileAttributes(const QString& path) {
         attributes |= ArchiveAttribute;
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         attributes |= ReadOnlyAttribute;
-    if (!resolved->names.isEmpty() && resolved->names.constLast().startsWith(u'.'))
+    if (!resolved->isDriveFolder() && resolved->host.at(resolved->host.lastIndexOf('/') + 1) == '.')
         attributes |= HiddenAttribute;
     return attributes;
 }
@@ -300,7 +451,7 @@ std::optional<QString> HostFileServices::ExistingFolderText(const QString& path)
     const std::optional<ResolvedPath> resolved = resolveFolder(path);
     if (!resolved)
         return std::nullopt;
-    return folderText(resolved->drive, resolved->names);
+    return folderText(resolved->drive, resolved->names());
 }
 
 std::optional<QByteArray> HostFileServices::HostPath(const QString& path) {

@@ -46,24 +46,49 @@ public:
     std::optional<QByteArray> HostPath(const QString& path);
 
 private:
-    // Where a path text leads: the drive and the names below its folder, spelt as on disk
-    // as far as they exist and as given from the first missing one on.
+    // Where a path text leads: the host path of the drive's folder and the names below it,
+    // spelt as on disk as far as they exist and as given from the first missing one on.
     struct ResolvedPath {
         QChar drive;
-        QStringList names;
-        qsizetype existing = 0; // how many leading names were found on disk
         QByteArray host;
-        bool exists() const { return existing == names.size(); }
+        qsizetype namesFrom = 0; // where the names begin in host
+        bool exists = false;     // every name was found on disk
+        // The status of the entry, links followed, when the lookup read it on the way.
+        std::optional<struct stat> status;
+        // How the folder that holds the last name looked when the lookup read it.
+        std::optional<FolderNameIndex::Stamp> folderStamp;
+        QString spelledLast; // the last name, when the lookup had to spell it out
+
+        bool isDriveFolder() const { return namesFrom >= host.size(); }
+        QStringList names() const;
+        QString lastName() const;
     };
-    std::optional<ResolvedPath> resolve(const QString& path) const;
+    // Whether a lookup reads the status of the entry itself (links followed) on the way.
+    enum class Lookup { Entry, Status };
+    std::optional<ResolvedPath> resolve(const QString& path, Lookup lookup = Lookup::Entry) const;
+    // Name by name from the drive's folder: for texts that climb with "..", names spelt in
+    // another case above the last one, and folders that change while they are looked up.
+    ResolvedPath resolveByWalk(QChar drive, const QByteArray& driveFolder,
+                               const QStringList& components) const;
     // Resolves a path text that must name an existing folder.
     std::optional<ResolvedPath> resolveFolder(const QString& path) const;
+    // The status of a resolved entry, links followed; none when it does not exist.
+    static std::optional<struct stat> statusOf(const ResolvedPath& resolved);
 
     // The on-disk spelling of name in a host folder: itself when it exists exactly, else
     // the first in byte order of the names that match it ignoring case.
     std::optional<QString> findEntry(const QByteArray& folder, const QString& name) const;
 
+    // The host folder of a drive, encoded once, and what tells that the drive is ready.
+    struct HostDrive {
+        QByteArray folder;
+        QByteArray readyProbe;
+    };
+    // The drive of a letter when it is ready, else none.
+    const HostDrive* readyDrive(QChar letter) const;
+
     DriveTable m_table;
+    QHash<QChar, HostDrive> m_hostDrives;
     mutable FolderNameIndex m_names;
     QChar m_currentDrive = u'c';
     QHash<QChar, QStringList> m_currentFolders; // names below each drive's folder

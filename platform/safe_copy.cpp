@@ -1,13 +1,20 @@
 #include "platform/safe_copy.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -35,13 +42,31 @@ bool isSameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The source could not be opened: a regular file that cannot be read is a failed copy,
-// anything else (nothing there, a socket, a broken link) is no file to copy.
-CopyOutcome refusedSource(const char* source) {
+// Whether the source is a regular file, found out without opening it: opening a FIFO
+// releases a writer that waits on it, and opening a device can act on it (a tape rewinds,
+// a watchdog arms). A source that cannot be looked at for want of rights is a failed copy,
+// anything else that is no regular file (nothing there, a broken link) is no file to copy.
+CopyOutcome checkSource(const char* source) {
     struct stat info;
-    if (::stat(source, &info) == 0 && S_ISREG(info.st_mode))
-        return CopyOutcome::Failed;
-    return CopyOutcome::SourceNotRegularFile;
+    if (::stat(source, &info) != 0)
+        return errno == EACCES ? CopyOutcome::Failed : CopyOutcome::SourceNotRegularFile;
+    return S_ISREG(info.st_mode) ? CopyOutcome::Copied : CopyOutcome::SourceNotRegularFile;
+}
+
+// A write past the file size limit of the process (ulimit -f) raises SIGXFSZ, which ends
+// the whole program unless it is ignored; ignored, the write fails with EFBIG and only that
+// copy fails. A handler that the program installed itself is left alone.
+void ignoreFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current;
+        if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            return;
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, nullptr);
+    });
 }
 
 // Decides whether an existing entry at the target path may be replaced by a copy of the
@@ -59,8 +84,10 @@ CopyOutcome checkExistingTarget(const char* target, const struct stat& entry,
         return CopyOutcome::SameFile;
     if (!S_ISREG(entry.st_mode))
         return CopyOutcome::TargetNotReplaceable;
-    // The kernel lets root write anything, so the write bits are checked here.
-    if ((entry.st_mode & 0222) == 0)
+    // The kernel lets root write anything, so the write bits are checked here. A user
+    // replaces only a backup that the user may write: renaming over a file needs no more
+    // than a writable folder, and would replace another user's file.
+    if ((entry.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0)
         return CopyOutcome::TargetReadOnly;
     return CopyOutcome::Copied;
 }
@@ -98,7 +125,8 @@ public:
     TemporaryCopy& operator=(const TemporaryCopy&) = delete;
 
     // Creates an empty file, readable and writable by its owner only, whose unique name
-    // starts with the temporary prefix, in the folder of target.
+    // starts with the temporary prefix, in the folder of target, and locks it: the lock
+    // tells a copy that is still running from a leftover (removeLeftoverCopies).
     bool create(const QByteArray& target) {
         const qsizetype folderLength = target.lastIndexOf('/') + 1;
         constexpr std::size_t nameLength =
@@ -110,13 +138,17 @@ public:
         std::copy_n(TemporaryNameTemplate, sizeof TemporaryNameTemplate, end);
         m_fd = ::mkostemp(m_path, O_CLOEXEC);
         m_onDisk = m_fd >= 0;
+        if (m_onDisk)
+            ::flock(m_fd, LOCK_EX | LOCK_NB); // a file system without locks copies all the same
         return m_onDisk;
     }
 
     int fd() const { return m_fd; }
 
     // Closes the file, since a failed close can mean lost data, and renames it over target.
+    // A second descriptor keeps the lock until the rename is done.
     bool replace(const char* target) {
+        const FileDescriptor lock(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
         if (::close(std::exchange(m_fd, -1)) != 0 || ::rename(m_path, target) != 0)
             return false;
         m_onDisk = false;
@@ -192,19 +224,75 @@ bool keepAttributes(int fd, const struct stat& source) {
     return ::futimens(fd, times) == 0;
 }
 
+// Removes, once for each folder in the life of the program, the temporary files that
+// copies into it left behind when their program was killed (see removeLeftoverCopies).
+void removeLeftoversOnce(const QByteArray& target) {
+    // Enough for the folders of any run; past it, a folder may be looked at once more.
+    constexpr qsizetype MaxFolders = 65536;
+    static std::mutex mutex;
+    static QSet<QByteArray> done;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : target.left(slash);
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        if (done.size() >= MaxFolders)
+            done.clear();
+        if (done.contains(folder))
+            return;
+        done.insert(folder);
+    }
+    removeLeftoverCopies(folder);
+}
+
 } // namespace
+
+int removeLeftoverCopies(const QByteArray& folder) {
+    if (!isHostPath(folder))
+        return 0;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return 0;
+    const int folderFd = ::dirfd(dir);
+    const std::size_t prefixLength = sizeof TemporaryCopyPrefix - 1;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, TemporaryCopyPrefix, prefixLength) != 0)
+            continue;
+        // Only a regular file is opened, so no FIFO or device of that name is acted on.
+        struct stat named;
+        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode))
+            continue;
+        const FileDescriptor file(
+            ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened;
+        if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !isSameFile(opened, named))
+            continue;
+        // The lock is free only when no copy holds the file any more.
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            isSameFile(opened, named) && ::unlinkat(folderFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target) {
     if (!isHostPath(source))
         return CopyOutcome::SourceNotRegularFile;
     if (!isHostPath(target))
         return CopyOutcome::Failed;
+    if (const CopyOutcome check = checkSource(source.constData()); check != CopyOutcome::Copied)
+        return check;
 
-    // Non-blocking, so that opening a FIFO or a device never waits for a writer or a line.
+    // Non-blocking, so that a source swapped for a FIFO since it was looked at never waits
+    // for a writer; what was opened is checked again below.
     const FileDescriptor in(
         ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (in.get() < 0)
-        return refusedSource(source.constData());
+        return errno == ENOENT ? CopyOutcome::SourceNotRegularFile : CopyOutcome::Failed;
     struct stat from;
     if (::fstat(in.get(), &from) != 0)
         return CopyOutcome::Failed;
@@ -220,6 +308,8 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target) {
         return CopyOutcome::Failed;
     }
 
+    ignoreFileSizeSignal();
+    removeLeftoversOnce(target);
     TemporaryCopy copy;
     if (!copy.create(target) || !copyData(in.get(), copy.fd()) ||
         !keepAttributes(copy.fd(), from) || !copy.replace(target.constData()))

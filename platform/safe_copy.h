@@ -8,7 +8,7 @@ enum class CopyOutcome {
     Copied,
     SourceNotRegularFile, // missing, a folder, a FIFO, a device, ...
     SameFile,             // source and target are one file
-    TargetReadOnly,       // an existing target without any write bit
+    TargetReadOnly,       // an existing target without any write bit or not the user's to write
     TargetNotReplaceable, // an existing target that is not a regular file
     Failed,               // reading or writing failed; the old target is untouched
 };
@@ -20,7 +20,14 @@ inline constexpr char TemporaryCopyPrefix[] = ".tarnwick-copy-";
 // Copies the host file source to the host path target: bytes, last-change time and
 // permission bits. The data goes to a temporary file in the target's folder, which is
 // renamed over the target only once the whole copy succeeded, so any failure leaves an
-// existing target byte for byte as it was and removes the temporary file.
+// existing target byte for byte as it was and removes the temporary file. The first copy
+// into a folder in the life of the program removes the leftovers there.
 CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target);
+
+// Removes the temporary files in a host folder that copies left behind when their program
+// was killed: regular files whose names begin with the prefix and that no running copy
+// holds (a copy keeps its temporary file locked). Nothing else is touched. Returns how
+// many were removed.
+int removeLeftoverCopies(const QByteArray& folder);
 
 } // namespace tarnwick

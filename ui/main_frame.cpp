@@ -27,8 +27,10 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     nameControl(*this, QStringLiteral("MDIForm1"));
     setWindowIcon(applicationIcon());
     m_area->setObjectName(QStringLiteral("MDIClient"));
-    // Behind the child windows: the colour of the text of inactive title bars.
-    m_area->setBackground(palette().color(QPalette::Inactive, QPalette::Text));
+    // Behind the child windows: the colour of the text of inactive title bars in the
+    // classic desktop scheme the program was drawn for. Desktops here have no such
+    // system colour, and the style's inactive text colour (black) would swallow the area.
+    m_area->setBackground(QColor(212, 208, 200));
     setCentralWidget(m_area);
 
     m_start->setObjectName(QStringLiteral("mnuStart"));

@@ -129,6 +129,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(host("d/Work")));
     }
 
+    // Each name that was not found is reported once, in the order given, also among
+    // files that were found and a file given twice.
+    void everyFileNotFoundIsReportedInOrder() {
+        writeFile("c/a.txt", "A");
+        writeFile("c/b.txt", "B");
+        const Result result = run({"--source-pivot", "c:", "--backup-pivot", "d:", "--extension",
+                                   "none", "c:\\a.txt", "c:\\gone1.txt", "c:\\a.txt",
+                                   "c:\\gone2.txt", host("c/b.txt"), "/outside/every/drive"});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err.mid(0, 3),
+                 (QStringList{"Not found: c:\\gone1.txt", "Not found: c:\\gone2.txt",
+                              "Not found: /outside/every/drive"}));
+        QCOMPARE(result.err.mid(result.err.size() - 2), (QStringList{"Not copied:", "c:\\a.txt"}));
+        QCOMPARE(readFile("d/a.txt"), QByteArray("A"));
+        QCOMPARE(readFile("d/b.txt"), QByteArray("B"));
+    }
+
     void usageErrors_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("nothing") << QStringList{};

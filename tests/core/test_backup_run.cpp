@@ -386,6 +386,32 @@ private slots:
         QCOMPARE(f.core.state().SelectedCount, qint16(1));
     }
 
+    // Only ".." as a whole name climbs; dots elsewhere in names are copied like letters.
+    void dotsInNamesStayBelowTheBackupPivot_data() {
+        QTest::addColumn<QString>("below"); // folders and name below c:\Work
+        QTest::newRow("two dots inside a folder name") << "a..b/x.txt";
+        QTest::newRow("name ending in two dots") << "x..";
+        QTest::newRow("three dots") << ".../...";
+        QTest::newRow("dots before the extension") << "..x.txt";
+    }
+    void dotsInNamesStayBelowTheBackupPivot() {
+        QFETCH(QString, below);
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("Work/") + below, "A");
+        const qsizetype slash = below.lastIndexOf(u'/');
+        QString folder = QStringLiteral("c:\\Work");
+        if (slash >= 0)
+            folder += u'\\' + below.left(slash);
+        add(f, folder, below.mid(slash + 1));
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.messageTexts(), QStringList());
+        QCOMPARE(f.readFile('d', QStringLiteral("Bak/") + below + QStringLiteral(".bck")),
+                 QByteArray("A"));
+    }
+
     void sameFileStaysIntactAndCountsAsFailed() {
         CoreFixture f;
         f.writeFile('c', QStringLiteral("Work/a.txt"), "precious");

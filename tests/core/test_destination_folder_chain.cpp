@@ -68,6 +68,11 @@ private slots:
         QTest::newRow("three backslashes stop the walk")
             << "d:\\bak\\\\\\deeper\\x" << QStringList{"d/bak/"};
         QTest::newRow("existing folder, other case") << "d:\\OLD\\new" << QStringList{"d/old/new/"};
+        QTest::newRow("whole chain exists") << "d:\\old" << QStringList{};
+        QTest::newRow("whole chain exists, other case") << "d:\\OLD" << QStringList{};
+        // The chain ends in an existing folder, yet the walk makes the one it climbs out of.
+        QTest::newRow("climbing out of a new folder")
+            << "d:\\made\\..\\old" << QStringList{"d/made/"};
     }
     void makesTheChain() {
         QFETCH(QString, destination);
@@ -103,6 +108,7 @@ private slots:
     void failureStopsTheWalk_data() {
         QTest::addColumn<QString>("destination");
         QTest::newRow("file in the way") << "d:\\bak\\file\\deeper";
+        QTest::newRow("file where the last folder belongs") << "d:\\bak\\file";
         QTest::newRow("drive not ready") << "n:\\bak";
         QTest::newRow("unknown drive") << "q:\\bak";
     }

@@ -121,6 +121,10 @@ private slots:
             << "c:\\mix\\Abc" << QByteArray("c/Mix/ABC");
         QTest::newRow("case-blind beyond ASCII")
             << QStringLiteral("c:\\MIX\\éTÉ") << QByteArray("c/Mix/\xc3\x89t\xc3\xa9");
+        QTest::newRow("last name in other case, folders as spelt")
+            << "c:\\Work\\A.TXT" << QByteArray("c/Work/a.txt");
+        QTest::newRow("relative, last name in other case")
+            << "Work\\SUB" << QByteArray("c/Work/Sub");
         QTest::newRow("missing names keep their spelling")
             << "c:\\work\\New\\x.TXT" << QByteArray("c/Work/New/x.TXT");
         QTest::newRow("below a file") << "c:\\work\\A.txt\\x" << QByteArray("c/Work/a.txt/x");
@@ -161,6 +165,18 @@ private slots:
         QCOMPARE(files.HostPath(QStringLiteral("z:\\")), std::optional(QByteArray("/")));
         QCOMPARE(files.HostPath(QStringLiteral("z:\\..\\proc\\")),
                  std::optional(QByteArray("/proc")));
+    }
+
+    // An exact name wins even when it is a link that leads nowhere: another entry that
+    // differs only in case is never taken for it.
+    void exactBrokenLinkWinsOverAnotherCase() {
+        QVERIFY(makeLink("nowhere", "c/Mix/gone") && makeFile("c/Mix/GONE", "x"));
+        QCOMPARE(m_files->HostPath(QStringLiteral("c:\\Mix\\gone")),
+                 std::optional(host("c/Mix/gone")));
+        QVERIFY(!m_files->FileLength(QStringLiteral("c:\\Mix\\gone")));
+        QVERIFY(!m_files->FileAttributes(QStringLiteral("c:\\Mix\\gone")));
+        QCOMPARE(m_files->FileLength(QStringLiteral("c:\\Mix\\GONE")), qint64(1));
+        QCOMPARE(m_files->FileLength(QStringLiteral("c:\\mix\\GONE")), qint64(1));
     }
 
     void unwritableNamesAreNeverOfferedNorMatched() {
@@ -251,6 +267,26 @@ private slots:
         QCOMPARE(m_files->currentDrive(), QChar(u'd'));
     }
 
+    // The services decide readiness as the drive table does.
+    void readinessAgreesWithTheDriveTable_data() {
+        QTest::addColumn<QByteArray>("folder"); // what the drive's folder is, below the tree
+        QTest::newRow("folder") << QByteArray("c/Work");
+        QTest::newRow("link to a folder") << QByteArray("toWork");
+        QTest::newRow("file") << QByteArray("c/Work/a.txt");
+        QTest::newRow("link to a file") << QByteArray("toFile");
+        QTest::newRow("missing") << QByteArray("n");
+    }
+    void readinessAgreesWithTheDriveTable() {
+        QFETCH(QByteArray, folder);
+        QVERIFY(makeLink(host("c/Work"), "toWork") && makeLink(host("c/Work/a.txt"), "toFile"));
+        HostFileServices files(DriveTable({{u'x', QFile::decodeName(host(folder))}}));
+        const bool ready = files.driveTable().isReady(u'x');
+        QCOMPARE(files.ChangeDrive(QStringLiteral("x:")), ready);
+        QCOMPARE(files.ChangeFolder(QStringLiteral("x:\\")), ready);
+        QCOMPARE(files.HostPath(QStringLiteral("x:\\y")).has_value(), ready);
+        QCOMPARE(ready, folder == "c/Work" || folder == "toWork");
+    }
+
     void driveBecomesReadyWhenItsFolderAppears() {
         QVERIFY(!m_files->ChangeDrive(QStringLiteral("n:")));
         QVERIFY(!m_files->ListFolderFiles(QStringLiteral("n:"), QStringLiteral("*.*")));
@@ -325,6 +361,17 @@ private slots:
                  std::optional(expected));
         QCOMPARE(m_files->ListSubFolders(QStringLiteral("c:\\list")),
                  std::optional(QStringList{".folder", "Folder", "link-folder"}));
+    }
+
+    // Case-blind order holds beyond ASCII, and names that differ only in case keep their
+    // exact order; accented letters come after every unaccented one.
+    void listingOrderBeyondAscii() {
+        QVERIFY(makeFolder("c/Acc"));
+        for (const char* name : {"z", "\xc3\xa9t\xc3\xa9", "eu", "\xc3\x89t\xc3\xa9", "\xc3\x88ve"})
+            QVERIFY(makeFile(QByteArray("c/Acc/") + name));
+        QCOMPARE(m_files->ListFolderFiles(QStringLiteral("c:\\Acc"), QStringLiteral("*.*")),
+                 std::optional(QStringList{"eu", "z", QStringLiteral("Ève"), QStringLiteral("Été"),
+                                           QStringLiteral("été")}));
     }
 
     void listingsFailForWhatIsNoFolder_data() {
@@ -477,8 +524,18 @@ private slots:
         };
         QVERIFY(makeFile("d/Bak/Other.txt", "other") && laterChange(1));
         QCOMPARE(m_files->FileLength(QStringLiteral("d:\\BAK\\other.TXT")), qint64(5));
+        QCOMPARE(m_files->FileLength(QStringLiteral("d:\\Bak\\other.TXT")), qint64(5));
         QVERIFY(unlink(host("d/Bak/Other.txt").constData()) == 0 && laterChange(2));
         QVERIFY(!m_files->FileLength(QStringLiteral("d:\\BAK\\other.TXT")).has_value());
+        QVERIFY(!m_files->FileLength(QStringLiteral("d:\\Bak\\other.TXT")).has_value());
+
+        // A name that another program adds between two copies is replaced by the second
+        // one, not joined by a name that differs only in case.
+        QVERIFY(makeFile("d/Bak/Third.txt", "third") && laterChange(3));
+        QVERIFY(m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"),
+                                  QStringLiteral("d:\\Bak\\THIRD.txt")));
+        QCOMPARE(hostNames("d/Bak"), (QStringList{"Copy.TXT", "Third.txt"}));
+        QCOMPARE(content("d/Bak/Third.txt"), QByteArray("hello"));
 
         // A folder made by us is found in another case too.
         QVERIFY(m_files->ChangeDrive(QStringLiteral("d:")));

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/backup_core.h"
+#include "fault_fixture.h"
+#include "platform/drive_table.h"
+#include "platform/host_file_services.h"
+#include "platform/recording_message_service.h"
+#include "recording_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <utility>
+
+namespace tarnwick {
+
+const QString CopyFailedMessage =
+    QStringLiteral("Error copying files, files not copied.\r\n"
+                   "Copying of directories is not allowed, only files are allowed.");
+const QString DestinationMessage =
+    QStringLiteral("Some files are not copied.\r\n"
+                   "File Destination Directory writing/creating is unsuccessful.\r\n"
+                   "This program CANNOT copy Folders and sub Folders, only files.\r\n"
+                   "Check if Drives are working.");
+
+// A window through which a test acts after an entry of a run, as another program or the
+// machine would while the run goes on.
+class HookWindow : public RecordingWindow {
+public:
+    std::function<void(int done)> afterEntry;
+
+    void showRunProgress(int done, int total) override {
+        RecordingWindow::showRunProgress(done, total);
+        if (afterEntry)
+            afterEntry(done);
+    }
+};
+
+// A backup core over drives that are folders of a temporary directory. By default c:, d:
+// and e: are empty folders c, d and e, and n: names the missing folder "not-ready" (a
+// drive that is not ready). Paths in the tests are relative to the temporary directory.
+class RunFixture {
+public:
+    using DriveFolders = QList<std::pair<char, QString>>;
+
+    explicit RunFixture(
+        const DriveFolders& drives = {{'c', "c"}, {'d', "d"}, {'e', "e"}, {'n', "not-ready"}})
+        : files(makeTable(temp.path(), drives))
+        , core(files, messages, window) {
+        core.ResetState();
+    }
+
+    QString path(const QString& relative = QString()) const {
+        return relative.isEmpty() ? temp.path() : temp.path() + u'/' + relative;
+    }
+
+    void writeFile(const QString& relative, const QByteArray& content) {
+        QVERIFY(QDir().mkpath(QFileInfo(path(relative)).path()));
+        QFile file(path(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), content.size());
+    }
+
+    QByteArray readFile(const QString& relative) const { return hostFileBytes(path(relative)); }
+
+    TreeSnapshot snapshot() const { return snapshotTree(temp.path()); }
+
+    void setPivots(const QString& source, const QString& backup) {
+        core.SetSourcePivot(source);
+        core.SetBackupPivot(backup);
+    }
+
+    // The entries left in the selection, as full paths.
+    QStringList remaining() const {
+        QStringList paths;
+        for (const SelectionEntry& entry : core.state().Selection)
+            paths.append(entry.fullPath());
+        return paths;
+    }
+
+    QStringList messageTexts() const {
+        QStringList texts;
+        for (const RecordedMessage& message : messages.messages())
+            texts.append(message.text);
+        return texts;
+    }
+
+    QTemporaryDir temp;
+    HostFileServices files;
+    RecordingMessageService messages;
+    HookWindow window;
+    BackupCore core;
+
+private:
+    static DriveTable makeTable(const QString& root, const DriveFolders& drives) {
+        QList<Drive> table;
+        for (const auto& [letter, folder] : drives) {
+            if (folder != u"not-ready")
+                QDir().mkpath(root + u'/' + folder);
+            table.append({QChar::fromLatin1(letter), root + u'/' + folder});
+        }
+        return DriveTable(table);
+    }
+};
+
+} // namespace tarnwick

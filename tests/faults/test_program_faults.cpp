@@ -1,0 +1,326 @@
+// Faults that hit the whole program, run as tarnwick-batch in a child process: killed in
+// the middle of replacing a backup, run by a user without the rights it needs, stopped by
+// the file size limit of its shell.
+
+#include "fault_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr qsizetype MiB = 1024 * 1024;
+constexpr uid_t Nobody = 65534;
+// The exit status of a child that could not drop its rights.
+constexpr int CannotDropRights = 99;
+
+const QString CopyFailedLine = QStringLiteral("Error copying files, files not copied.");
+const QString DestinationLine =
+    QStringLiteral("File Destination Directory writing/creating is unsuccessful.");
+
+QByteArray host(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+struct BatchResult {
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QStringList err;
+};
+
+// Drives c: and d: over folders c and d of a temporary directory.
+class BatchFixture {
+public:
+    BatchFixture() { QDir(temp.path()).mkpath(QStringLiteral("c/Work")); }
+
+    QString path(const QString& relative) const { return temp.path() + u'/' + relative; }
+
+    void writeFile(const QString& relative, const QByteArray& content) {
+        QVERIFY(QDir().mkpath(QFileInfo(path(relative)).path()));
+        QFile file(path(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), content.size());
+    }
+
+    // Starts tarnwick-batch with the pivots c:\Work and d:\Bak, overwriting on, for files
+    // of c:\Work; modify runs in the child before the program starts.
+    void start(QProcess& process, const QStringList& names,
+               const std::function<void()>& modify = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARNWICK_DRIVES"),
+                           QStringLiteral("c=%1;d=%2").arg(path("c"), path("d")));
+        process.setProcessEnvironment(environment);
+        if (modify)
+            process.setChildProcessModifier(modify);
+        QStringList arguments{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak",
+                              "--overwrite"};
+        for (const QString& name : names)
+            arguments.append("c:\\Work\\" + name);
+        process.start(QStringLiteral(TARNWICK_BATCH_PROGRAM), arguments);
+    }
+
+    BatchResult run(const QStringList& names, const std::function<void()>& modify = {}) {
+        QProcess process;
+        start(process, names, modify);
+        BatchResult result;
+        result.finished = process.waitForStarted() && process.waitForFinished(300000);
+        result.crashed = process.exitStatus() == QProcess::CrashExit;
+        result.exitCode = process.exitCode();
+        result.err = QString::fromUtf8(process.readAllStandardError()).split(u'\n');
+        return result;
+    }
+
+    QTemporaryDir temp;
+};
+
+// A fanotify group that holds every read of one file until it is closed: a copy that reads
+// the file waits in the middle, where a test can kill it.
+class ReadGate {
+public:
+    ~ReadGate() { close(); }
+
+    // False, with the reason, when the kernel offers no permission events here.
+    bool hold(const QString& file, QByteArray* reason) {
+        m_fd = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0 || ::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD,
+                                        host(file).constData()) != 0) {
+            *reason =
+                "fanotify permission events are not available: " + QByteArray(std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+
+    // Waits until a reader is held; false if none came within the bound.
+    bool waitForReader(int milliseconds) {
+        pollfd wanted{m_fd, POLLIN, 0};
+        if (::poll(&wanted, 1, milliseconds) != 1)
+            return false;
+        fanotify_event_metadata event;
+        if (::read(m_fd, &event, sizeof event) < ssize_t(sizeof event))
+            return false;
+        m_eventFd = event.fd;
+        return true;
+    }
+
+    // Lets every held reader go on.
+    void close() {
+        if (m_eventFd >= 0)
+            ::close(std::exchange(m_eventFd, -1));
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+private:
+    int m_fd = -1;
+    int m_eventFd = -1;
+};
+
+// Gives up root in the child, for good: no groups, then the group and the user nobody.
+void becomeNobody() {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0 ||
+        ::setuid(0) == 0)
+        ::_exit(CannotDropRights);
+}
+
+} // namespace
+
+class TestProgramFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The program is killed while it replaces a large backup. The old backup is intact;
+    // the temporary file left beside it is recognisable by its name, is never taken for a
+    // backup, and the next copy into that folder removes it.
+    void killedWhileReplacingABackup_data() {
+        QTest::addColumn<QString>("nextRunCopies");
+        QTest::addRow("next run copies the same file") << "big.bin";
+        QTest::addRow("next run copies another file there") << "small.txt";
+    }
+    void killedWhileReplacingABackup() {
+        QFETCH(QString, nextRunCopies);
+        BatchFixture f;
+        const QByteArray newBytes = patternBytes(64 * MiB, 1);
+        const QByteArray oldBytes = patternBytes(8 * MiB, 2);
+        f.writeFile("c/Work/big.bin", newBytes);
+        f.writeFile("c/Work/small.txt", "small");
+        f.writeFile("d/Bak/big.bin.bck", oldBytes);
+        f.writeFile("d/Bak/Other/.tarnwick-copy-keep", "a leftover in a folder not copied to");
+
+        ReadGate gate;
+        QByteArray reason;
+        if (!gate.hold(f.path("c/Work/big.bin"), &reason))
+            QSKIP(reason.constData());
+        QProcess process;
+        f.start(process, {"big.bin"});
+        QVERIFY(process.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            process.kill();
+            gate.close();
+            process.waitForFinished();
+        });
+        QVERIFY2(gate.waitForReader(60000), "the copy never read its source");
+        const QStringList during =
+            QDir(f.path("d/Bak"))
+                .entryList({QLatin1String(TemporaryCopyPrefix) + u'*'}, QDir::Files | QDir::Hidden);
+        process.kill();
+        gate.close();
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(during.size(), 1);
+        QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), oldBytes);
+        QCOMPARE(leftoverCopies(snapshotTree(f.path("d"))),
+                 (QStringList{"Bak/" + during.first(), "Bak/Other/.tarnwick-copy-keep"}));
+
+        const BatchResult next = f.run({nextRunCopies});
+        QVERIFY(next.finished && !next.crashed);
+        QCOMPARE(next.exitCode, 0);
+        QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")),
+                 nextRunCopies == u"big.bin" ? newBytes : oldBytes);
+        // Only the folder copied to is cleaned; other leftovers are left to later runs.
+        QCOMPARE(leftoverCopies(snapshotTree(f.path("d"))),
+                 QStringList{"Bak/Other/.tarnwick-copy-keep"});
+    }
+
+    // Cleaning leftovers takes only files of that name that no running copy holds.
+    void leftoversOfRunningCopiesAreKept_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::addRow("leftover of a killed copy") << "file" << true;
+        QTest::addRow("temporary file of a running copy") << "locked file" << false;
+        QTest::addRow("folder of that name") << "folder" << false;
+        QTest::addRow("FIFO of that name") << "fifo" << false;
+        QTest::addRow("link of that name") << "link" << false;
+    }
+    void leftoversOfRunningCopiesAreKept() {
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray name = host(dir.filePath(QLatin1String(TemporaryCopyPrefix) + "ab12CD"));
+        QFile other(dir.filePath("tarnwick-copy-lookalike"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        int lockFd = -1;
+        const auto unlock = qScopeGuard([&] {
+            if (lockFd >= 0)
+                ::close(lockFd);
+        });
+        if (kind == u"folder") {
+            QCOMPARE(::mkdir(name.constData(), 0755), 0);
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+        } else if (kind == u"link") {
+            QCOMPARE(::symlink(other.fileName().toUtf8().constData(), name.constData()), 0);
+        } else {
+            lockFd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(lockFd >= 0);
+            if (kind == u"locked file")
+                QCOMPARE(::flock(lockFd, LOCK_EX), 0);
+        }
+        const TreeSnapshot before = snapshotTree(dir.path());
+
+        QCOMPARE(removeLeftoverCopies(host(dir.path())), removed ? 1 : 0);
+
+        const QStringList changes = treeChanges(before, snapshotTree(dir.path()));
+        QCOMPARE(changes, removed ? QStringList{"removed .tarnwick-copy-ab12CD"} : QStringList());
+    }
+
+    // Faults of rights that the kernel enforces, made real by running the program as the
+    // unprivileged user nobody.
+    void runWithoutTheRightsItNeeds_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // the line the report must hold once; "" none
+        QTest::addRow("allowed: backup folder owned by the user") << "none"
+                                                                  << "";
+        QTest::addRow("source the user may not read") << "unreadable source" << CopyFailedLine;
+        QTest::addRow("backup folder the user may not write")
+            << "folder not writable" << CopyFailedLine;
+        QTest::addRow("backup of another user, in a folder open to all")
+            << "foreign backup" << CopyFailedLine;
+        QTest::addRow("folder the user may not make") << "folder not makeable" << DestinationLine;
+    }
+    void runWithoutTheRightsItNeeds() {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        BatchFixture f;
+        QCOMPARE(::chmod(host(f.temp.path()).constData(), 0755), 0);
+        const QString name = fault == u"folder not makeable" ? "Sub/a.txt" : "a.txt";
+        f.writeFile("c/Work/" + name, "A new");
+        f.writeFile("d/Bak/a.txt.bck", "A old");
+        if (fault == u"unreadable source")
+            QCOMPARE(::chmod(host(f.path("c/Work/a.txt")).constData(), 0600), 0);
+        if (fault == u"none") {
+            for (const char* owned : {"d/Bak", "d/Bak/a.txt.bck"})
+                QCOMPARE(::chown(host(f.path(owned)).constData(), Nobody, Nobody), 0);
+        }
+        if (fault == u"foreign backup")
+            QCOMPARE(::chmod(host(f.path("d/Bak")).constData(), 0777), 0);
+        const TreeSnapshot before = snapshotTree(f.path("d"));
+
+        const BatchResult result = f.run({QString(name).replace(u'/', u'\\')}, becomeNobody);
+
+        if (result.exitCode == CannotDropRights)
+            QSKIP("cannot run a child process as the user nobody");
+        QVERIFY(result.finished && !result.crashed);
+        const TreeSnapshot after = snapshotTree(f.path("d"));
+        QCOMPARE(leftoverCopies(after), QStringList());
+        if (fault == u"none") {
+            QCOMPARE(result.exitCode, 0);
+            QCOMPARE(hostFileBytes(f.path("d/Bak/a.txt.bck")), QByteArray("A new"));
+            return;
+        }
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(unexpectedChanges(before, after, {}), QStringList());
+        QCOMPARE(result.err.count(message), 1);
+        QCOMPARE(result.err.mid(result.err.indexOf("Not copied:") + 1),
+                 (QStringList{"c:\\Work\\" + QString(name).replace(u'/', u'\\'), ""}));
+    }
+
+    // The file size limit of the shell (ulimit -f), with the signal it raises left as the
+    // shell leaves it: the large copy fails, the program goes on and reports it.
+    void fileSizeLimitOfTheShell() {
+        BatchFixture f;
+        f.writeFile("c/Work/big.bin", patternBytes(3 * MiB, 3));
+        f.writeFile("c/Work/small.txt", "small");
+        f.writeFile("d/Bak/big.bin.bck", "old");
+        const TreeSnapshot before = snapshotTree(f.path("d"));
+
+        const BatchResult result = f.run({"big.bin", "small.txt"}, [] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const struct rlimit limit = {1 * MiB, RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(CannotDropRights);
+        });
+
+        QVERIFY2(result.finished && !result.crashed, "the program was ended by the limit");
+        QCOMPARE(result.exitCode, 1);
+        const TreeSnapshot after = snapshotTree(f.path("d"));
+        QCOMPARE(unexpectedChanges(before, after, {{"Bak/small.txt.bck", bytesHash("small")}}),
+                 QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(result.err.count(CopyFailedLine), 1);
+        QCOMPARE(result.err.mid(result.err.indexOf("Not copied:") + 1),
+                 (QStringList{"c:\\Work\\big.bin", ""}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramFaults)
+#include "test_program_faults.moc"

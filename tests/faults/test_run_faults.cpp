@@ -1,0 +1,532 @@
+// Faults that the file system or the machine makes during a backup run. After each, every
+// existing backup is as it was (or holds the new complete copy), no temporary file is
+// left anywhere, the entries not copied are still selected and the right message was
+// shown, once.
+
+#include "core/path_text_rules.h"
+#include "run_fixture.h"
+
+#include <QScopeGuard>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr qsizetype MiB = 1024 * 1024;
+
+QByteArray host(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Watches host entries for being opened. Opening a FIFO releases a writer waiting on it
+// and opening a device can act on the device (a tape rewinds, a watchdog arms), so a
+// backup must find out without opening them that they are no files.
+class OpenWatch {
+public:
+    OpenWatch()
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~OpenWatch() { ::close(m_fd); }
+    bool watch(const QString& path) {
+        return m_fd >= 0 && ::inotify_add_watch(m_fd, host(path).constData(), IN_OPEN) >= 0;
+    }
+    bool sawOpen() const {
+        char events[4096];
+        return ::read(m_fd, events, sizeof events) > 0;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+class TestRunFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The backup drive fills up in the middle of a large copy.
+    void diskFullMidwayKeepsTheBackup_data() {
+        QTest::addColumn<bool>("backupExists");
+        QTest::addRow("over an existing backup") << true;
+        QTest::addRow("no backup yet") << false;
+    }
+    void diskFullMidwayKeepsTheBackup() {
+        QFETCH(bool, backupExists);
+        RunFixture f;
+        TARNWICK_MOUNT_OR_SKIP(full, tmpfs, f.path("d"), "size=1m");
+        f.writeFile("c/Work/big.bin", patternBytes(3 * MiB, 1));
+        f.writeFile("c/Work/small.txt", "small");
+        f.writeFile("d/Bak/other.txt.bck", "an unrelated backup");
+        if (backupExists)
+            f.writeFile("d/Bak/big.bin.bck", patternBytes(100 * 1024, 2));
+        f.core.AddBrowsedFiles("c:\\Work", {{"big.bin", true}, {"small.txt", true}});
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const TreeSnapshot after = f.snapshot();
+        QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/small.txt.bck", bytesHash("small")}}),
+                 QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
+        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.core.state().DList, QStringList{"d:\\Bak\\small.txt.bck"});
+    }
+
+    // The file size limit of the process (ulimit -f) stops a large copy midway. The limit
+    // signal must not end the program: the copy fails and the run goes on.
+    void fileSizeLimitMidwayKeepsTheBackup_data() {
+        QTest::addColumn<bool>("backupExists");
+        QTest::addColumn<bool>("backupOnTmpfs");
+        QTest::addRow("over a backup, one file system") << true << false;
+        QTest::addRow("no backup yet, one file system") << false << false;
+        QTest::addRow("over a backup, backup drive on a tmpfs") << true << true;
+    }
+    void fileSizeLimitMidwayKeepsTheBackup() {
+        QFETCH(bool, backupExists);
+        QFETCH(bool, backupOnTmpfs);
+        RunFixture f;
+        std::unique_ptr<ScopedMount> tmpfs;
+        if (backupOnTmpfs) {
+            QByteArray reason;
+            tmpfs = ScopedMount::tmpfs(f.path("d"), "size=64m", &reason);
+            if (!tmpfs)
+                QSKIP(reason.constData());
+        }
+        f.writeFile("c/Work/big.bin", patternBytes(3 * MiB, 3));
+        f.writeFile("c/Work/small.txt", "small");
+        if (backupExists)
+            f.writeFile("d/Bak/big.bin.bck", patternBytes(200 * 1024, 4));
+        f.core.AddBrowsedFiles("c:\\Work", {{"big.bin", true}, {"small.txt", true}});
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const TreeSnapshot before = f.snapshot();
+
+        {
+            struct rlimit previous;
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+            const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &previous); });
+            struct rlimit limit = previous;
+            limit.rlim_cur = 1 * MiB;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            f.core.RunBackup();
+        }
+
+        const TreeSnapshot after = f.snapshot();
+        QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/small.txt.bck", bytesHash("small")}},
+                                   "d/Bak"),
+                 QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
+        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+    }
+
+    // The source goes away, or turns into something that is no file, after it was selected
+    // and before its turn in the run.
+    void sourceGoneBeforeItsCopy_data() {
+        QTest::addColumn<bool>("duringTheRun");
+        QTest::addColumn<QString>("replacement"); // "", "folder" or "fifo"
+        QTest::addRow("deleted before the run") << false << "";
+        QTest::addRow("deleted during the run") << true << "";
+        QTest::addRow("replaced by a folder during the run") << true << "folder";
+        QTest::addRow("replaced by a FIFO during the run") << true << "fifo";
+    }
+    void sourceGoneBeforeItsCopy() {
+        QFETCH(bool, duringTheRun);
+        QFETCH(QString, replacement);
+        RunFixture f;
+        f.writeFile("c/Work/a.txt", "A");
+        f.writeFile("c/Work/b.txt", "B new");
+        f.writeFile("c/Work/c.txt", "C");
+        f.writeFile("d/Bak/b.txt.bck", "B old");
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}, {"c.txt", true}});
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const auto takeAway = [&] {
+            const QByteArray source = host(f.path("c/Work/b.txt"));
+            QCOMPARE(::unlink(source.constData()), 0);
+            if (replacement == u"folder")
+                QCOMPARE(::mkdir(source.constData(), 0755), 0);
+            else if (replacement == u"fifo")
+                QCOMPARE(::mkfifo(source.constData(), 0644), 0);
+        };
+        if (duringTheRun) {
+            f.window.afterEntry = [&](int done) {
+                if (done == 1)
+                    takeAway();
+            };
+        } else {
+            takeAway();
+        }
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const TreeSnapshot after = f.snapshot();
+        QCOMPARE(unexpectedChanges(
+                     before, after,
+                     {{"d/Bak/a.txt.bck", bytesHash("A")}, {"d/Bak/c.txt.bck", bytesHash("C")}}),
+                 !duringTheRun           ? QStringList()
+                 : replacement.isEmpty() ? QStringList{"removed c/Work/b.txt"}
+                                         : QStringList{"changed c/Work/b.txt"});
+        QCOMPARE(f.readFile("d/Bak/b.txt.bck"), QByteArray("B old"));
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\b.txt"});
+        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+    }
+
+    // An existing backup without any write bit is kept although overwriting is on, even
+    // for root, to whom the kernel would allow the write.
+    void readOnlyBackupIsKeptWithOverwriteOn_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addRow("r--r--r--") << 0444;
+        QTest::addRow("---------") << 0;
+        QTest::addRow("r-xr-xr-x") << 0555;
+    }
+    void readOnlyBackupIsKeptWithOverwriteOn() {
+        QFETCH(int, mode);
+        RunFixture f;
+        f.writeFile("c/Work/a.txt", "A new");
+        f.writeFile("c/Work/b.txt", "B new");
+        f.writeFile("d/Bak/a.txt.bck", "A old");
+        f.writeFile("d/Bak/b.txt.bck", "B old");
+        QCOMPARE(::chmod(host(f.path("d/Bak/a.txt.bck")).constData(), mode_t(mode)), 0);
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}});
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const TreeSnapshot after = f.snapshot();
+        QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/b.txt.bck", bytesHash("B new")}}),
+                 QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\a.txt"});
+        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+    }
+
+    // The backup drive is a read-only file system: a backup over an existing one and a new
+    // one in an existing folder fail as copies, one message each; entries whose folders
+    // would have to be made fail as destinations, one message for all.
+    void backupDriveReadOnly() {
+        RunFixture f;
+        for (const char* name : {"a.txt", "n.txt", "New/x.txt", "New2/y.txt", "z.txt"})
+            f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
+        f.writeFile("d/Bak/a.txt.bck", "A old");
+        f.writeFile("d/Bak/z.txt.bck", "Z old");
+        TARNWICK_MOUNT_OR_SKIP(readOnly, readOnly, f.path("d"));
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"n.txt", true}});
+        f.core.AddBrowsedFiles("c:\\Work\\New", {{"x.txt", true}});
+        f.core.AddBrowsedFiles("c:\\Work\\New2", {{"y.txt", true}});
+        f.core.AddBrowsedFiles("c:\\Work", {{"z.txt", true}});
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const TreeSnapshot after = f.snapshot();
+        QCOMPARE(unexpectedChanges(before, after, {}), QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(),
+                 (QStringList{"c:\\Work\\a.txt", "c:\\Work\\n.txt", "c:\\Work\\New\\x.txt",
+                              "c:\\Work\\New2\\y.txt", "c:\\Work\\z.txt"}));
+        QCOMPARE(f.messageTexts(), (QStringList{CopyFailedMessage, CopyFailedMessage,
+                                                CopyFailedMessage, DestinationMessage}));
+    }
+
+    // Something that is no folder stands where a folder of the destination belongs.
+    void fileWhereADestinationFolderBelongs_data() {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<bool>("asLink");
+        QTest::addRow("a file for the backup pivot") << "d/Bak" << false;
+        QTest::addRow("a file for a folder below it") << "d/Bak/A" << false;
+        QTest::addRow("a file two levels down") << "d/Bak/A/B" << false;
+        QTest::addRow("a link to a file") << "d/Bak/A" << true;
+    }
+    void fileWhereADestinationFolderBelongs() {
+        QFETCH(QString, inTheWay);
+        QFETCH(bool, asLink);
+        RunFixture f;
+        f.writeFile("c/Work/A/a.txt", "A");
+        f.writeFile("c/Work/A/B/b.txt", "B");
+        f.writeFile("c/Work/ok.txt", "ok");
+        if (asLink) {
+            f.writeFile("e/target.txt", "linked file");
+            QVERIFY(QDir().mkpath(QFileInfo(f.path(inTheWay)).path()));
+            QVERIFY(QFile::link(f.path("e/target.txt"), f.path(inTheWay)));
+        } else {
+            f.writeFile(inTheWay, "a file in the way");
+        }
+        f.core.AddBrowsedFiles("c:\\Work\\A", {{"a.txt", true}});
+        f.core.AddBrowsedFiles("c:\\Work\\A\\B", {{"b.txt", true}});
+        f.core.AddBrowsedFiles("c:\\Work", {{"ok.txt", true}});
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const TreeSnapshot after = f.snapshot();
+        QMap<QByteArray, QByteArray> copies;
+        QStringList remaining{"c:\\Work\\A\\a.txt", "c:\\Work\\A\\B\\b.txt", "c:\\Work\\ok.txt"};
+        if (inTheWay != u"d/Bak") {
+            copies.insert("d/Bak/ok.txt.bck", bytesHash("ok"));
+            remaining.removeLast();
+        }
+        if (inTheWay == u"d/Bak/A/B") {
+            copies.insert("d/Bak/A/a.txt.bck", bytesHash("A"));
+            remaining.removeFirst();
+        }
+        QCOMPARE(unexpectedChanges(before, after, copies, "d/Bak"), QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), remaining);
+        QCOMPARE(f.messageTexts(), QStringList{DestinationMessage});
+    }
+
+    // The backup drive is not there: its folder is missing or no folder, or it goes away
+    // in the middle of the run, as a card pulled out of its reader.
+    void backupDriveNotReady_data() {
+        QTest::addColumn<QString>("backupPivot");
+        QTest::addColumn<QString>("when"); // "before" or "during"
+        QTest::addRow("drive folder missing") << "n:\\Bak"
+                                              << "before";
+        QTest::addRow("drive folder is a file") << "e:\\Bak"
+                                                << "before";
+        QTest::addRow("drive gone during the run") << "d:\\Bak"
+                                                   << "during";
+    }
+    void backupDriveNotReady() {
+        QFETCH(QString, backupPivot);
+        QFETCH(QString, when);
+        RunFixture f;
+        for (const char* name : {"a.txt", "b.txt", "Sub/c.txt"})
+            f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
+        f.writeFile("d/Bak/b.txt.bck", "B old");
+        if (backupPivot.startsWith(u'e')) {
+            QVERIFY(QDir(f.path("e")).removeRecursively());
+            f.writeFile("e", "a file where the drive's folder belongs");
+        }
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}});
+        f.core.AddBrowsedFiles("c:\\Work\\Sub", {{"c.txt", true}});
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", backupPivot);
+        const QByteArray drive = host(f.path("d"));
+        const QByteArray away = host(f.path("d-away"));
+        bool pulled = false;
+        if (when == u"during") {
+            f.window.afterEntry = [&](int done) {
+                if (done == 1)
+                    pulled = ::rename(drive.constData(), away.constData()) == 0;
+            };
+        }
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        if (pulled)
+            QCOMPARE(::rename(away.constData(), drive.constData()), 0);
+        const TreeSnapshot after = f.snapshot();
+        QMap<QByteArray, QByteArray> copies;
+        QStringList remaining{"c:\\Work\\a.txt", "c:\\Work\\b.txt", "c:\\Work\\Sub\\c.txt"};
+        if (when == u"during") {
+            QVERIFY(pulled);
+            copies.insert("d/Bak/a.txt.bck", bytesHash("a.txt"));
+            remaining.removeFirst();
+        }
+        QCOMPARE(unexpectedChanges(before, after, copies), QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), remaining);
+        QCOMPARE(f.messageTexts(), QStringList{DestinationMessage});
+    }
+
+    // A FIFO, a device and a folder where a file was selected. None is copied, the backup
+    // in place is kept, and neither the FIFO nor the device is ever opened.
+    void nonFilesGivenAsFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("FIFO") << "fifo";
+        QTest::addRow("FIFO with a writer waiting") << "fifo with writer";
+        QTest::addRow("character device") << "device";
+        QTest::addRow("link to a FIFO") << "link to fifo";
+        QTest::addRow("folder") << "folder";
+    }
+    void nonFilesGivenAsFiles() {
+        QFETCH(QString, kind);
+        RunFixture f;
+        f.writeFile("c/Work/ok.txt", "ok");
+        f.writeFile("d/Bak/thing.bck", "the backup of a file once called thing");
+        const QByteArray thing = host(f.path("c/Work/thing"));
+        const QByteArray fifo = host(f.path("e/fifo"));
+        if (kind.startsWith(u"fifo")) {
+            QCOMPARE(::mkfifo(thing.constData(), 0644), 0);
+        } else if (kind == u"link to fifo") {
+            QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+            QCOMPARE(::symlink(fifo.constData(), thing.constData()), 0);
+        } else if (kind == u"device") {
+            if (::mknod(thing.constData(), S_IFCHR | 0644, makedev(1, 3)) != 0) {
+                const QByteArray reason =
+                    "cannot make a device node: " + QByteArray(std::strerror(errno));
+                QSKIP(reason.constData());
+            }
+        } else {
+            QCOMPARE(::mkdir(thing.constData(), 0755), 0);
+        }
+        // A writer that waits for a reader, as a program talking through the FIFO would.
+        pid_t writer = -1;
+        if (kind == u"fifo with writer") {
+            writer = ::fork();
+            QVERIFY(writer >= 0);
+            if (writer == 0) {
+                ::open(thing.constData(), O_WRONLY);
+                ::_exit(0);
+            }
+        }
+        const auto stopWriter = qScopeGuard([&] {
+            if (writer > 0) {
+                ::kill(writer, SIGKILL);
+                ::waitpid(writer, nullptr, 0);
+            }
+        });
+        OpenWatch opened;
+        QVERIFY(opened.watch(f.path(kind == u"link to fifo" ? "e/fifo" : "c/Work/thing")));
+        f.core.AddBrowsedFiles("c:\\Work", {{"thing", true}, {"ok.txt", true}});
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const TreeSnapshot after = f.snapshot();
+        if (kind != u"folder")
+            QVERIFY2(!opened.sawOpen(), "the run opened something that is no file");
+        QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/ok.txt.bck", bytesHash("ok")}}),
+                 QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\thing"});
+        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+    }
+
+    // Source and target are one file, however the texts reach it: the file stays intact
+    // and the entry counts as a failed copy.
+    void sourceAndTargetTheSameFile_data() {
+        QTest::addColumn<QString>("backupPivot");
+        QTest::addColumn<QString>("setUp"); // how the backup side reaches the source
+        QTest::addRow("both pivots the same") << "c:\\Work"
+                                              << "";
+        QTest::addRow("backup pivot in other case") << "C:\\WORK"
+                                                    << "";
+        QTest::addRow("backup pivot with doubled backslashes") << "c:\\\\Work\\\\"
+                                                               << "";
+        QTest::addRow("a drive whose folder is the source folder") << "w:"
+                                                                   << "";
+        QTest::addRow("hard link as the backup") << "d:\\Bak"
+                                                 << "hard link";
+        QTest::addRow("link to the source as the backup") << "d:\\Bak"
+                                                          << "link to source";
+        QTest::addRow("source is a link to the backup") << "d:\\Bak"
+                                                        << "source links to backup";
+    }
+    void sourceAndTargetTheSameFile() {
+        QFETCH(QString, backupPivot);
+        QFETCH(QString, setUp);
+        RunFixture f({{'c', "c"}, {'d', "d"}, {'w', "c/Work"}});
+        const QByteArray source = host(f.path("c/Work/a.txt"));
+        const QByteArray backup = host(f.path("d/Bak/a.txt"));
+        QVERIFY(QDir().mkpath(f.path("d/Bak")));
+        if (setUp == u"source links to backup") {
+            f.writeFile("d/Bak/a.txt", "precious");
+            QCOMPARE(::symlink(backup.constData(), source.constData()), 0);
+        } else {
+            f.writeFile("c/Work/a.txt", "precious");
+        }
+        if (setUp == u"hard link")
+            QCOMPARE(::link(source.constData(), backup.constData()), 0);
+        else if (setUp == u"link to source")
+            QCOMPARE(::symlink(source.constData(), backup.constData()), 0);
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}});
+        f.core.DisableExtension();
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", backupPivot);
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const TreeSnapshot after = f.snapshot();
+        QCOMPARE(unexpectedChanges(before, after, {}), QStringList());
+        QCOMPARE(hostFileBytes(QFile::decodeName(source)), QByteArray("precious"));
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\a.txt"});
+        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+    }
+
+    // A full selection of 32,767 entries whose last copies fail because the backup drive
+    // runs out of room: everything before is copied, every failure is reported, and
+    // exactly the failed entries stay selected, in order.
+    void fullSelectionWhoseLastCopiesFail_data() {
+        // Each copy takes one file and one page of the tmpfs; the drive holds some dozens
+        // fewer than the selection.
+        const qint64 page = ::sysconf(_SC_PAGESIZE);
+        const qint64 fewer = MaxSelectedCount - 40;
+        QTest::addColumn<QByteArray>("tmpfsOptions");
+        QTest::addRow("files run out") << QStringLiteral("size=%1,nr_inodes=%2")
+                                              .arg(2 * MaxSelectedCount * page)
+                                              .arg(fewer)
+                                              .toLatin1();
+        QTest::addRow("space runs out") << QStringLiteral("size=%1").arg(fewer * page).toLatin1();
+    }
+    void fullSelectionWhoseLastCopiesFail() {
+        QFETCH(QByteArray, tmpfsOptions);
+        RunFixture f;
+        TARNWICK_MOUNT_OR_SKIP(small, tmpfs, f.path("d"), tmpfsOptions);
+        QVERIFY(QDir().mkpath(f.path("c/Work")));
+        QList<FileListRow> rows;
+        QStringList sources;
+        for (int i = 0; i < MaxSelectedCount; ++i) {
+            const QString name = QStringLiteral("f%1.txt").arg(i, 5, 10, QLatin1Char('0'));
+            QFile file(f.path("c/Work/") + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(name.toLatin1()), name.size());
+            rows.append({name, true});
+            sources.append("c:\\Work\\" + name);
+        }
+        f.core.AddBrowsedFiles("c:\\Work", rows);
+        QCOMPARE(f.core.state().SelectedCount, qint16(MaxSelectedCount));
+        f.setPivots("c:\\Work", "d:\\Bak");
+
+        f.core.RunBackup();
+
+        const qsizetype copied = f.core.state().DList.size();
+        const qsizetype failed = MaxSelectedCount - copied;
+        QVERIFY2(failed > 0 && copied > 32000, qPrintable(QStringLiteral("%1 copied").arg(copied)));
+        QCOMPARE(f.remaining(), sources.mid(copied));
+        QCOMPARE(f.core.state().SelectedCount, qint16(failed));
+        QCOMPARE(f.messageTexts(), QStringList(failed, CopyFailedMessage));
+        QCOMPARE(f.window.stepsStartingWith("NumBCKLbl").constLast(),
+                 "NumBCKLbl " + NumberText(copied));
+        for (qsizetype i = 0; i < copied; ++i) {
+            QCOMPARE(f.core.state().DList.at(i), "d:\\Bak\\" + rows.at(i).name + ".bck");
+            if (i % 1000 == 0 || i == copied - 1)
+                QCOMPARE(f.readFile("d/Bak/" + rows.at(i).name + ".bck"),
+                         rows.at(i).name.toLatin1());
+        }
+        const QStringList written =
+            QDir(f.path("d/Bak"))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(written.size(), copied);
+        QCOMPARE(leftoverCopies(f.snapshot()), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunFaults)
+#include "test_run_faults.moc"
