@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Times tarnwick-batch against cp and rsync on the same trees and prints the medians and
+their ratios as Markdown tables.
+
+    copy_bench.py --batch PATH [--runs N] [--work DIR] [--big-mib N] [--keep]
+
+Every contender gets the same preparation before each timed run: the destination is put
+into the state that the case needs, everything is synced to disk, and the source files are
+read once (and the destination's metadata walked) so that all of them start from a warm
+page cache. The contenders of a case take turns in every round, so that a slow spell of a
+shared machine hits all of them alike.
+"""
+import argparse
+import datetime
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import make_data  # noqa: E402
+
+
+class Contender:
+    """One program timed on one tree. prepare puts the destination into the state that
+    the case needs before every timed run."""
+
+    def __init__(self, name, argv, tree, prepare, expect_status=0, check=True):
+        self.name = name
+        self.argv = argv
+        self.tree = tree
+        self.prepare = prepare
+        self.expect_status = expect_status
+        self.check = check
+        self.times = []
+        self.peak_kib = 0
+
+    def median(self):
+        return statistics.median(self.times)
+
+
+GNU_TIME = "/usr/bin/time"
+
+
+def run_timed(argv, env, peak_file):
+    """Runs argv with its output discarded; gives seconds, exit status and peak memory in
+    KiB (0 when unknown).
+
+    The peak comes from GNU time, which starts the program from a small process of its own:
+    a child of this script would inherit the script's memory as its starting peak."""
+    wrapped = [GNU_TIME, "-f", "%M", "-o", peak_file] + argv if os.path.exists(GNU_TIME) else argv
+    start = time.perf_counter()
+    status = subprocess.call(wrapped, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    peak = 0
+    if wrapped is not argv:
+        with open(peak_file) as f:
+            lines = f.read().split()
+            peak = int(lines[-1]) if lines and lines[-1].isdigit() else 0
+    return elapsed, status, peak
+
+
+def read_tree(folder):
+    """Reads every file below folder once, so that its pages are cached."""
+    for parent, _, names in os.walk(folder):
+        for name in names:
+            with open(os.path.join(parent, name), "rb", buffering=0) as f:
+                while f.read(1 << 20):
+                    pass
+
+
+def walk_metadata(folder):
+    for parent, _, names in os.walk(folder):
+        for name in names:
+            os.lstat(os.path.join(parent, name))
+
+
+def tree_summary(folder):
+    """Relative path -> size of every file below folder."""
+    summary = {}
+    for parent, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(parent, name)
+            summary[os.path.relpath(path, folder)] = os.path.getsize(path)
+    return summary
+
+
+def sync():
+    os.sync()
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.root = args.work
+        self.src = os.path.join(self.root, "src")
+        self.dst = os.path.join(self.root, "dst")
+        os.makedirs(self.dst, exist_ok=True)
+        self.lists = os.path.join(self.root, "lists")
+        self.env = dict(os.environ, TARNWICK_DRIVES="c=%s;d=%s" % (self.src, self.dst))
+        self.summaries = {}
+        self.results = []  # (case, contenders, goal text)
+
+    def batch(self, tree, overwrite=False):
+        argv = [self.args.batch, "--source-pivot", "c:\\" + tree, "--backup-pivot",
+                "d:\\" + tree, "--extension", "none", "--list",
+                os.path.join(self.lists, tree + ".txt")]
+        return argv + ["--overwrite"] if overwrite else argv
+
+    def cp(self, tree):
+        return ["cp", "-rT", "--preserve=timestamps", os.path.join(self.src, tree),
+                os.path.join(self.dst, tree)]
+
+    def rsync(self, tree, ignore_times=False):
+        argv = ["rsync", "-a"] + (["--ignore-times"] if ignore_times else [])
+        return argv + [os.path.join(self.src, tree) + "/", os.path.join(self.dst, tree) + "/"]
+
+    def remove_copy(self, tree):
+        shutil.rmtree(os.path.join(self.dst, tree), ignore_errors=True)
+
+    def fill_destination(self, tree):
+        """The destination as a finished copy of tree leaves it."""
+        self.remove_copy(tree)
+        subprocess.run(self.cp(tree), check=True)
+
+    def check_copy(self, contender):
+        tree = contender.tree
+        if tree not in self.summaries:
+            self.summaries[tree] = tree_summary(os.path.join(self.src, tree))
+        if tree_summary(os.path.join(self.dst, tree)) != self.summaries[tree]:
+            raise SystemExit("%s did not copy %s completely" % (contender.name, tree))
+
+    def measure(self, title, contenders, runs):
+        """Times the contenders in turns, runs rounds of them."""
+        print("-- %s" % title, file=sys.stderr, flush=True)
+        for round_index in range(runs):
+            # Rotating the order keeps any contender from always running first.
+            shift = round_index % len(contenders)
+            for contender in contenders[shift:] + contenders[:shift]:
+                contender.prepare()
+                sync()
+                read_tree(os.path.join(self.src, contender.tree))
+                walk_metadata(os.path.join(self.dst, contender.tree))
+                elapsed, status, peak = run_timed(contender.argv, self.env,
+                                                  os.path.join(self.root, "peak"))
+                if status != contender.expect_status:
+                    raise SystemExit("%s ended with status %d in %s" %
+                                     (contender.name, status, title))
+                if contender.check and round_index == 0:
+                    self.check_copy(contender)
+                contender.times.append(elapsed)
+                contender.peak_kib = max(contender.peak_kib, peak)
+
+    def new_copies(self, name, argv, tree):
+        return Contender(name, argv, tree, lambda: self.remove_copy(tree))
+
+    # The cases.
+
+    def tree_copy(self):
+        contenders = [self.new_copies("tarnwick-batch", self.batch("tree"), "tree"),
+                      self.new_copies("cp -r", self.cp("tree"), "tree"),
+                      self.new_copies("rsync -a", self.rsync("tree"), "tree")]
+        self.measure("tree, new copies", contenders, self.args.runs)
+        self.results.append(("20,000 × 4 KiB in 200 folders, new copies", contenders,
+                             "≤ 1.2 × cp, < rsync"))
+
+    def tree_overwrite(self):
+        self.fill_destination("tree")
+        unchanged = lambda: None  # a copy over the copies leaves them as they were
+        contenders = [Contender("tarnwick-batch --overwrite", self.batch("tree", True), "tree",
+                                unchanged),
+                      Contender("cp -r", self.cp("tree"), "tree", unchanged),
+                      Contender("rsync -a --ignore-times", self.rsync("tree", True), "tree",
+                                unchanged)]
+        self.measure("tree, over existing copies", contenders, self.args.runs)
+        self.results.append(("20,000 × 4 KiB in 200 folders, over existing copies", contenders,
+                             "≤ 1.2 × cp"))
+        self.remove_copy("tree")
+
+    def flat(self):
+        # 10,000 and 20,000 files take turns, so that both meet the machine alike.
+        copies = {tree: [self.new_copies("tarnwick-batch", self.batch(tree), tree),
+                         self.new_copies("cp -r", self.cp(tree), tree)]
+                  for tree in ("flat10k", "flat20k")}
+        self.measure("one folder, new copies", copies["flat10k"] + copies["flat20k"],
+                     self.args.runs)
+        for tree in ("flat10k", "flat20k"):
+            self.fill_destination(tree)
+        # Every entry finds its copy: a short run, so more of them.
+        kept = {tree: [Contender("tarnwick-batch", self.batch(tree), tree, lambda: None,
+                                 expect_status=1, check=False)]
+                for tree in ("flat10k", "flat20k")}
+        self.measure("one folder, all kept", kept["flat10k"] + kept["flat20k"],
+                     3 * self.args.runs)
+        for tree in ("flat10k", "flat20k"):
+            count = "10,000" if tree == "flat10k" else "20,000"
+            self.results.append(("%s files in one folder, new copies" % count, copies[tree], ""))
+            self.results.append(("%s files in one folder, all kept (overwrite off)" % count,
+                                 kept[tree], ""))
+            self.remove_copy(tree)
+        self.growth = [("copy", copies["flat10k"][0].median(), copies["flat20k"][0].median()),
+                       ("copy (cp)", copies["flat10k"][1].median(),
+                        copies["flat20k"][1].median()),
+                       ("all kept", kept["flat10k"][0].median(), kept["flat20k"][0].median())]
+
+    def big(self):
+        contenders = [self.new_copies("tarnwick-batch", self.batch("big"), "big"),
+                      self.new_copies("cp -r", self.cp("big"), "big")]
+        self.measure("one big file", contenders, self.args.runs)
+        self.results.append(("one file of %d MiB" % self.args.big_mib, contenders, "≤ 1.1 × cp"))
+        self.remove_copy("big")
+
+    # Output.
+
+    def print_tables(self):
+        cpu = "unknown"
+        try:
+            with open("/proc/cpuinfo") as info:
+                for line in info:
+                    if line.startswith("model name"):
+                        cpu = line.split(":", 1)[1].strip()
+                        break
+        except OSError:
+            pass
+        print()
+        print("Date: %s; machine: %d × %s, Linux %s; median of %d runs each (%d where every "
+              "copy is kept)." % (datetime.date.today().isoformat(), os.cpu_count(), cpu,
+                                  platform.release(), self.args.runs, 3 * self.args.runs))
+        print()
+        print("| Case | Contender | Median | Ratio | Peak memory | Goal |")
+        print("|---|---|---:|---:|---:|---|")
+        for case, contenders, goal in self.results:
+            base = contenders[1].median() if len(contenders) > 1 else None
+            for index, contender in enumerate(contenders):
+                ratio = "%.2f" % (contender.median() / base) if base else ""
+                print("| %s | %s | %.3f s | %s | %d MiB | %s |" %
+                      (case if index == 0 else "", contender.name, contender.median(), ratio,
+                       contender.peak_kib // 1024, goal if index == 0 else ""))
+        if hasattr(self, "growth"):
+            print()
+            print("| One folder, 10,000 → 20,000 files | 10,000 | 20,000 | Ratio | Goal |")
+            print("|---|---:|---:|---:|---|")
+            for name, small, large in self.growth:
+                print("| %s | %.3f s | %.3f s | %.2f | ≤ 2.2 |" % (name, small, large,
+                                                                   large / small))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--batch", required=True, help="the tarnwick-batch program")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--work", help="folder for the data (default: a new temporary one)")
+    parser.add_argument("--big-mib", type=int, default=1024)
+    parser.add_argument("--keep", action="store_true", help="keep the data afterwards")
+    parser.add_argument("--case", action="append",
+                        choices=["tree", "overwrite", "flat", "big"],
+                        help="run only these cases (default: all)")
+    args = parser.parse_args()
+    if args.runs < 3:
+        parser.error("--runs must be at least 3: the figures are medians")
+
+    made_work = not args.work
+    if made_work:
+        args.work = tempfile.mkdtemp(prefix="tarnwick-bench-")
+    try:
+        cases = args.case or ["tree", "overwrite", "flat", "big"]
+        if "big" not in cases:
+            args.big_mib = 0
+        print("-- writing the data to %s" % args.work, file=sys.stderr, flush=True)
+        started = time.perf_counter()
+        make_data.write_all(args.work, args.big_mib)
+        print("-- data written in %.1f s" % (time.perf_counter() - started), file=sys.stderr)
+        bench = Bench(args)
+        if "tree" in cases:
+            bench.tree_copy()
+        if "overwrite" in cases:
+            bench.tree_overwrite()
+        if "flat" in cases:
+            bench.flat()
+        if "big" in cases and args.big_mib > 0:
+            bench.big()
+        bench.print_tables()
+    finally:
+        if made_work and not args.keep:
+            shutil.rmtree(args.work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Benchmarks Tarnwick: tarnwick-batch against cp and rsync on the same trees, and the
+# windows with a full selection (offscreen). Prints Markdown tables of medians and ratios;
+# a slow figure is printed, never a failure.
+#
+#   bash bench/run.sh [--runs N] [--big-mib N] [--no-windows] [--profile]
+#
+# --profile instead counts the instructions of tarnwick-batch copying 2,000 files with
+# callgrind and prints the functions that cost most.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+
+runs=5
+big_mib=1024
+windows=1
+profile=0
+while (($#)); do
+    case "$1" in
+        --runs) runs=$2; shift 2 ;;
+        --big-mib) big_mib=$2; shift 2 ;;
+        --no-windows) windows=0; shift ;;
+        --profile) profile=1; shift ;;
+        *) echo "usage: bench/run.sh [--runs N] [--big-mib N] [--no-windows] [--profile]" >&2; exit 2 ;;
+    esac
+done
+
+"$root/scripts/setup.sh"
+
+# What only the benchmarks need, installed quietly when missing.
+tools=(rsync python3 time)
+((profile)) && tools+=(valgrind)
+missing=()
+for p in "${tools[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target tarnwick-batch -- --quiet
+
+if ((profile)); then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    python3 "$root/bench/make_data.py" "$work" --big-mib 0
+    head -n 2000 "$work/lists/tree.txt" >"$work/lists/profile.txt"
+    mkdir -p "$work/dst"
+    TARNWICK_DRIVES="c=$work/src;d=$work/dst" valgrind --tool=callgrind \
+        --callgrind-out-file="$work/callgrind.out" "$build/app/tarnwick-batch" \
+        --source-pivot 'c:\tree' --backup-pivot 'd:\tree' --extension none \
+        --list "$work/lists/profile.txt" >/dev/null 2>"$work/valgrind.log"
+    grep 'refs' "$work/valgrind.log"
+    callgrind_annotate --inclusive=yes "$work/callgrind.out" | grep -E 'tarnwick::' | head -n 40
+    exit 0
+fi
+
+echo "Speed of Tarnwick, $(date -I), $(nproc) × $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+python3 "$root/bench/copy_bench.py" --batch "$build/app/tarnwick-batch" --runs "$runs" \
+    --big-mib "$big_mib"
+
+if ((windows)); then
+    # The windows are built only where they build; the copy figures stand without them.
+    if cmake --build "$build" --target tarnwick_window_bench -- --quiet >"$build/window_bench.log" 2>&1; then
+        QT_QPA_PLATFORM=offscreen "$build/bench/tarnwick_window_bench" --runs "$((runs < 3 ? 3 : runs))" \
+            2> >(grep -v -e 'XDG_RUNTIME_DIR' -e 'propagateSizeHints' >&2)
+    else
+        echo "The windows did not build (see $build/window_bench.log); their figures are left out."
+    fi
+fi
