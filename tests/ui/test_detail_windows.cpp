@@ -1,17 +1,15 @@
 #include "ui/about_form.h"
 #include "ui/copied_details_form.h"
 #include "ui/guide_forms.h"
-
 #include "ui/path_details_form.h"
 #include "ui_fixture.h"
-#include <QLabel>
-#include <QPlainTextEdit>
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTreeView>
 
 using namespace tarnwick;
@@ -210,6 +208,31 @@ private slots:
         click(p.c().CopiedDCmd);
         QVERIFY(form4.isShown());
         QCOMPARE(form4.Text1()->toPlainText().count(u'\n'), 3);
+    }
+
+    // A run with both detail windows shown rebuilds the table twice (each rebuild adds its
+    // five columns anew) and the log once, and ends with the main window in front.
+    void runRebuildsBothShownDetailWindows() {
+        Program p;
+        prepare(p);
+        addRows(p, 0, 2);
+        click(p.c().CopiedDCmd);
+        click(p.c().ListViewCmd);
+        click(p.c().FSelectedCmd);
+        click(p.c().PPSCmd);
+        goTo(p, QStringLiteral("d:\\Bak"));
+        click(p.c().PPBCmd);
+        QSignalSpy columnsAdded(table(p).model(), &QAbstractItemModel::columnsInserted);
+
+        click(p.c().StartCmd);
+
+        QCOMPARE(columnsAdded.count(), 10);
+        QCOMPARE(shownWindows(*p.frame).first(), QStringLiteral("Form1"));
+        QCOMPARE(shownWindows(*p.frame).size(), 3);
+        QVERIFY(p.windows().form4->Text1()->toPlainText().endsWith(
+            QStringLiteral("END ------------------------------------\n")));
+        QCOMPARE(tableRows(p).size(), 0);
+        QCOMPARE(columnTitles(p).size(), 5);
     }
 
     void restartHidesEveryAuxiliaryWindow() {
