@@ -45,6 +45,7 @@ class Contender:
 
 
 GNU_TIME = "/usr/bin/time"
+BASELINE = "tarnwick-batch (baseline)"
 
 
 def run_timed(argv, env, peak_file):
@@ -107,8 +108,8 @@ class Bench:
         self.summaries = {}
         self.results = []  # (case, contenders, goal text)
 
-    def batch(self, tree, overwrite=False):
-        argv = [self.args.batch, "--source-pivot", "c:\\" + tree, "--backup-pivot",
+    def batch(self, tree, overwrite=False, program=None):
+        argv = [program or self.args.batch, "--source-pivot", "c:\\" + tree, "--backup-pivot",
                 "d:\\" + tree, "--extension", "none", "--list",
                 os.path.join(self.lists, tree + ".txt")]
         return argv + ["--overwrite"] if overwrite else argv
@@ -160,12 +161,21 @@ class Bench:
     def new_copies(self, name, argv, tree):
         return Contender(name, argv, tree, lambda: self.remove_copy(tree))
 
+    def with_baseline(self, contenders, make):
+        """Adds the baseline build of tarnwick-batch, when one is given, as the last
+        contender; make(program) gives its contender."""
+        if self.args.baseline:
+            contenders.append(make(self.args.baseline))
+        return contenders
+
     # The cases.
 
     def tree_copy(self):
-        contenders = [self.new_copies("tarnwick-batch", self.batch("tree"), "tree"),
-                      self.new_copies("cp -r", self.cp("tree"), "tree"),
-                      self.new_copies("rsync -a", self.rsync("tree"), "tree")]
+        contenders = self.with_baseline(
+            [self.new_copies("tarnwick-batch", self.batch("tree"), "tree"),
+             self.new_copies("cp -r", self.cp("tree"), "tree"),
+             self.new_copies("rsync -a", self.rsync("tree"), "tree")],
+            lambda program: self.new_copies(BASELINE, self.batch("tree", program=program), "tree"))
         self.measure("tree, new copies", contenders, self.args.runs)
         self.results.append(("20,000 × 4 KiB in 200 folders, new copies", contenders,
                              "≤ 1.2 × cp, < rsync"))
@@ -178,6 +188,8 @@ class Bench:
                       Contender("cp -r", self.cp("tree"), "tree", unchanged),
                       Contender("rsync -a --ignore-times", self.rsync("tree", True), "tree",
                                 unchanged)]
+        self.with_baseline(contenders, lambda program: Contender(
+            BASELINE + " --overwrite", self.batch("tree", True, program), "tree", unchanged))
         self.measure("tree, over existing copies", contenders, self.args.runs)
         self.results.append(("20,000 × 4 KiB in 200 folders, over existing copies", contenders,
                              "≤ 1.2 × cp"))
@@ -185,16 +197,21 @@ class Bench:
 
     def flat(self):
         # 10,000 and 20,000 files take turns, so that both meet the machine alike.
-        copies = {tree: [self.new_copies("tarnwick-batch", self.batch(tree), tree),
-                         self.new_copies("cp -r", self.cp(tree), tree)]
+        copies = {tree: self.with_baseline(
+            [self.new_copies("tarnwick-batch", self.batch(tree), tree),
+             self.new_copies("cp -r", self.cp(tree), tree)],
+            lambda program: self.new_copies(BASELINE, self.batch(tree, program=program), tree))
                   for tree in ("flat10k", "flat20k")}
         self.measure("one folder, new copies", copies["flat10k"] + copies["flat20k"],
                      self.args.runs)
         for tree in ("flat10k", "flat20k"):
             self.fill_destination(tree)
         # Every entry finds its copy: a short run, so more of them.
-        kept = {tree: [Contender("tarnwick-batch", self.batch(tree), tree, lambda: None,
-                                 expect_status=1, check=False)]
+        kept = {tree: self.with_baseline(
+            [Contender("tarnwick-batch", self.batch(tree), tree, lambda: None, expect_status=1,
+                       check=False)],
+            lambda program: Contender(BASELINE, self.batch(tree, program=program), tree,
+                                      lambda: None, expect_status=1, check=False))
                 for tree in ("flat10k", "flat20k")}
         self.measure("one folder, all kept", kept["flat10k"] + kept["flat20k"],
                      3 * self.args.runs)
@@ -208,10 +225,17 @@ class Bench:
                        ("copy (cp)", copies["flat10k"][1].median(),
                         copies["flat20k"][1].median()),
                        ("all kept", kept["flat10k"][0].median(), kept["flat20k"][0].median())]
+        if self.args.baseline:
+            self.growth += [("copy, baseline", copies["flat10k"][2].median(),
+                             copies["flat20k"][2].median()),
+                            ("all kept, baseline", kept["flat10k"][1].median(),
+                             kept["flat20k"][1].median())]
 
     def big(self):
-        contenders = [self.new_copies("tarnwick-batch", self.batch("big"), "big"),
-                      self.new_copies("cp -r", self.cp("big"), "big")]
+        contenders = self.with_baseline(
+            [self.new_copies("tarnwick-batch", self.batch("big"), "big"),
+             self.new_copies("cp -r", self.cp("big"), "big")],
+            lambda program: self.new_copies(BASELINE, self.batch("big", program=program), "big"))
         self.measure("one big file", contenders, self.args.runs)
         self.results.append(("one file of %d MiB" % self.args.big_mib, contenders, "≤ 1.1 × cp"))
         self.remove_copy("big")
@@ -236,7 +260,8 @@ class Bench:
         print("| Case | Contender | Median | Ratio | Peak memory | Goal |")
         print("|---|---|---:|---:|---:|---|")
         for case, contenders, goal in self.results:
-            base = contenders[1].median() if len(contenders) > 1 else None
+            base = contenders[1].median() if contenders[1:] and contenders[1].name == "cp -r" \
+                else None
             for index, contender in enumerate(contenders):
                 ratio = "%.2f" % (contender.median() / base) if base else ""
                 print("| %s | %s | %.3f s | %s | %d MiB | %s |" %
@@ -258,6 +283,8 @@ def main():
     parser.add_argument("--work", help="folder for the data (default: a new temporary one)")
     parser.add_argument("--big-mib", type=int, default=1024)
     parser.add_argument("--keep", action="store_true", help="keep the data afterwards")
+    parser.add_argument("--baseline", help="an earlier build of tarnwick-batch, timed in the "
+                        "same rounds for a before-and-after comparison")
     parser.add_argument("--case", action="append",
                         choices=["tree", "overwrite", "flat", "big"],
                         help="run only these cases (default: all)")

@@ -3,8 +3,10 @@
 # windows with a full selection (offscreen). Prints Markdown tables of medians and ratios;
 # a slow figure is printed, never a failure.
 #
-#   bash bench/run.sh [--runs N] [--big-mib N] [--no-windows] [--profile]
+#   bash bench/run.sh [--runs N] [--big-mib N] [--baseline PROGRAM] [--no-windows] [--profile]
 #
+# --baseline times an earlier build of tarnwick-batch in the same rounds, for a before and
+# after comparison.
 # --profile instead counts the instructions of tarnwick-batch copying 2,000 files with
 # callgrind and prints the functions that cost most.
 set -euo pipefail
@@ -15,13 +17,16 @@ runs=5
 big_mib=1024
 windows=1
 profile=0
+baseline=()
 while (($#)); do
     case "$1" in
         --runs) runs=$2; shift 2 ;;
         --big-mib) big_mib=$2; shift 2 ;;
+        --baseline) baseline=(--baseline "$(realpath "$2")"); shift 2 ;;
         --no-windows) windows=0; shift ;;
         --profile) profile=1; shift ;;
-        *) echo "usage: bench/run.sh [--runs N] [--big-mib N] [--no-windows] [--profile]" >&2; exit 2 ;;
+        *) echo "usage: bench/run.sh [--runs N] [--big-mib N] [--baseline PROGRAM] [--no-windows] [--profile]" >&2
+           exit 2 ;;
     esac
 done
 
@@ -46,7 +51,10 @@ fi
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target tarnwick-batch -- --quiet
+if ! cmake --build "$build" --target tarnwick-batch >"$build/bench-build.log" 2>&1; then
+    cat "$build/bench-build.log" >&2
+    exit 1
+fi
 
 if ((profile)); then
     work=$(mktemp -d)
@@ -65,11 +73,11 @@ fi
 
 echo "Speed of Tarnwick, $(date -I), $(nproc) × $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 python3 "$root/bench/copy_bench.py" --batch "$build/app/tarnwick-batch" --runs "$runs" \
-    --big-mib "$big_mib"
+    --big-mib "$big_mib" "${baseline[@]}"
 
 if ((windows)); then
     # The windows are built only where they build; the copy figures stand without them.
-    if cmake --build "$build" --target tarnwick_window_bench -- --quiet >"$build/window_bench.log" 2>&1; then
+    if cmake --build "$build" --target tarnwick_window_bench >"$build/window_bench.log" 2>&1; then
         QT_QPA_PLATFORM=offscreen "$build/bench/tarnwick_window_bench" --runs "$((runs < 3 ? 3 : runs))" \
             2> >(grep -v -e 'XDG_RUNTIME_DIR' -e 'propagateSizeHints' >&2)
     else

@@ -27,6 +27,11 @@ FormWindowSteps::FormWindowSteps(ChildWindow& form1, const MainFormControls& con
     , m_windows(windows) {}
 
 void FormWindowSteps::flush() {
+    flushExceptFile1();
+    m_controls.File1->flush();
+}
+
+void FormWindowSteps::flushExceptFile1() {
     m_controls.List2Rows->flush();
     m_controls.BCKListRows->flush();
     if (m_numlist.changed) {
@@ -37,7 +42,6 @@ void FormWindowSteps::flush() {
         m_controls.NumBCKLbl->setText(m_numBck.text);
         m_numBck.changed = false;
     }
-    m_controls.File1->flush();
     m_windows.form7->flush();
 }
 
@@ -166,7 +170,12 @@ void FormWindowSteps::showRunProgress(int done, int total) {
         m_sinceProgress.invalidate();
     else
         m_sinceProgress.start();
-    flush();
+    // File1 lists the destination folder only once the last entry is done: reading a
+    // large folder at every repaint would make a long run slower the further it gets.
+    if (last)
+        flush();
+    else
+        flushExceptFile1();
     if (m_runProgress)
         m_runProgress(done, total);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
