@@ -7,8 +7,11 @@
 namespace tarnwick {
 
 std::optional<QString> strictUtf8Text(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
+    // Made once: folder listings decode every name of large folders.
+    thread_local QStringDecoder decoder(QStringDecoder::Utf8,
+                                        QStringDecoder::Flag::Stateless |
+                                            QStringDecoder::Flag::ConvertInitialBom);
+    decoder.resetState();
     QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;

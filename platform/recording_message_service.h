@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tarnwick {
 
@@ -24,6 +25,13 @@ public:
     }
 
     const QList<RecordedMessage>& messages() const { return m_messages; }
+    // The texts alone, in the order shown.
+    QStringList texts() const {
+        QStringList texts;
+        for (const RecordedMessage& message : m_messages)
+            texts.append(message.text);
+        return texts;
+    }
     void clear() { m_messages.clear(); }
 
 private:

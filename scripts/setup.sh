@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tarnwick needs on a Debian machine, quietly, and
-# only what is missing. Run as root (or with sudo available).
+# only what is missing. Run as root (or with sudo available). Further package names given
+# as arguments are installed the same way (the benchmarks name theirs).
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth
+    "$@"
 )
 
 missing=()

@@ -59,13 +59,6 @@ public:
         return entries;
     }
 
-    QStringList messageTexts() const {
-        QStringList texts;
-        for (const RecordedMessage& message : messages.messages())
-            texts.append(message.text);
-        return texts;
-    }
-
     QTemporaryDir temp;
     HostFileServices files;
     RecordingMessageService messages;

@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(f.window.stepsStartingWith("NumBCKLbl"),
                  (QStringList{"NumBCKLbl 1", "NumBCKLbl 1", "NumBCKLbl 2", "NumBCKLbl 2",
                               "NumBCKLbl 2"}));
-        QCOMPARE(f.messageTexts(), (QStringList{SourcePivotMessage, KeptMessage}));
+        QCOMPARE(f.messages.texts(), (QStringList{SourcePivotMessage, KeptMessage}));
         QCOMPARE(remaining(f),
                  (QStringList{"c:\\Work\\b.doc", "c:\\Workshop\\d.txt", "e:\\Other\\e.txt"}));
         QCOMPARE(f.window.stepsStartingWith("File1 at").last(),
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(f.core.state().DList.size(), overwrite ? 2 : 1);
         QCOMPARE(f.window.stepsStartingWith("NumBCKLbl").last(),
                  overwrite ? QStringLiteral("NumBCKLbl 2") : QStringLiteral("NumBCKLbl 1"));
-        QCOMPARE(f.messageTexts(), overwrite ? QStringList{} : QStringList{KeptMessage});
+        QCOMPARE(f.messages.texts(), overwrite ? QStringList{} : QStringList{KeptMessage});
         QCOMPARE(remaining(f),
                  overwrite ? QStringList{} : QStringList{QStringLiteral("c:\\Work\\a.txt")});
     }
@@ -262,7 +262,7 @@ private slots:
         f.core.RunBackup();
 
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/") + existing), QByteArray("old"));
-        QCOMPARE(f.messageTexts(), QStringList{KeptMessage});
+        QCOMPARE(f.messages.texts(), QStringList{KeptMessage});
         QVERIFY(f.core.state().DList.isEmpty());
     }
 
@@ -278,7 +278,7 @@ private slots:
 
         f.core.RunBackup();
 
-        QCOMPARE(f.messageTexts(), (QStringList{CopyFailed, CopyFailed, SourcePivotMessage}));
+        QCOMPARE(f.messages.texts(), (QStringList{CopyFailed, CopyFailed, SourcePivotMessage}));
         QCOMPARE(f.core.state().BCKList,
                  (QStringList{"c:\\Work\\ok.txt", "------>d:\\Bak\\ok.txt.bck", End}));
         // A failed entry keeps the mark it had, so the one the user marked leaves too.
@@ -340,7 +340,7 @@ private slots:
                  QByteArray("a file where a folder belongs"));
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/B/b.txt.bck")), QByteArray("B"));
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/C/c.txt.bck")), QByteArray("C"));
-        QCOMPARE(f.messageTexts(),
+        QCOMPARE(f.messages.texts(),
                  (QStringList{SourcePivotMessage, DestinationMessage, KeptMessage}));
         QVERIFY(!f.core.state().BCKList.join(u'\n').contains(u"a.txt"));
         QCOMPARE(remaining(f),
@@ -357,7 +357,7 @@ private slots:
         f.core.RunBackup();
 
         QCOMPARE(f.tree(), before);
-        QCOMPARE(f.messageTexts(), QStringList{DestinationMessage});
+        QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
         QCOMPARE(remaining(f), QStringList{"c:\\a.txt"});
     }
 
@@ -382,7 +382,7 @@ private slots:
         f.core.RunBackup();
 
         QCOMPARE(f.tree(), before);
-        QCOMPARE(f.messageTexts(), QStringList{BackupPivotMessage});
+        QCOMPARE(f.messages.texts(), QStringList{BackupPivotMessage});
         QCOMPARE(f.core.state().SelectedCount, qint16(1));
     }
 
@@ -407,7 +407,7 @@ private slots:
 
         f.core.RunBackup();
 
-        QCOMPARE(f.messageTexts(), QStringList());
+        QCOMPARE(f.messages.texts(), QStringList());
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/") + below + QStringLiteral(".bck")),
                  QByteArray("A"));
     }
@@ -423,7 +423,7 @@ private slots:
         f.core.RunBackup();
 
         QCOMPARE(f.readFile('c', QStringLiteral("Work/a.txt")), QByteArray("precious"));
-        QCOMPARE(f.messageTexts(), QStringList{CopyFailed});
+        QCOMPARE(f.messages.texts(), QStringList{CopyFailed});
         QVERIFY(f.core.state().DList.isEmpty());
         QCOMPARE(remaining(f), QStringList{"c:\\Work\\a.txt"});
     }

@@ -94,7 +94,7 @@ private slots:
 
         QCOMPARE(names(f.core.state()),
                  (QStringList{"c:\\Work\\b.txt", "c:\\Work\\a.txt", "c:\\Work\\Sub\\c.txt"}));
-        QCOMPARE(f.messageTexts(), QStringList{FolderWarning});
+        QCOMPARE(f.messages.texts(), QStringList{FolderWarning});
         QCOMPARE(f.messages.messages().first().title, QStringLiteral("Tarnwick"));
         QCOMPARE(f.messages.messages().first().icon, MessageIcon::None);
         QVERIFY(!f.core.state().DirWarningArmed);

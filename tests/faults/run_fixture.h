@@ -81,13 +81,6 @@ public:
         return paths;
     }
 
-    QStringList messageTexts() const {
-        QStringList texts;
-        for (const RecordedMessage& message : messages.messages())
-            texts.append(message.text);
-        return texts;
-    }
-
     QTemporaryDir temp;
     HostFileServices files;
     RecordingMessageService messages;

@@ -90,7 +90,7 @@ private slots:
 
         QCOMPARE(f.core.state().Selection.size(), MaxSelectedCount);
         QCOMPARE(f.remaining().constLast(), QStringLiteral("c:\\Drop\\f 32766.txt"));
-        QCOMPARE(f.messageTexts(),
+        QCOMPARE(f.messages.texts(),
                  QStringList{QStringLiteral("Too many files selected!\r\n"
                                             "The Selected File Box holds at most 32767 files.\r\n"
                                             "Number of files not added is 7233")});

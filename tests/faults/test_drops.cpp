@@ -60,12 +60,12 @@ private slots:
         QCOMPARE(state.Selection.first().fullPath(), drop.paths.first());
         QCOMPARE(state.Selection.last().fullPath(), drop.paths.at(MaxSelectedCount - 1));
         QCOMPARE(f.window.stepsStartingWith("List2 +").size(), MaxSelectedCount);
-        QCOMPARE(f.messageTexts(), QStringList{tooManyMessage(40000 - MaxSelectedCount)});
+        QCOMPARE(f.messages.texts(), QStringList{tooManyMessage(40000 - MaxSelectedCount)});
 
         // Another drop adds nothing and says so again.
         f.core.AddDroppedFiles({true, {drop.paths.constLast()}});
         QCOMPARE(state.Selection.size(), MaxSelectedCount);
-        QCOMPARE(f.messageTexts().constLast(), tooManyMessage(1));
+        QCOMPARE(f.messages.texts().constLast(), tooManyMessage(1));
     }
 
     // Dropped path texts as file managers and typing hands produce them. Each is added with
@@ -147,7 +147,7 @@ private slots:
             copies.insert(backup.toUtf8(), bytesHash(f.readFile("c/Work/a.txt")));
         QCOMPARE(unexpectedChanges(before, after, copies, "d/Bak"), QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
-        QCOMPARE(f.messageTexts(), messages);
+        QCOMPARE(f.messages.texts(), messages);
     }
 
     // A host name that is not UTF-8 has no path text: no drop, spelt in any way, reaches it,
@@ -195,7 +195,7 @@ private slots:
             copies.insert("d/Bak/Work/" + host(f.core.state().DList.value(0).section(u'\\', -1)),
                           bytesHash(copied));
         QCOMPARE(unexpectedChanges(before, f.snapshot(), copies), QStringList());
-        QCOMPARE(f.messageTexts(), QStringList());
+        QCOMPARE(f.messages.texts(), QStringList());
     }
 };
 

@@ -80,7 +80,7 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
-        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
         QCOMPARE(f.core.state().DList, QStringList{"d:\\Bak\\small.txt.bck"});
     }
 
@@ -129,7 +129,7 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
-        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
     }
 
     // The source goes away, or turns into something that is no file, after it was selected
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(f.readFile("d/Bak/b.txt.bck"), QByteArray("B old"));
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\b.txt"});
-        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
     }
 
     // An existing backup without any write bit is kept although overwriting is on, even
@@ -214,7 +214,7 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\a.txt"});
-        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
     }
 
     // The backup drive is a read-only file system: a backup over an existing one and a new
@@ -243,8 +243,8 @@ private slots:
         QCOMPARE(f.remaining(),
                  (QStringList{"c:\\Work\\a.txt", "c:\\Work\\n.txt", "c:\\Work\\New\\x.txt",
                               "c:\\Work\\New2\\y.txt", "c:\\Work\\z.txt"}));
-        QCOMPARE(f.messageTexts(), (QStringList{CopyFailedMessage, CopyFailedMessage,
-                                                CopyFailedMessage, DestinationMessage}));
+        QCOMPARE(f.messages.texts(), (QStringList{CopyFailedMessage, CopyFailedMessage,
+                                                  CopyFailedMessage, DestinationMessage}));
     }
 
     // Something that is no folder stands where a folder of the destination belongs.
@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(unexpectedChanges(before, after, copies, "d/Bak"), QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), remaining);
-        QCOMPARE(f.messageTexts(), QStringList{DestinationMessage});
+        QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
     }
 
     // The backup drive is not there: its folder is missing or no folder, or it goes away
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(unexpectedChanges(before, after, copies), QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), remaining);
-        QCOMPARE(f.messageTexts(), QStringList{DestinationMessage});
+        QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
     }
 
     // A FIFO, a device and a folder where a file was selected. None is copied, the backup
@@ -414,7 +414,7 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\thing"});
-        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
     }
 
     // Source and target are one file, however the texts reach it: the file stays intact
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(hostFileBytes(QFile::decodeName(source)), QByteArray("precious"));
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\a.txt"});
-        QCOMPARE(f.messageTexts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
     }
 
     // A full selection of 32,767 entries whose last copies fail because the backup drive
@@ -511,7 +511,7 @@ private slots:
         QVERIFY2(failed > 0 && copied > 32000, qPrintable(QStringLiteral("%1 copied").arg(copied)));
         QCOMPARE(f.remaining(), sources.mid(copied));
         QCOMPARE(f.core.state().SelectedCount, qint16(failed));
-        QCOMPARE(f.messageTexts(), QStringList(failed, CopyFailedMessage));
+        QCOMPARE(f.messages.texts(), QStringList(failed, CopyFailedMessage));
         QCOMPARE(f.window.stepsStartingWith("NumBCKLbl").constLast(),
                  "NumBCKLbl " + NumberText(copied));
         for (qsizetype i = 0; i < copied; ++i) {
