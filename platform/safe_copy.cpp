@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -161,6 +162,50 @@ private:
     bool m_onDisk = false;
 };
 
+// A new target is written as a file without a name (O_TMPFILE) and given its name only once
+// the copy is complete, so nothing half written ever stands under the target's name, not
+// even after the program was killed: the kernel removes a nameless file with its last
+// descriptor. linkat also refuses a name that exists by now, so a file that someone else
+// put there meanwhile is never written over.
+class NamelessCopy {
+public:
+    enum class Result { Done, Unsupported, TargetAppeared, Failed };
+
+    ~NamelessCopy() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    // Unsupported when the file system or the kernel offers no nameless files.
+    Result create(const QByteArray& target) {
+        const qsizetype slash = target.lastIndexOf('/');
+        const QByteArray folder = slash <= 0 ? QByteArray("/") : target.left(slash);
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            return Result::Done;
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Result::Unsupported
+                                                                         : Result::Failed;
+    }
+
+    int fd() const { return m_fd; }
+
+    // Gives the file its name through /proc, which needs no privilege; without /proc
+    // mounted it says Unsupported, and the copy is made again the other way.
+    Result link(const char* target) {
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, target, AT_SYMLINK_FOLLOW) == 0)
+            return ::close(std::exchange(m_fd, -1)) == 0 ? Result::Done : Result::Failed;
+        if (errno == EEXIST)
+            return Result::TargetAppeared;
+        return errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0 ? Result::Unsupported
+                                                                       : Result::Failed;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 // Copies from the current position of in to the end, through user memory.
 bool copyByReadAndWrite(int in, int out) {
     thread_local const std::unique_ptr<char[]> buffer =
@@ -244,6 +289,16 @@ void removeLeftoversOnce(const QByteArray& target) {
     removeLeftoverCopies(folder);
 }
 
+NamelessCopy::Result copyToNewTarget(int in, const struct stat& from, const QByteArray& target) {
+    NamelessCopy copy;
+    if (const NamelessCopy::Result created = copy.create(target);
+        created != NamelessCopy::Result::Done)
+        return created;
+    if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from))
+        return NamelessCopy::Result::Failed;
+    return copy.link(target.constData());
+}
+
 } // namespace
 
 int removeLeftoverCopies(const QByteArray& folder) {
@@ -299,6 +354,8 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target) {
     if (!S_ISREG(from.st_mode))
         return CopyOutcome::SourceNotRegularFile;
 
+    ignoreFileSizeSignal();
+    removeLeftoversOnce(target);
     struct stat existing;
     if (::lstat(target.constData(), &existing) == 0) {
         const CopyOutcome check = checkExistingTarget(target.constData(), existing, from);
@@ -306,10 +363,28 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target) {
             return check;
     } else if (errno != ENOENT) {
         return CopyOutcome::Failed;
+    } else {
+        switch (copyToNewTarget(in.get(), from, target)) {
+        case NamelessCopy::Result::Done:
+            return CopyOutcome::Copied;
+        case NamelessCopy::Result::Failed:
+            return CopyOutcome::Failed;
+        case NamelessCopy::Result::TargetAppeared:
+            // Someone else made the target meanwhile: it is looked at like any existing one.
+            if (::lstat(target.constData(), &existing) != 0)
+                return CopyOutcome::Failed;
+            if (const CopyOutcome check = checkExistingTarget(target.constData(), existing, from);
+                check != CopyOutcome::Copied)
+                return check;
+            break;
+        case NamelessCopy::Result::Unsupported:
+            break;
+        }
+        // The data is read again from the start.
+        if (::lseek(in.get(), 0, SEEK_SET) != 0)
+            return CopyOutcome::Failed;
     }
 
-    ignoreFileSizeSignal();
-    removeLeftoversOnce(target);
     TemporaryCopy copy;
     if (!copy.create(target) || !copyData(in.get(), copy.fd()) ||
         !keepAttributes(copy.fd(), from) || !copy.replace(target.constData()))

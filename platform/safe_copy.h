@@ -18,10 +18,11 @@ enum class CopyOutcome {
 inline constexpr char TemporaryCopyPrefix[] = ".tarnwick-copy-";
 
 // Copies the host file source to the host path target: bytes, last-change time and
-// permission bits. The data goes to a temporary file in the target's folder, which is
-// renamed over the target only once the whole copy succeeded, so any failure leaves an
-// existing target byte for byte as it was and removes the temporary file. The first copy
-// into a folder in the life of the program removes the leftovers there.
+// permission bits. The target's name appears only once the whole copy succeeded: a new
+// target is written as a nameless file that is then linked under its name; an existing one
+// is replaced by renaming a temporary file of the folder over it, so any failure leaves it
+// byte for byte as it was and removes the temporary file. The first copy into a folder in
+// the life of the program removes the leftovers of replacing copies there.
 CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target);
 
 // Removes the temporary files in a host folder that copies left behind when their program

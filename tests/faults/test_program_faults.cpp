@@ -200,6 +200,42 @@ private slots:
                  QStringList{"Bak/Other/.tarnwick-copy-keep"});
     }
 
+    // A new backup that is killed halfway leaves nothing behind: its data has no name until
+    // it is complete, so neither a partial backup nor a temporary file can be left.
+    void killedWhileMakingANewBackup() {
+        BatchFixture f;
+        const QByteArray bytes = patternBytes(64 * MiB, 3);
+        f.writeFile("c/Work/big.bin", bytes);
+        QVERIFY(QDir().mkpath(f.path("d/Bak")));
+
+        ReadGate gate;
+        QByteArray reason;
+        if (!gate.hold(f.path("c/Work/big.bin"), &reason))
+            QSKIP(reason.constData());
+        QProcess process;
+        f.start(process, {"big.bin"});
+        QVERIFY(process.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            process.kill();
+            gate.close();
+            process.waitForFinished();
+        });
+        QVERIFY2(gate.waitForReader(60000), "the copy never read its source");
+        const QStringList during = QDir(f.path("d/Bak")).entryList(QDir::Files | QDir::Hidden);
+        process.kill();
+        gate.close();
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(during, QStringList());
+        QCOMPARE(QDir(f.path("d/Bak")).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        const BatchResult next = f.run({"big.bin"});
+        QVERIFY(next.finished && !next.crashed);
+        QCOMPARE(next.exitCode, 0);
+        QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), bytes);
+    }
+
     // Cleaning leftovers takes only files of that name that no running copy holds.
     void leftoversOfRunningCopiesAreKept_data() {
         QTest::addColumn<QString>("kind");
