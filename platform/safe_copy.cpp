@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <utility>
 
 #include <dirent.h>
@@ -162,11 +163,13 @@ private:
     bool m_onDisk = false;
 };
 
-// A new target is written as a file without a name (O_TMPFILE) and given its name only once
-// the copy is complete, so nothing half written ever stands under the target's name, not
-// even after the program was killed: the kernel removes a nameless file with its last
-// descriptor. linkat also refuses a name that exists by now, so a file that someone else
-// put there meanwhile is never written over.
+// The copy is written as a file without a name (O_TMPFILE) and named only once it is
+// complete, so nothing half written ever stands under a name, not even after the program
+// was killed: the kernel removes a nameless file with its last descriptor. A new target
+// gets its name by linkat, which refuses a name that exists by now, so a file that someone
+// else put there meanwhile is never written over. An existing target is replaced by a
+// temporary name renamed over it; the file is locked before that name appears, so that no
+// cleaning of leftovers ever takes it for one.
 class NamelessCopy {
 public:
     enum class Result { Done, Unsupported, TargetAppeared, Failed };
@@ -179,30 +182,65 @@ public:
     // Unsupported when the file system or the kernel offers no nameless files.
     Result create(const QByteArray& target) {
         const qsizetype slash = target.lastIndexOf('/');
-        const QByteArray folder = slash <= 0 ? QByteArray("/") : target.left(slash);
-        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (m_fd >= 0)
-            return Result::Done;
-        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Result::Unsupported
-                                                                         : Result::Failed;
+        m_folder = slash <= 0 ? QByteArray("/") : target.left(slash);
+        m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Result::Unsupported
+                                                                             : Result::Failed;
+        ::flock(m_fd, LOCK_EX | LOCK_NB); // a file system without locks copies all the same
+        return Result::Done;
     }
 
     int fd() const { return m_fd; }
 
-    // Gives the file its name through /proc, which needs no privilege; without /proc
-    // mounted it says Unsupported, and the copy is made again the other way.
+    // Names the new target.
     Result link(const char* target) {
+        const Result linked = linkAs(target);
+        if (linked != Result::Done)
+            return linked;
+        return ::close(std::exchange(m_fd, -1)) == 0 ? Result::Done : Result::Failed;
+    }
+
+    // Names the file with a free temporary name and renames it over target. A second
+    // descriptor keeps the lock from the checked close until the rename is done.
+    Result replace(const char* target) {
+        char temporary[PATH_MAX];
+        Result linked = Result::TargetAppeared;
+        for (int attempt = 0; attempt < 100 && linked == Result::TargetAppeared; ++attempt) {
+            if (std::snprintf(temporary, sizeof temporary, "%s/%s%08llx", m_folder.constData(),
+                              TemporaryCopyPrefix, randomNumber()) >= int(sizeof temporary))
+                return Result::Failed;
+            linked = linkAs(temporary);
+        }
+        if (linked != Result::Done)
+            return linked == Result::TargetAppeared ? Result::Failed : linked;
+        const FileDescriptor lock(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+        if (::close(std::exchange(m_fd, -1)) == 0 && ::rename(temporary, target) == 0)
+            return Result::Done;
+        ::unlink(temporary);
+        return Result::Failed;
+    }
+
+private:
+    // Links the file under name through /proc, which needs no privilege; without /proc
+    // mounted it says Unsupported, and the copy is made again the other way.
+    Result linkAs(const char* name) {
         char self[32];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, target, AT_SYMLINK_FOLLOW) == 0)
-            return ::close(std::exchange(m_fd, -1)) == 0 ? Result::Done : Result::Failed;
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+            return Result::Done;
         if (errno == EEXIST)
             return Result::TargetAppeared;
         return errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0 ? Result::Unsupported
                                                                        : Result::Failed;
     }
 
-private:
+    static unsigned long long randomNumber() {
+        thread_local std::mt19937_64 numbers{std::random_device{}()};
+        return numbers() & 0xffffffffULL;
+    }
+
+    QByteArray m_folder;
     int m_fd = -1;
 };
 
@@ -289,14 +327,16 @@ void removeLeftoversOnce(const QByteArray& target) {
     removeLeftoverCopies(folder);
 }
 
-NamelessCopy::Result copyToNewTarget(int in, const struct stat& from, const QByteArray& target) {
+// Copies in to a nameless file and names it target, as a new file or over the old one.
+NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteArray& target,
+                                  bool replacing) {
     NamelessCopy copy;
     if (const NamelessCopy::Result created = copy.create(target);
         created != NamelessCopy::Result::Done)
         return created;
     if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from))
         return NamelessCopy::Result::Failed;
-    return copy.link(target.constData());
+    return replacing ? copy.replace(target.constData()) : copy.link(target.constData());
 }
 
 } // namespace
@@ -357,32 +397,29 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target) {
     ignoreFileSizeSignal();
     removeLeftoversOnce(target);
     struct stat existing;
-    if (::lstat(target.constData(), &existing) == 0) {
-        const CopyOutcome check = checkExistingTarget(target.constData(), existing, from);
-        if (check != CopyOutcome::Copied)
-            return check;
-    } else if (errno != ENOENT) {
+    bool replacing = ::lstat(target.constData(), &existing) == 0;
+    if (!replacing && errno != ENOENT)
         return CopyOutcome::Failed;
-    } else {
-        switch (copyToNewTarget(in.get(), from, target)) {
-        case NamelessCopy::Result::Done:
-            return CopyOutcome::Copied;
-        case NamelessCopy::Result::Failed:
-            return CopyOutcome::Failed;
-        case NamelessCopy::Result::TargetAppeared:
-            // Someone else made the target meanwhile: it is looked at like any existing one.
-            if (::lstat(target.constData(), &existing) != 0)
-                return CopyOutcome::Failed;
+    for (;;) {
+        if (replacing) {
             if (const CopyOutcome check = checkExistingTarget(target.constData(), existing, from);
                 check != CopyOutcome::Copied)
                 return check;
-            break;
-        case NamelessCopy::Result::Unsupported:
-            break;
         }
-        // The data is read again from the start.
+        const NamelessCopy::Result result = copyNameless(in.get(), from, target, replacing);
+        if (result == NamelessCopy::Result::Done)
+            return CopyOutcome::Copied;
+        if (result == NamelessCopy::Result::Failed)
+            return CopyOutcome::Failed;
+        // The data is read again from the start, for the other way or the other target.
         if (::lseek(in.get(), 0, SEEK_SET) != 0)
             return CopyOutcome::Failed;
+        if (result == NamelessCopy::Result::Unsupported)
+            break;
+        // Someone else made the new target meanwhile: it is looked at like any existing one.
+        if (::lstat(target.constData(), &existing) != 0)
+            return CopyOutcome::Failed;
+        replacing = true;
     }
 
     TemporaryCopy copy;

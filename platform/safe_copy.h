@@ -18,11 +18,13 @@ enum class CopyOutcome {
 inline constexpr char TemporaryCopyPrefix[] = ".tarnwick-copy-";
 
 // Copies the host file source to the host path target: bytes, last-change time and
-// permission bits. The target's name appears only once the whole copy succeeded: a new
-// target is written as a nameless file that is then linked under its name; an existing one
-// is replaced by renaming a temporary file of the folder over it, so any failure leaves it
-// byte for byte as it was and removes the temporary file. The first copy into a folder in
-// the life of the program removes the leftovers of replacing copies there.
+// permission bits. The copy is written as a nameless file and given a name only once it is
+// complete: a new target is linked under its name, an existing one replaced by renaming a
+// temporary name over it. So any failure, even the program being killed, leaves an
+// existing target byte for byte as it was and no partial file under any name. (On file
+// systems without nameless files a temporary file is written instead and removed on
+// failure.) The first copy into a folder in the life of the program removes the leftovers
+// there.
 CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target);
 
 // Removes the temporary files in a host folder that copies left behind when their program

@@ -146,67 +146,31 @@ class TestProgramFaults : public QObject {
     Q_OBJECT
 
 private slots:
-    // The program is killed while it replaces a large backup. The old backup is intact;
-    // the temporary file left beside it is recognisable by its name, is never taken for a
-    // backup, and the next copy into that folder removes it.
-    void killedWhileReplacingABackup_data() {
+    // The program is killed while it copies a large file, as a new backup or over an old
+    // one. The copy has no name until it is complete, so nothing is left of it: the old
+    // backup is intact and no temporary file stands anywhere. A leftover temporary file
+    // (from a program killed at the very moment of renaming) is removed by the next copy
+    // into its folder; leftovers elsewhere stay.
+    void killedWhileCopying_data() {
+        QTest::addColumn<bool>("oldBackup");
         QTest::addColumn<QString>("nextRunCopies");
-        QTest::addRow("next run copies the same file") << "big.bin";
-        QTest::addRow("next run copies another file there") << "small.txt";
+        QTest::addRow("new backup") << false << "big.bin";
+        QTest::addRow("replacing, next run copies the same file") << true << "big.bin";
+        QTest::addRow("replacing, next run copies another file there") << true << "small.txt";
     }
-    void killedWhileReplacingABackup() {
+    void killedWhileCopying() {
+        QFETCH(bool, oldBackup);
         QFETCH(QString, nextRunCopies);
         BatchFixture f;
         const QByteArray newBytes = patternBytes(64 * MiB, 1);
         const QByteArray oldBytes = patternBytes(8 * MiB, 2);
         f.writeFile("c/Work/big.bin", newBytes);
         f.writeFile("c/Work/small.txt", "small");
-        f.writeFile("d/Bak/big.bin.bck", oldBytes);
+        if (oldBackup)
+            f.writeFile("d/Bak/big.bin.bck", oldBytes);
+        f.writeFile("d/Bak/.tarnwick-copy-left", "a leftover in the folder copied to");
         f.writeFile("d/Bak/Other/.tarnwick-copy-keep", "a leftover in a folder not copied to");
-
-        ReadGate gate;
-        QByteArray reason;
-        if (!gate.hold(f.path("c/Work/big.bin"), &reason))
-            QSKIP(reason.constData());
-        QProcess process;
-        f.start(process, {"big.bin"});
-        QVERIFY(process.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            process.kill();
-            gate.close();
-            process.waitForFinished();
-        });
-        QVERIFY2(gate.waitForReader(60000), "the copy never read its source");
-        const QStringList during =
-            QDir(f.path("d/Bak"))
-                .entryList({QLatin1String(TemporaryCopyPrefix) + u'*'}, QDir::Files | QDir::Hidden);
-        process.kill();
-        gate.close();
-        QVERIFY(process.waitForFinished());
-        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
-
-        QCOMPARE(during.size(), 1);
-        QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), oldBytes);
-        QCOMPARE(leftoverCopies(snapshotTree(f.path("d"))),
-                 (QStringList{"Bak/" + during.first(), "Bak/Other/.tarnwick-copy-keep"}));
-
-        const BatchResult next = f.run({nextRunCopies});
-        QVERIFY(next.finished && !next.crashed);
-        QCOMPARE(next.exitCode, 0);
-        QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")),
-                 nextRunCopies == u"big.bin" ? newBytes : oldBytes);
-        // Only the folder copied to is cleaned; other leftovers are left to later runs.
-        QCOMPARE(leftoverCopies(snapshotTree(f.path("d"))),
-                 QStringList{"Bak/Other/.tarnwick-copy-keep"});
-    }
-
-    // A new backup that is killed halfway leaves nothing behind: its data has no name until
-    // it is complete, so neither a partial backup nor a temporary file can be left.
-    void killedWhileMakingANewBackup() {
-        BatchFixture f;
-        const QByteArray bytes = patternBytes(64 * MiB, 3);
-        f.writeFile("c/Work/big.bin", bytes);
-        QVERIFY(QDir().mkpath(f.path("d/Bak")));
+        const QStringList leftovers{"Bak/.tarnwick-copy-left", "Bak/Other/.tarnwick-copy-keep"};
 
         ReadGate gate;
         QByteArray reason;
@@ -227,13 +191,22 @@ private slots:
         QVERIFY(process.waitForFinished());
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
 
-        QCOMPARE(during, QStringList());
-        QCOMPARE(QDir(f.path("d/Bak")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(during, oldBackup ? QStringList{"big.bin.bck"} : QStringList());
+        QCOMPARE(QDir(f.path("d/Bak")).entryList(QDir::Files | QDir::Hidden), during);
+        if (oldBackup)
+            QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), oldBytes);
+        // The copy removed the leftover in its folder before it began.
+        QCOMPARE(leftoverCopies(snapshotTree(f.path("d"))), leftovers.mid(1));
 
-        const BatchResult next = f.run({"big.bin"});
+        f.writeFile("d/Bak/.tarnwick-copy-left", "a leftover in the folder copied to");
+        const BatchResult next = f.run({nextRunCopies});
         QVERIFY(next.finished && !next.crashed);
         QCOMPARE(next.exitCode, 0);
-        QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), bytes);
+        if (nextRunCopies == u"big.bin")
+            QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), newBytes);
+        else
+            QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), oldBytes);
+        QCOMPARE(leftoverCopies(snapshotTree(f.path("d"))), leftovers.mid(1));
     }
 
     // Cleaning leftovers takes only files of that name that no running copy holds.

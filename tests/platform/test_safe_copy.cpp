@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -538,6 +539,35 @@ private slots:
         struct statvfs spaceAfter;
         QCOMPARE(::statvfs(host(small).constData(), &spaceAfter), 0);
         QCOMPARE(spaceAfter.f_bfree, spaceBefore.f_bfree);
+    }
+
+    // Another program cleans the leftovers of the folder over and over while copies replace
+    // their targets there: a running copy's file is never taken for a leftover, however the
+    // two meet in time.
+    void cleaningNeverTakesARunningCopy() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("source"));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QVERIFY(writeFile(source, patternBytes(4096, 11), 0644));
+        QVERIFY(writeFile(target, patternBytes(4096, 12), 0644));
+
+        std::atomic<bool> copying = true;
+        auto cleaner = std::async(std::launch::async, [&] {
+            int removed = 0;
+            while (copying)
+                removed += removeLeftoverCopies(host(dir.path()));
+            return removed;
+        });
+        int failed = 0;
+        for (int i = 0; i < 3000; ++i)
+            failed += copyHostFile(host(source), host(target)) != CopyOutcome::Copied;
+        copying = false;
+
+        QCOMPARE(failed, 0);
+        QCOMPARE(cleaner.get(), 0);
+        QCOMPARE(readFile(target), patternBytes(4096, 11));
+        QCOMPARE(temporaryLeftovers(dir.path()), QStringList());
     }
 };
 
