@@ -1,19 +1,12 @@
 #include "path_details_model.h"
 
-#include <QTimer>
-
 namespace tarnwick {
 
 PathDetailsModel::PathDetailsModel(QObject* parent)
-    : QAbstractTableModel(parent) {}
+    : BufferedRowsModel(parent) {}
 
 void PathDetailsModel::clearRows() {
-    m_pending.clear();
-    if (m_rows.isEmpty())
-        return;
-    beginResetModel();
-    m_rows.clear();
-    endResetModel();
+    dropAllRows();
 }
 
 void PathDetailsModel::clearColumns() {
@@ -32,43 +25,24 @@ void PathDetailsModel::addColumn(const QString& title, Qt::Alignment alignment) 
 }
 
 void PathDetailsModel::addRow(const QString& firstColumn) {
-    m_pending.append(QStringList{firstColumn});
-    if (!m_flushScheduled) {
-        m_flushScheduled = true;
-        QTimer::singleShot(0, this, &PathDetailsModel::flush);
-    }
+    appendRow(QStringList{firstColumn});
 }
 
 void PathDetailsModel::setCell(int column, const QString& text) {
     QStringList* row = nullptr;
-    if (!m_pending.isEmpty())
-        row = &m_pending.last();
-    else if (!m_rows.isEmpty())
-        row = &m_rows.last();
+    if (!pendingRows().isEmpty())
+        row = &pendingRows().last();
+    else if (!rows().isEmpty())
+        row = &rows().last();
     if (!row || column < 0)
         return;
     while (row->size() <= column)
         row->append(QString());
     (*row)[column] = text;
-    if (m_pending.isEmpty() && column < m_columns.size()) {
-        const QModelIndex cell = index(int(m_rows.size()) - 1, column);
+    if (pendingRows().isEmpty() && column < m_columns.size()) {
+        const QModelIndex cell = index(int(rows().size()) - 1, column);
         emit dataChanged(cell, cell);
     }
-}
-
-void PathDetailsModel::flush() {
-    m_flushScheduled = false;
-    if (m_pending.isEmpty())
-        return;
-    const int first = int(m_rows.size());
-    beginInsertRows({}, first, first + int(m_pending.size()) - 1);
-    m_rows.append(m_pending);
-    m_pending.clear();
-    endInsertRows();
-}
-
-int PathDetailsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int PathDetailsModel::columnCount(const QModelIndex& parent) const {
@@ -76,11 +50,11 @@ int PathDetailsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PathDetailsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= rows().size() || index.column() >= m_columns.size())
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        const QStringList& row = m_rows.at(index.row());
+        const QStringList& row = rows().at(index.row());
         return index.column() < row.size() ? row.at(index.column()) : QString();
     }
     case Qt::TextAlignmentRole:

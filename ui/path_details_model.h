@@ -1,15 +1,16 @@
 #pragma once
 
+#include "platform/buffered_rows_model.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
 
 namespace tarnwick {
 
-// The path-details table: columns with titles and alignments, rows of texts. Rows are
-// gathered and enter the model in one insert when flushed (explicitly, or once control
-// returns to the event loop), so that a table of the largest selection builds quickly.
-class PathDetailsModel : public QAbstractTableModel {
+// The path-details table: columns with titles and alignments, rows of texts, added as they
+// come and shown once flushed, so that a table of the largest selection builds quickly.
+class PathDetailsModel : public BufferedRowsModel<QAbstractTableModel, QStringList> {
     Q_OBJECT
 public:
     explicit PathDetailsModel(QObject* parent = nullptr);
@@ -20,9 +21,7 @@ public:
     void addRow(const QString& firstColumn);
     // column counts from 0; the row is the last one added.
     void setCell(int column, const QString& text);
-    void flush();
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -35,9 +34,6 @@ private:
     };
 
     QList<Column> m_columns;
-    QList<QStringList> m_rows;
-    QList<QStringList> m_pending;
-    bool m_flushScheduled = false;
 };
 
 } // namespace tarnwick
