@@ -137,12 +137,18 @@ public:
             return false;
         char* end = std::copy_n(target.constData(), folderLength, m_path);
         end = std::copy_n(TemporaryCopyPrefix, sizeof TemporaryCopyPrefix - 1, end);
-        std::copy_n(TemporaryNameTemplate, sizeof TemporaryNameTemplate, end);
-        m_fd = ::mkostemp(m_path, O_CLOEXEC);
-        m_onDisk = m_fd >= 0;
-        if (m_onDisk)
-            ::flock(m_fd, LOCK_EX | LOCK_NB); // a file system without locks copies all the same
-        return m_onDisk;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::copy_n(TemporaryNameTemplate, sizeof TemporaryNameTemplate, end);
+            m_fd = ::mkostemp(m_path, O_CLOEXEC);
+            if (m_fd < 0)
+                return false;
+            if (lockedWhileNamed()) {
+                m_onDisk = true;
+                return true;
+            }
+            ::close(std::exchange(m_fd, -1));
+        }
+        return false;
     }
 
     int fd() const { return m_fd; }
@@ -158,6 +164,16 @@ public:
     }
 
 private:
+    // The file has its name before its lock, so a cleaning of leftovers may take it in
+    // between: then the cleaning holds the lock or has removed the file, and the copy makes
+    // another file. A file system without locks counts as locked.
+    bool lockedWhileNamed() const {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+            return errno != EWOULDBLOCK;
+        struct stat created;
+        return ::fstat(m_fd, &created) == 0 && created.st_nlink > 0;
+    }
+
     char m_path[PATH_MAX + sizeof TemporaryCopyPrefix + sizeof TemporaryNameTemplate];
     int m_fd = -1;
     bool m_onDisk = false;
@@ -374,7 +390,7 @@ int removeLeftoverCopies(const QByteArray& folder) {
     return removed;
 }
 
-CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target) {
+CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method) {
     if (!isHostPath(source))
         return CopyOutcome::SourceNotRegularFile;
     if (!isHostPath(target))
@@ -406,6 +422,8 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target) {
                 check != CopyOutcome::Copied)
                 return check;
         }
+        if (method == CopyMethod::TemporaryFile)
+            break;
         const NamelessCopy::Result result = copyNameless(in.get(), from, target, replacing);
         if (result == NamelessCopy::Result::Done)
             return CopyOutcome::Copied;
@@ -414,8 +432,10 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target) {
         // The data is read again from the start, for the other way or the other target.
         if (::lseek(in.get(), 0, SEEK_SET) != 0)
             return CopyOutcome::Failed;
-        if (result == NamelessCopy::Result::Unsupported)
-            break;
+        if (result == NamelessCopy::Result::Unsupported) {
+            method = CopyMethod::TemporaryFile;
+            continue;
+        }
         // Someone else made the new target meanwhile: it is looked at like any existing one.
         if (::lstat(target.constData(), &existing) != 0)
             return CopyOutcome::Failed;

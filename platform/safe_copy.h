@@ -25,7 +25,13 @@ inline constexpr char TemporaryCopyPrefix[] = ".tarnwick-copy-";
 // systems without nameless files a temporary file is written instead and removed on
 // failure.) The first copy into a folder in the life of the program removes the leftovers
 // there.
-CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target);
+// How a copy is written before it gets its name: Best takes a nameless file wherever the
+// file system offers one and a temporary file elsewhere (FAT, exFAT); TemporaryFile always
+// takes the latter, so that tests cover that way on any file system.
+enum class CopyMethod { Best, TemporaryFile };
+
+CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target,
+                         CopyMethod method = CopyMethod::Best);
 
 // Removes the temporary files in a host folder that copies left behind when their program
 // was killed: regular files whose names begin with the prefix and that no running copy

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -25,6 +26,7 @@
 using namespace tarnwick;
 
 Q_DECLARE_METATYPE(tarnwick::CopyOutcome)
+Q_DECLARE_METATYPE(tarnwick::CopyMethod)
 
 namespace tarnwick {
 char* toString(CopyOutcome outcome) {
@@ -49,6 +51,12 @@ char* toString(CopyOutcome outcome) {
 namespace {
 
 constexpr qsizetype MiB = 1024 * 1024;
+
+// Both ways of writing a copy before it is named, for the tests that write one.
+constexpr std::pair<CopyMethod, const char*> Methods[] = {
+    {CopyMethod::Best, "nameless file"},
+    {CopyMethod::TemporaryFile, "temporary file"},
+};
 
 QByteArray host(const QString& path) {
     return QFile::encodeName(path);
@@ -169,6 +177,7 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("targetExists");
         QTest::addColumn<bool>("otherFileSystem");
+        QTest::addColumn<CopyMethod>("method");
         struct Row {
             const char* name;
             qsizetype size;
@@ -186,11 +195,13 @@ private slots:
             {"replaces a target by an empty file", 0, 0600, true},
             {"replaces a target by a few MiB", 3 * MiB + 1, 0444, true},
         };
-        for (const bool other : {false, true}) {
-            for (const Row& r : rows)
-                QTest::addRow("%s, %s", r.name,
-                              other ? "to another file system" : "within one file system")
-                    << r.size << r.mode << r.targetExists << other;
+        for (const auto& [method, way] : Methods) {
+            for (const bool other : {false, true}) {
+                for (const Row& r : rows)
+                    QTest::addRow("%s, %s, %s", r.name,
+                                  other ? "to another file system" : "within one file system", way)
+                        << r.size << r.mode << r.targetExists << other << method;
+            }
         }
     }
     void copyKeepsBytesTimesAndMode() {
@@ -198,6 +209,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, targetExists);
         QFETCH(bool, otherFileSystem);
+        QFETCH(CopyMethod, method);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         std::unique_ptr<QTemporaryDir> other;
@@ -216,7 +228,7 @@ private slots:
         struct stat before;
         QCOMPARE(::stat(host(source).constData(), &before), 0);
 
-        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::Copied);
+        QCOMPARE(copyHostFile(host(source), host(target), method), CopyOutcome::Copied);
 
         struct stat copy;
         QCOMPARE(::lstat(host(target).constData(), &copy), 0);
@@ -248,12 +260,16 @@ private slots:
     // A link at the target path is replaced by the copy; the file behind it stays as it was.
     void replacesLinkAtTargetNotItsFile_data() {
         QTest::addColumn<QString>("linked");
-        QTest::addRow("link to another file") << QStringLiteral("other");
-        QTest::addRow("link to a folder") << QStringLiteral("folder");
-        QTest::addRow("broken link") << QStringLiteral("nothing");
+        QTest::addColumn<CopyMethod>("method");
+        for (const auto& [method, way] : Methods) {
+            QTest::addRow("link to another file, %s", way) << QStringLiteral("other") << method;
+            QTest::addRow("link to a folder, %s", way) << QStringLiteral("folder") << method;
+            QTest::addRow("broken link, %s", way) << QStringLiteral("nothing") << method;
+        }
     }
     void replacesLinkAtTargetNotItsFile() {
         QFETCH(QString, linked);
+        QFETCH(CopyMethod, method);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("source"));
@@ -264,7 +280,7 @@ private slots:
         QVERIFY(QFile::link(linked, target));
         const Snapshot linkedBefore = snapshotOf(dir.filePath(linked));
 
-        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::Copied);
+        QCOMPARE(copyHostFile(host(source), host(target), method), CopyOutcome::Copied);
 
         const Snapshot copy = snapshotOf(target);
         QVERIFY(S_ISREG(copy.mode));
@@ -456,14 +472,20 @@ private slots:
     void fileSizeLimitMidwayKeepsOldTarget_data() {
         QTest::addColumn<bool>("targetExists");
         QTest::addColumn<bool>("otherFileSystem");
-        QTest::addRow("over a target, within one file system") << true << false;
-        QTest::addRow("no target, within one file system") << false << false;
-        QTest::addRow("over a target, to another file system") << true << true;
-        QTest::addRow("no target, to another file system") << false << true;
+        QTest::addColumn<CopyMethod>("method");
+        for (const auto& [method, way] : Methods) {
+            QTest::addRow("over a target, within one file system, %s", way)
+                << true << false << method;
+            QTest::addRow("no target, within one file system, %s", way) << false << false << method;
+            QTest::addRow("over a target, to another file system, %s", way)
+                << true << true << method;
+            QTest::addRow("no target, to another file system, %s", way) << false << true << method;
+        }
     }
     void fileSizeLimitMidwayKeepsOldTarget() {
         QFETCH(bool, targetExists);
         QFETCH(bool, otherFileSystem);
+        QFETCH(CopyMethod, method);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         std::unique_ptr<QTemporaryDir> other;
@@ -496,7 +518,7 @@ private slots:
             struct rlimit limit = previousLimit;
             limit.rlim_cur = 1 * MiB;
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-            outcome = copyHostFile(host(source), host(target));
+            outcome = copyHostFile(host(source), host(target), method);
         }
 
         QCOMPARE(outcome, CopyOutcome::Failed);
@@ -507,11 +529,15 @@ private slots:
     // The copy fills a small file system of its own halfway.
     void fullFileSystemMidwayKeepsOldTarget_data() {
         QTest::addColumn<bool>("sourceInside");
-        QTest::addRow("source on another file system") << false;
-        QTest::addRow("source on the full file system") << true;
+        QTest::addColumn<CopyMethod>("method");
+        for (const auto& [method, way] : Methods) {
+            QTest::addRow("source on another file system, %s", way) << false << method;
+            QTest::addRow("source on the full file system, %s", way) << true << method;
+        }
     }
     void fullFileSystemMidwayKeepsOldTarget() {
         QFETCH(bool, sourceInside);
+        QFETCH(CopyMethod, method);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString small = dir.filePath(QStringLiteral("small"));
@@ -531,7 +557,7 @@ private slots:
         struct statvfs spaceBefore;
         QCOMPARE(::statvfs(host(small).constData(), &spaceBefore), 0);
 
-        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::Failed);
+        QCOMPARE(copyHostFile(host(source), host(target), method), CopyOutcome::Failed);
 
         QCOMPARE(snapshotOf(target), before);
         QCOMPARE(entriesOf(small), entries);
@@ -544,7 +570,13 @@ private slots:
     // Another program cleans the leftovers of the folder over and over while copies replace
     // their targets there: a running copy's file is never taken for a leftover, however the
     // two meet in time.
+    void cleaningNeverTakesARunningCopy_data() {
+        QTest::addColumn<CopyMethod>("method");
+        for (const auto& [method, way] : Methods)
+            QTest::addRow("%s", way) << method;
+    }
     void cleaningNeverTakesARunningCopy() {
+        QFETCH(CopyMethod, method);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("source"));
@@ -561,11 +593,15 @@ private slots:
         });
         int failed = 0;
         for (int i = 0; i < 3000; ++i)
-            failed += copyHostFile(host(source), host(target)) != CopyOutcome::Copied;
+            failed += copyHostFile(host(source), host(target), method) != CopyOutcome::Copied;
         copying = false;
 
         QCOMPARE(failed, 0);
-        QCOMPARE(cleaner.get(), 0);
+        // A temporary file can be taken in the moment between its name and its lock (the
+        // copy then makes another); a nameless file is locked before it has a name.
+        const int removed = cleaner.get();
+        if (method == CopyMethod::Best)
+            QCOMPARE(removed, 0);
         QCOMPARE(readFile(target), patternBytes(4096, 11));
         QCOMPARE(temporaryLeftovers(dir.path()), QStringList());
     }
