@@ -209,12 +209,16 @@ public:
 
     int fd() const { return m_fd; }
 
-    // Names the new target.
+    // Names the new target. A failed close can mean lost data, and then the name, which
+    // this copy has just made, goes again.
     Result link(const char* target) {
         const Result linked = linkAs(target);
         if (linked != Result::Done)
             return linked;
-        return ::close(std::exchange(m_fd, -1)) == 0 ? Result::Done : Result::Failed;
+        if (::close(std::exchange(m_fd, -1)) == 0)
+            return Result::Done;
+        ::unlink(target);
+        return Result::Failed;
     }
 
     // Names the file with a free temporary name and renames it over target. A second
