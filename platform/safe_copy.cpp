@@ -242,8 +242,9 @@ public:
     }
 
 private:
-    // Links the file under name through /proc, which needs no privilege; without /proc
-    // mounted it says Unsupported, and the copy is made again the other way.
+    // Links the file under name through /proc, which needs no privilege. Without /proc
+    // mounted, or where a security policy forbids links through it (the folder itself
+    // let the file be made), it says Unsupported, and the copy is made again the other way.
     Result linkAs(const char* name) {
         char self[32];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
@@ -251,6 +252,8 @@ private:
             return Result::Done;
         if (errno == EEXIST)
             return Result::TargetAppeared;
+        if (errno == EPERM || errno == EACCES)
+            return Result::Unsupported;
         return errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0 ? Result::Unsupported
                                                                        : Result::Failed;
     }
