@@ -152,6 +152,27 @@ std::unique_ptr<QTemporaryDir> folderOnOtherFileSystem(const QTemporaryDir& near
     return dir;
 }
 
+// A temporary folder that holds the source, and the target's folder: the same one, or one
+// on another file system.
+class CopyFolders {
+public:
+    explicit CopyFolders(bool otherFileSystem)
+        : m_wantsOther(otherFileSystem)
+        , m_other(otherFileSystem ? folderOnOtherFileSystem(m_dir) : nullptr) {}
+
+    bool isValid() const { return m_dir.isValid(); }
+    // False when another file system was asked for and there is none here.
+    bool hasTargetFolder() const { return !m_wantsOther || m_other; }
+    QString targetFolder() const { return m_other ? m_other->path() : m_dir.path(); }
+    QString source() const { return m_dir.filePath(QStringLiteral("source")); }
+    QString target() const { return targetFolder() + QStringLiteral("/target"); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_wantsOther;
+    std::unique_ptr<QTemporaryDir> m_other;
+};
+
 // Runs a copy that must not wait for a writer on a FIFO. A copy still running after a long
 // while is released by a writer that opens and closes the FIFO, and reported as blocked.
 CopyOutcome copyWithoutWaiting(const QByteArray& source, const QByteArray& target, bool* blocked) {
@@ -210,17 +231,13 @@ private slots:
         QFETCH(bool, targetExists);
         QFETCH(bool, otherFileSystem);
         QFETCH(CopyMethod, method);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        std::unique_ptr<QTemporaryDir> other;
-        if (otherFileSystem) {
-            other = folderOnOtherFileSystem(dir);
-            if (!other)
-                QSKIP("/dev/shm is not a file system of its own here");
-        }
-        const QString targetFolder = other ? other->path() : dir.path();
-        const QString source = dir.filePath(QStringLiteral("source"));
-        const QString target = targetFolder + QStringLiteral("/target");
+        const CopyFolders folders(otherFileSystem);
+        QVERIFY(folders.isValid());
+        if (!folders.hasTargetFolder())
+            QSKIP("/dev/shm is not a file system of its own here");
+        const QString targetFolder = folders.targetFolder();
+        const QString source = folders.source();
+        const QString target = folders.target();
         const QByteArray bytes = patternBytes(size, 7);
         QVERIFY(writeFile(source, bytes, mode_t(mode)));
         if (targetExists)
@@ -486,17 +503,13 @@ private slots:
         QFETCH(bool, targetExists);
         QFETCH(bool, otherFileSystem);
         QFETCH(CopyMethod, method);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        std::unique_ptr<QTemporaryDir> other;
-        if (otherFileSystem) {
-            other = folderOnOtherFileSystem(dir);
-            if (!other)
-                QSKIP("/dev/shm is not a file system of its own here");
-        }
-        const QString targetFolder = other ? other->path() : dir.path();
-        const QString source = dir.filePath(QStringLiteral("source"));
-        const QString target = targetFolder + QStringLiteral("/target");
+        const CopyFolders folders(otherFileSystem);
+        QVERIFY(folders.isValid());
+        if (!folders.hasTargetFolder())
+            QSKIP("/dev/shm is not a file system of its own here");
+        const QString targetFolder = folders.targetFolder();
+        const QString source = folders.source();
+        const QString target = folders.target();
         QVERIFY(writeFile(source, patternBytes(3 * MiB, 5), 0644));
         if (targetExists)
             QVERIFY(writeFile(target, patternBytes(10000, 6), 0644, 2));
