@@ -50,7 +50,7 @@ void FileListBox::setPathLater(const QString& path) {
 
 void FileListBox::flush() {
     m_flushScheduled = false;
-    if (m_pending)
+    if (m_pending && !m_held)
         setPath(m_pendingPath);
 }
 

@@ -28,6 +28,11 @@ public:
     // folder, the last.
     void setPathLater(const QString& path);
     void flush();
+    // While held, a folder pointed at for later is kept and read only at a flush once the
+    // hold is over: a backup run points the list at each destination folder and repaints
+    // on the way, and reading a large folder at every repaint would make a long run slower
+    // the further it gets.
+    void setHeld(bool held) { m_held = held; }
 
     int count() const;
     QString itemName(int row) const;
@@ -41,6 +46,7 @@ private:
     QString m_pendingPath;
     bool m_pending = false;
     bool m_flushScheduled = false;
+    bool m_held = false;
 };
 
 } // namespace tarnwick

@@ -170,8 +170,8 @@ void FormWindowSteps::showRunProgress(int done, int total) {
         m_sinceProgress.invalidate();
     else
         m_sinceProgress.start();
-    // File1 lists the destination folder only once the last entry is done: reading a
-    // large folder at every repaint would make a long run slower the further it gets.
+    // File1 lists the destination folder only once the last entry is done.
+    m_controls.File1->setHeld(!last);
     if (last)
         flush();
     else

@@ -1,6 +1,7 @@
 #include "core/backup_state.h"
 #include "ui_fixture.h"
 
+#include <QSignalSpy>
 #include <QStatusBar>
 
 using namespace tarnwick;
@@ -362,6 +363,27 @@ private slots:
         QVERIFY(!p.c().FSelectedCmd->isHidden());
         QVERIFY(p.c().List2->isEnabled());
         QCOMPARE(p.state().SourcePivot, QStringLiteral("c:\\Work"));
+    }
+
+    // During a run File1 is pointed at each destination folder and the windows are
+    // repainted on the way; it reads a folder once, the last one, when the run is done.
+    void runReadsFile1sFolderOnceAtItsEnd() {
+        Program p;
+        const QStringList names{"a.txt", "b.txt", "c.txt", "d.txt"};
+        for (const QString& name : names)
+            p.writeFile(QStringLiteral("c:\\Src\\") + name, name.toUtf8());
+        p.writeFile(QStringLiteral("d:\\Bak\\old.txt"), "old");
+        p.start();
+        addFiles(p, QStringLiteral("c:\\Src"), names);
+        readyToRun(p, QStringLiteral("c:\\Src"), QStringLiteral("d:\\Bak"));
+        QSignalSpy reads(p.c().File1->model(), &QAbstractItemModel::modelReset);
+
+        click(p.c().StartCmd);
+
+        QCOMPARE(reads.count(), 1);
+        QCOMPARE(p.c().File1->path(), QStringLiteral("d:\\Bak"));
+        QCOMPARE(rowTexts(*p.c().File1),
+                 (QStringList{"a.txt.bck", "b.txt.bck", "c.txt.bck", "d.txt.bck", "old.txt"}));
     }
 
     void overwriteReplacesAndMarkedEntriesLeave() {
