@@ -364,6 +364,13 @@ NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteAr
 
 } // namespace
 
+bool holdsNamelessFiles(const QByteArray& folder) {
+    if (!isHostPath(folder))
+        return false;
+    const FileDescriptor file(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    return file.get() >= 0;
+}
+
 int removeLeftoverCopies(const QByteArray& folder) {
     if (!isHostPath(folder))
         return 0;

@@ -33,6 +33,10 @@ enum class CopyMethod { Best, TemporaryFile };
 CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target,
                          CopyMethod method = CopyMethod::Best);
 
+// Whether copies into a host folder are written as nameless files: its file system offers
+// them and the folder may be written.
+bool holdsNamelessFiles(const QByteArray& folder);
+
 // Removes the temporary files in a host folder that copies left behind when their program
 // was killed: regular files whose names begin with the prefix and that no running copy
 // holds (a copy keeps its temporary file locked). Nothing else is touched. Returns how

@@ -171,6 +171,8 @@ private slots:
         f.writeFile("d/Bak/.tarnwick-copy-left", "a leftover in the folder copied to");
         f.writeFile("d/Bak/Other/.tarnwick-copy-keep", "a leftover in a folder not copied to");
         const QStringList leftovers{"Bak/.tarnwick-copy-left", "Bak/Other/.tarnwick-copy-keep"};
+        if (!holdsNamelessFiles(QFile::encodeName(f.path("d/Bak"))))
+            QSKIP("the file system here has no nameless files; copies go through temporary files");
 
         ReadGate gate;
         QByteArray reason;

@@ -583,6 +583,16 @@ private slots:
     // Another program cleans the leftovers of the folder over and over while copies replace
     // their targets there: a running copy's file is never taken for a leftover, however the
     // two meet in time.
+    // tmpfs has offered nameless files since Linux 3.11; a folder that is not there offers
+    // none. (Tests that need them skip where the file system lacks them.)
+    void namelessFilesWhereTheFileSystemHasThem() {
+        QTemporaryDir shm(QStringLiteral("/dev/shm/tarnwick-test-XXXXXX"));
+        if (shm.isValid())
+            QVERIFY(holdsNamelessFiles(host(shm.path())));
+        QVERIFY(!holdsNamelessFiles(host(shm.path() + QStringLiteral("/missing"))));
+        QVERIFY(!holdsNamelessFiles(QByteArray()));
+    }
+
     void cleaningNeverTakesARunningCopy_data() {
         QTest::addColumn<CopyMethod>("method");
         for (const auto& [method, way] : Methods)
@@ -592,6 +602,8 @@ private slots:
         QFETCH(CopyMethod, method);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        if (method == CopyMethod::Best && !holdsNamelessFiles(host(dir.path())))
+            QSKIP("the file system here has no nameless files");
         const QString source = dir.filePath(QStringLiteral("source"));
         const QString target = dir.filePath(QStringLiteral("target"));
         QVERIFY(writeFile(source, patternBytes(4096, 11), 0644));
