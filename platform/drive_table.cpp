@@ -103,6 +103,8 @@ DriveTable::DriveTable(QList<Drive> drives)
     }
     std::sort(m_drives.begin(), m_drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+    for (const Drive& drive : std::as_const(m_drives))
+        m_readyProbes.append(QFile::encodeName(drive.hostFolder) + "/.");
 }
 
 DriveTable DriveTable::fromEnvironment(QString* warning) {
@@ -193,10 +195,7 @@ bool DriveTable::isReady(QChar letter) const {
         return false;
     // "folder/." can be reached only when folder is a folder that may be searched, so one
     // call tells whether it exists, is a folder, and may be read and searched.
-    // Host paths are UTF-8, as QFile::encodeName writes them.
-    QByteArray path = drive->hostFolder.toUtf8();
-    path += "/.";
-    return access(path.constData(), R_OK | X_OK) == 0;
+    return access(m_readyProbes.at(drive - m_drives.cbegin()).constData(), R_OK | X_OK) == 0;
 }
 
 std::optional<QString> DriveTable::pathTextForHostPath(const QString& hostPath) const {

@@ -46,6 +46,8 @@ public:
 
 private:
     QList<Drive> m_drives;
+    // For each drive, in the same order: its host folder with "/." appended, encoded once.
+    QList<QByteArray> m_readyProbes;
 };
 
 } // namespace tarnwick

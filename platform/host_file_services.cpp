@@ -66,11 +66,6 @@ EntryKind kindOf(DIR* dir, const dirent& entry) {
     return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::Other;
 }
 
-QByteArray parentOf(const QByteArray& hostPath) {
-    const qsizetype slash = hostPath.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : hostPath.left(slash);
-}
-
 // Appends the names of a path text to a host path, encoded as QFile::encodeName encodes
 // them (UTF-8) and joined by slashes, leaving out empty names and ".".
 void appendNames(QByteArray& host, QStringView text) {
@@ -180,20 +175,15 @@ QString HostFileServices::ResolvedPath::lastName() const {
 
 HostFileServices::HostFileServices(DriveTable table)
     : m_table(std::move(table)) {
-    for (const Drive& drive : m_table.drives()) {
-        HostDrive& host = m_hostDrives[drive.letter];
-        host.folder = QFile::encodeName(drive.hostFolder);
-        host.readyProbe = host.folder + "/.";
-    }
+    for (const Drive& drive : m_table.drives())
+        m_hostFolders.insert(drive.letter, QFile::encodeName(drive.hostFolder));
 }
 
-const HostFileServices::HostDrive* HostFileServices::readyDrive(QChar letter) const {
-    const auto drive = m_hostDrives.constFind(letter.toLower());
-    // The test of DriveTable::isReady, on the folder encoded once: "folder/." can be
-    // reached only when folder is a folder that may be searched.
-    if (drive == m_hostDrives.cend() || access(drive->readyProbe.constData(), R_OK | X_OK) != 0)
+const QByteArray* HostFileServices::readyDrive(QChar letter) const {
+    if (!m_table.isReady(letter))
         return nullptr;
-    return &*drive;
+    const auto folder = m_hostFolders.constFind(letter.toLower());
+    return folder == m_hostFolders.cend() ? nullptr : &*folder;
 }
 
 std::optional<HostFileServices::ResolvedPath> HostFileServices::resolve(const QString& path,
@@ -207,10 +197,10 @@ std::optional<HostFileServices::ResolvedPath> HostFileServices::resolve(const QS
         drive = path[0].toLower();
         rest = rest.mid(2);
     }
-    const HostDrive* hostDrive = readyDrive(drive);
-    if (!hostDrive)
+    const QByteArray* hostFolder = readyDrive(drive);
+    if (!hostFolder)
         return std::nullopt;
-    const QByteArray& driveFolder = hostDrive->folder;
+    const QByteArray& driveFolder = *hostFolder;
 
     // The current folder is looked up again like the rest: it may have gone since.
     const QStringList current =
@@ -243,7 +233,7 @@ std::optional<HostFileServices::ResolvedPath> HostFileServices::resolve(const QS
     }
 
     // The last name may be spelt in another case, in a folder that exists as spelt.
-    const QByteArray folder = parentOf(resolved.host);
+    const QByteArray folder = parentFolder(resolved.host);
     resolved.spelledLast = resolved.lastName();
     FolderNameIndex::Match match = m_names.lookUp(folder, resolved.spelledLast);
     if (!match.folder)
@@ -328,7 +318,7 @@ bool HostFileServices::CopyFile(const QString& source, const QString& target) {
     const std::optional<ResolvedPath> to = resolve(target);
     if (!from || !to || to->isDriveFolder())
         return false;
-    const QByteArray folder = parentOf(to->host);
+    const QByteArray folder = parentFolder(to->host);
     // Only an indexed folder needs to be stamped, and looking up a new target has just done so.
     const bool indexed = m_names.isIndexed(folder);
     const std::optional<FolderNameIndex::Stamp> before = !indexed ? std::nullopt
@@ -346,7 +336,7 @@ bool HostFileServices::MakeFolder(const QString& name) {
     const std::optional<ResolvedPath> resolved = resolve(name);
     if (!resolved || resolved->exists || resolved->isDriveFolder())
         return false;
-    const QByteArray folder = parentOf(resolved->host);
+    const QByteArray folder = parentFolder(resolved->host);
     const std::optional<FolderNameIndex::Stamp> before =
         resolved->folderStamp ? resolved->folderStamp : FolderNameIndex::stampOf(folder);
     if (mkdir(resolved->host.constData(), 0777) != 0)
@@ -379,30 +369,38 @@ bool HostFileServices::ChangeFolder(const QString& path) {
     return true;
 }
 
-std::optional<qint64> HostFileServices::FileLength(const QString& path) {
-    const std::optional<ResolvedPath> resolved = resolve(path, Lookup::Status);
+std::optional<std::pair<HostFileServices::ResolvedPath, struct stat>>
+HostFileServices::entryStatus(const QString& path) const {
+    std::optional<ResolvedPath> resolved = resolve(path, Lookup::Status);
     const std::optional<struct stat> status = resolved ? statusOf(*resolved) : std::nullopt;
     if (!status)
         return std::nullopt;
+    return std::pair{std::move(*resolved), *status};
+}
+
+std::optional<qint64> HostFileServices::FileLength(const QString& path) {
+    const auto entry = entryStatus(path);
+    if (!entry)
+        return std::nullopt;
     // Folders and other special files have no length of their own.
-    return S_ISREG(status->st_mode) ? qint64(status->st_size) : 0;
+    return S_ISREG(entry->second.st_mode) ? qint64(entry->second.st_size) : 0;
 }
 
 std::optional<QDateTime> HostFileServices::FileTimeStamp(const QString& path) {
-    const std::optional<ResolvedPath> resolved = resolve(path, Lookup::Status);
-    const std::optional<struct stat> status = resolved ? statusOf(*resolved) : std::nullopt;
-    if (!status)
+    const auto entry = entryStatus(path);
+    if (!entry)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(status->st_mtim.tv_sec) * 1000 +
-                                          status->st_mtim.tv_nsec / 1000000);
+    const timespec& modified = entry->second.st_mtim;
+    return QDateTime::fromMSecsSinceEpoch(qint64(modified.tv_sec) * 1000 +
+                                          modified.tv_nsec / 1000000);
 }
 
 std::optional<quint32> HostFileServices::FileAttributes(const QString& path) {
-    const std::optional<ResolvedPath> resolved = resolve(path, Lookup::Status);
-    const std::optional<struct stat> status = resolved ? statusOf(*resolved) : std::nullopt;
-    if (!status)
+    const auto entry = entryStatus(path);
+    if (!entry)
         return std::nullopt;
-    const struct stat& info = *status;
+    const ResolvedPath& resolved = entry->first;
+    const struct stat& info = entry->second;
     quint32 attributes = 0;
     if (S_ISDIR(info.st_mode))
         attributes |= DirectoryAttribute;
@@ -410,7 +408,7 @@ std::optional<quint32> HostFileServices::FileAttributes(const QString& path) {
         attributes |= ArchiveAttribute;
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         attributes |= ReadOnlyAttribute;
-    if (!resolved->isDriveFolder() && resolved->host.at(resolved->host.lastIndexOf('/') + 1) == '.')
+    if (!resolved.isDriveFolder() && resolved.host.at(resolved.host.lastIndexOf('/') + 1) == '.')
         attributes |= HiddenAttribute;
     return attributes;
 }

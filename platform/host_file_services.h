@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace tarnwick {
 
@@ -74,21 +75,18 @@ private:
     std::optional<ResolvedPath> resolveFolder(const QString& path) const;
     // The status of a resolved entry, links followed; none when it does not exist.
     static std::optional<struct stat> statusOf(const ResolvedPath& resolved);
+    // The entry a path text names, with its status; none when there is no such entry.
+    std::optional<std::pair<ResolvedPath, struct stat>> entryStatus(const QString& path) const;
 
     // The on-disk spelling of name in a host folder: itself when it exists exactly, else
     // the first in byte order of the names that match it ignoring case.
     std::optional<QString> findEntry(const QByteArray& folder, const QString& name) const;
 
-    // The host folder of a drive, encoded once, and what tells that the drive is ready.
-    struct HostDrive {
-        QByteArray folder;
-        QByteArray readyProbe;
-    };
-    // The drive of a letter when it is ready, else none.
-    const HostDrive* readyDrive(QChar letter) const;
+    // The host folder of a drive, encoded once, when the drive is ready; else none.
+    const QByteArray* readyDrive(QChar letter) const;
 
     DriveTable m_table;
-    QHash<QChar, HostDrive> m_hostDrives;
+    QHash<QChar, QByteArray> m_hostFolders; // by lower-case letter, encoded once
     mutable FolderNameIndex m_names;
     QChar m_currentDrive = u'c';
     QHash<QChar, QStringList> m_currentFolders; // names below each drive's folder

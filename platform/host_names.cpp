@@ -24,4 +24,9 @@ std::optional<QString> pathTextName(const char* hostName) {
     return strictUtf8Text(QByteArrayView(hostName));
 }
 
+QByteArray parentFolder(const QByteArray& hostPath) {
+    const qsizetype slash = hostPath.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : hostPath.left(slash);
+}
+
 } // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "platform/safe_copy.h"
+#include "platform/host_names.h"
 
 #include <QSet>
 
@@ -186,6 +187,10 @@ private:
 // else put there meanwhile is never written over. An existing target is replaced by a
 // temporary name renamed over it; the file is locked before that name appears, so that no
 // cleaning of leftovers ever takes it for one.
+int openNamelessFile(const QByteArray& folder) {
+    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
 class NamelessCopy {
 public:
     enum class Result { Done, Unsupported, TargetAppeared, Failed };
@@ -196,15 +201,13 @@ public:
     }
 
     // Unsupported when the file system or the kernel offers no nameless files.
-    Result create(const QByteArray& target) {
-        const qsizetype slash = target.lastIndexOf('/');
-        m_folder = slash <= 0 ? QByteArray("/") : target.left(slash);
-        m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Result::Unsupported
-                                                                             : Result::Failed;
-        ::flock(m_fd, LOCK_EX | LOCK_NB); // a file system without locks copies all the same
-        return Result::Done;
+    Result create(const QByteArray& folder) {
+        m_folder = folder;
+        m_fd = openNamelessFile(folder);
+        if (m_fd >= 0)
+            return Result::Done;
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Result::Unsupported
+                                                                         : Result::Failed;
     }
 
     int fd() const { return m_fd; }
@@ -221,9 +224,11 @@ public:
         return Result::Failed;
     }
 
-    // Names the file with a free temporary name and renames it over target. A second
-    // descriptor keeps the lock from the checked close until the rename is done.
+    // Names the file with a free temporary name and renames it over target. The file is
+    // locked before that name appears, and a second descriptor keeps the lock from the
+    // checked close until the rename is done.
     Result replace(const char* target) {
+        ::flock(m_fd, LOCK_EX | LOCK_NB); // a file system without locks copies all the same
         char temporary[PATH_MAX];
         Result linked = Result::TargetAppeared;
         for (int attempt = 0; attempt < 100 && linked == Result::TargetAppeared; ++attempt) {
@@ -332,13 +337,11 @@ bool keepAttributes(int fd, const struct stat& source) {
 
 // Removes, once for each folder in the life of the program, the temporary files that
 // copies into it left behind when their program was killed (see removeLeftoverCopies).
-void removeLeftoversOnce(const QByteArray& target) {
+void removeLeftoversOnce(const QByteArray& folder) {
     // Enough for the folders of any run; past it, a folder may be looked at once more.
     constexpr qsizetype MaxFolders = 65536;
     static std::mutex mutex;
     static QSet<QByteArray> done;
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash <= 0 ? QByteArray("/") : target.left(slash);
     {
         const std::lock_guard<std::mutex> guard(mutex);
         if (done.size() >= MaxFolders)
@@ -350,11 +353,12 @@ void removeLeftoversOnce(const QByteArray& target) {
     removeLeftoverCopies(folder);
 }
 
-// Copies in to a nameless file and names it target, as a new file or over the old one.
-NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteArray& target,
-                                  bool replacing) {
+// Copies in to a nameless file in folder and names it target, as a new file or over the
+// old one.
+NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteArray& folder,
+                                  const QByteArray& target, bool replacing) {
     NamelessCopy copy;
-    if (const NamelessCopy::Result created = copy.create(target);
+    if (const NamelessCopy::Result created = copy.create(folder);
         created != NamelessCopy::Result::Done)
         return created;
     if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from))
@@ -367,7 +371,7 @@ NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteAr
 bool holdsNamelessFiles(const QByteArray& folder) {
     if (!isHostPath(folder))
         return false;
-    const FileDescriptor file(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const FileDescriptor file(openNamelessFile(folder));
     return file.get() >= 0;
 }
 
@@ -425,7 +429,8 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target, Cop
         return CopyOutcome::SourceNotRegularFile;
 
     ignoreFileSizeSignal();
-    removeLeftoversOnce(target);
+    const QByteArray folder = parentFolder(target);
+    removeLeftoversOnce(folder);
     struct stat existing;
     bool replacing = ::lstat(target.constData(), &existing) == 0;
     if (!replacing && errno != ENOENT)
@@ -438,7 +443,7 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target, Cop
         }
         if (method == CopyMethod::TemporaryFile)
             break;
-        const NamelessCopy::Result result = copyNameless(in.get(), from, target, replacing);
+        const NamelessCopy::Result result = copyNameless(in.get(), from, folder, target, replacing);
         if (result == NamelessCopy::Result::Done)
             return CopyOutcome::Copied;
         if (result == NamelessCopy::Result::Failed)

@@ -27,11 +27,6 @@ FormWindowSteps::FormWindowSteps(ChildWindow& form1, const MainFormControls& con
     , m_windows(windows) {}
 
 void FormWindowSteps::flush() {
-    flushExceptFile1();
-    m_controls.File1->flush();
-}
-
-void FormWindowSteps::flushExceptFile1() {
     m_controls.List2Rows->flush();
     m_controls.BCKListRows->flush();
     if (m_numlist.changed) {
@@ -43,6 +38,7 @@ void FormWindowSteps::flushExceptFile1() {
         m_numBck.changed = false;
     }
     m_windows.form7->flush();
+    m_controls.File1->flush();
 }
 
 void FormWindowSteps::setNumlistLabel(const QString& caption) {
@@ -172,10 +168,7 @@ void FormWindowSteps::showRunProgress(int done, int total) {
         m_sinceProgress.start();
     // File1 lists the destination folder only once the last entry is done.
     m_controls.File1->setHeld(!last);
-    if (last)
-        flush();
-    else
-        flushExceptFile1();
+    flush();
     if (m_runProgress)
         m_runProgress(done, total);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -29,8 +29,6 @@ public:
 
     // Brings every gathered change into the widgets.
     void flush();
-    // The same but for the folder File1 was pointed at, which a run reads only at its end.
-    void flushExceptFile1();
 
     void setNumlistLabel(const QString& caption) override;
     void setBCKLabel(const QString& caption) override;
