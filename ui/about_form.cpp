@@ -1,10 +1,9 @@
 #include "about_form.h"
-#include "platform/caption_button.h"
 #include "platform/control_names.h"
 #include "platform/design_font.h"
 
-#include <QAction>
 #include <QLabel>
+#include <QPushButton>
 
 namespace tarnwick {
 
@@ -13,19 +12,14 @@ AboutForm::AboutForm(const TwipsScale& twips, QWidget* parent)
                    3750, false},
                   twips, parent)
     , m_label(new QLabel(this))
-    , m_close(new CaptionButton(QStringLiteral("Close"), this)) {
+    , m_close(addCloseCommands(QStringLiteral("cmdClose"), QStringLiteral("mnuF3Close"),
+                               QStringLiteral("&Close"), [this] { mnuF3Close_Click(); })) {
     setFont(designFont(8.25));
     nameControl(*m_label, QStringLiteral("Label1"));
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_label->setTextFormat(Qt::PlainText);
     place(*m_label, 120, 0, 5295, 2055);
-    nameControl(*m_close, QStringLiteral("cmdClose"));
-    m_close->setAutoDefault(false);
     place(*m_close, 1560, 2160, 2415, 375);
-
-    QAction* closeItem = addMenuBarCommand(QStringLiteral("mnuF3Close"), QStringLiteral("&Close"));
-    connect(closeItem, &QAction::triggered, this, &AboutForm::mnuF3Close_Click);
-    connect(m_close, &QPushButton::clicked, this, &AboutForm::mnuF3Close_Click);
 }
 
 void AboutForm::mnuF3Close_Click() {

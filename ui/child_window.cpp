@@ -1,5 +1,6 @@
 #include "child_window.h"
 #include "app_icon.h"
+#include "platform/caption_button.h"
 #include "platform/control_names.h"
 
 #include <QAction>
@@ -97,6 +98,22 @@ QAction* ChildWindow::addMenuItem(QMenu& menu, const QString& name, const QStrin
     QAction* action = menu.addAction(caption);
     action->setObjectName(name);
     return action;
+}
+
+QPushButton* ChildWindow::addButton(const QString& name, const QString& caption) {
+    auto* button = new CaptionButton(caption, this);
+    nameControl(*button, name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* ChildWindow::addCloseCommands(const QString& buttonName, const QString& menuName,
+                                           const QString& menuCaption,
+                                           const std::function<void()>& close) {
+    QPushButton* button = addButton(buttonName, QStringLiteral("Close"));
+    connect(addMenuBarCommand(menuName, menuCaption), &QAction::triggered, this, close);
+    connect(button, &QPushButton::clicked, this, close);
+    return button;
 }
 
 void ChildWindow::place(QWidget& control, int left, int top, int width, int height) const {

@@ -6,10 +6,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPushButton;
 
 namespace tarnwick {
 
@@ -63,6 +66,12 @@ protected:
     // A command standing on the menu bar itself.
     QAction* addMenuBarCommand(const QString& name, const QString& caption);
     QAction* addMenuItem(QMenu& menu, const QString& name, const QString& caption);
+    // A push button named as designed, which Enter does not press.
+    QPushButton* addButton(const QString& name, const QString& caption);
+    // The window's "Close" button and its close command on the menu bar, which both call
+    // close; the button is placed by the caller.
+    QPushButton* addCloseCommands(const QString& buttonName, const QString& menuName,
+                                  const QString& menuCaption, const std::function<void()>& close);
     // Places a control at its design place and size, in twips from the top-left corner of
     // its parent.
     void place(QWidget& control, int left, int top, int width, int height) const;

@@ -1,13 +1,12 @@
 #include "copied_details_form.h"
 #include "locked_text_box.h"
-#include "platform/caption_button.h"
 #include "platform/control_names.h"
 #include "platform/design_font.h"
 #include "platform/line_breaks.h"
 
-#include <QAction>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace tarnwick {
 
@@ -17,19 +16,14 @@ CopiedDetailsForm::CopiedDetailsForm(const TwipsScale& twips, QWidget* parent)
                   twips, parent)
     , m_text(makeLockedTextBox(*this))
     , m_list(new QListWidget(this))
-    , m_close(new CaptionButton(QStringLiteral("Close"), this)) {
+    , m_close(addCloseCommands(QStringLiteral("cmdClose"), QStringLiteral("mnuF4Close"),
+                               QStringLiteral("&Close"), [this] { mnuF4Close_Click(); })) {
     setFont(designFont(8.25));
     place(*m_text, 0, 0, 6975, 4815);
     nameControl(*m_list, QStringLiteral("List1"), AccessibleNaming::DesignNameIsName);
     place(*m_list, 1800, 1320, 2655, 2010);
     m_list->hide();
-    nameControl(*m_close, QStringLiteral("cmdClose"));
-    m_close->setAutoDefault(false);
     place(*m_close, 5160, 4920, 1695, 375);
-
-    QAction* closeItem = addMenuBarCommand(QStringLiteral("mnuF4Close"), QStringLiteral("&Close"));
-    connect(closeItem, &QAction::triggered, this, &CopiedDetailsForm::mnuF4Close_Click);
-    connect(m_close, &QPushButton::clicked, this, &CopiedDetailsForm::mnuF4Close_Click);
 }
 
 void CopiedDetailsForm::open() {

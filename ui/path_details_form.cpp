@@ -1,11 +1,10 @@
 #include "path_details_form.h"
 #include "path_details_model.h"
-#include "platform/caption_button.h"
 #include "platform/control_names.h"
 #include "platform/design_font.h"
 
-#include <QAction>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -17,7 +16,8 @@ PathDetailsForm::PathDetailsForm(const TwipsScale& twips, QWidget* parent)
                   twips, parent)
     , m_model(new PathDetailsModel(this))
     , m_listView(new QTreeView(this))
-    , m_close(new CaptionButton(QStringLiteral("Close"), this)) {
+    , m_close(addCloseCommands(QStringLiteral("cmdCloseF7"), QStringLiteral("mnu_Form7Close"),
+                               QStringLiteral("Close"), [this] { mnu_Form7Close_Click(); })) {
     setFont(designFont(8.25));
     nameControl(*m_listView, QStringLiteral("ListView1"), AccessibleNaming::DesignNameIsName);
     m_listView->setModel(m_model);
@@ -30,14 +30,7 @@ PathDetailsForm::PathDetailsForm(const TwipsScale& twips, QWidget* parent)
     m_listView->header()->setSectionsMovable(false);
     place(*m_listView, 0, 0, 5295, 3855);
 
-    nameControl(*m_close, QStringLiteral("cmdCloseF7"));
-    m_close->setAutoDefault(false);
     place(*m_close, 3600, 3880, 1575, 375);
-
-    QAction* closeItem =
-        addMenuBarCommand(QStringLiteral("mnu_Form7Close"), QStringLiteral("Close"));
-    connect(closeItem, &QAction::triggered, this, &PathDetailsForm::mnu_Form7Close_Click);
-    connect(m_close, &QPushButton::clicked, this, &PathDetailsForm::mnu_Form7Close_Click);
 }
 
 void PathDetailsForm::open() {
