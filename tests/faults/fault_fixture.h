@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/safe_copy.h"
+#include "tests/pattern_bytes.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -218,20 +219,6 @@ inline QByteArray bytesHash(const QByteArray& bytes) {
 inline QByteArray hostFileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Bytes that differ from one offset to the next, so that a block copied twice, skipped or
-// moved shows up in a comparison.
-inline QByteArray patternBytes(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 x = seed * 2654435761u + 1;
-    for (char& c : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
-    return bytes;
 }
 
 } // namespace tarnwick

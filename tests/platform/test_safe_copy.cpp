@@ -1,4 +1,5 @@
 #include "platform/safe_copy.h"
+#include "tests/pattern_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,20 +65,6 @@ QByteArray host(const QString& path) {
 
 QString stampText(const timespec& t) {
     return QStringLiteral("%1.%2").arg(t.tv_sec).arg(t.tv_nsec, 9, 10, QLatin1Char('0'));
-}
-
-// Bytes that differ from one offset to the next, so that a block copied twice, skipped or
-// moved shows up in a comparison.
-QByteArray patternBytes(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 x = seed * 2654435761u + 1;
-    for (char& c : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
-    return bytes;
 }
 
 // Writes a file with the given permission bits and access and change times whose
