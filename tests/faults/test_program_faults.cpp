@@ -67,13 +67,26 @@ public:
         environment.insert(QStringLiteral("TARNWICK_DRIVES"),
                            QStringLiteral("c=%1;d=%2").arg(path("c"), path("d")));
         process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(temp.path());
         if (modify)
             process.setChildProcessModifier(modify);
         QStringList arguments{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak",
                               "--overwrite"};
         for (const QString& name : names)
             arguments.append("c:\\Work\\" + name);
-        process.start(QStringLiteral(TARNWICK_BATCH_PROGRAM), arguments);
+        process.start(program, arguments);
+    }
+
+    // Runs a copy of the program that lies in the temporary folder, so that a child that
+    // gives up its rights can still start it when the build folder lies in a folder that
+    // only its owner may enter.
+    void useProgramCopy() {
+        const QString copy = path("bin/tarnwick-batch");
+        QVERIFY(QDir().mkpath(path("bin")));
+        QVERIFY(QFile::copy(program, copy));
+        QCOMPARE(::chmod(host(copy).constData(), 0755), 0);
+        QCOMPARE(::chmod(host(path("bin")).constData(), 0755), 0);
+        program = copy;
     }
 
     BatchResult run(const QStringList& names, const std::function<void()>& modify = {}) {
@@ -88,6 +101,7 @@ public:
     }
 
     QTemporaryDir temp;
+    QString program = QStringLiteral(TARNWICK_BATCH_PROGRAM);
 };
 
 // A fanotify group that holds every read of one file until it is closed: a copy that reads
@@ -273,6 +287,7 @@ private slots:
         QFETCH(QString, message);
         BatchFixture f;
         QCOMPARE(::chmod(host(f.temp.path()).constData(), 0755), 0);
+        f.useProgramCopy();
         const QString name = fault == u"folder not makeable" ? "Sub/a.txt" : "a.txt";
         f.writeFile("c/Work/" + name, "A new");
         f.writeFile("d/Bak/a.txt.bck", "A old");
