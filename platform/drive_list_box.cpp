@@ -16,13 +16,13 @@ QString driveLabel(const Drive& drive) {
 } // namespace
 
 DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
-    : QComboBox(parent)
+    : PickComboBox(parent)
     , m_drives(drives) {
     for (const Drive& drive : drives.drives())
         addItem(QStringLiteral("%1: [%2]").arg(drive.letter, driveLabel(drive)),
                 QVariant(drive.letter));
     m_shownIndex = currentIndex();
-    connect(this, &QComboBox::activated, this, &DriveListBox::userPicked);
+    connect(this, &PickComboBox::picked, this, &DriveListBox::userPicked);
 }
 
 QChar DriveListBox::drive() const {

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "pick_combo_box.h"
+
 #include <QChar>
-#include <QComboBox>
 
 namespace tarnwick {
 
 class DriveTable;
 
 // The drive box: every drive of the drive table, shown as "c: [home]". A new drive, picked
-// by the user or set by the program, raises driveChanged at once.
-class DriveListBox : public QComboBox {
+// by the user in any way or set by the program, raises driveChanged at once.
+class DriveListBox : public PickComboBox {
     Q_OBJECT
 public:
     explicit DriveListBox(const DriveTable& drives, QWidget* parent = nullptr);

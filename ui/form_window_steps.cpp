@@ -5,6 +5,7 @@
 #include "path_details_form.h"
 #include "platform/file_list_box.h"
 #include "platform/line_breaks.h"
+#include "platform/pick_combo_box.h"
 #include "platform/text_list_model.h"
 
 #include <QComboBox>

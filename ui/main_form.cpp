@@ -67,22 +67,12 @@ void MainForm::Initialization() {
     m_workflow->Initialization();
 }
 
-bool MainForm::FileExist(const QString& Path1, const QString& File1x) {
-    const bool exists = m_core->FileExist(Path1, File1x);
-    m_steps->flush();
-    return exists;
-}
-
 void MainForm::mnuDragX() {
     m_workflow->mnuDrag_Click();
 }
 
 void MainForm::mnuMSlcX() {
     m_workflow->mnuMSlc_Click();
-}
-
-void MainForm::CopiedDCmd1() {
-    m_workflow->CopiedDCmd_Click();
 }
 
 } // namespace tarnwick

@@ -7,7 +7,6 @@ class QLabel;
 class QListView;
 class QMenu;
 class QPushButton;
-class QRadioButton;
 
 namespace tarnwick {
 
@@ -15,6 +14,8 @@ class DriveListBox;
 class FileDropListView;
 class FileListBox;
 class FolderListBox;
+class OptionButton;
+class PickComboBox;
 class TextListModel;
 
 // The controls and menu items of the main window, by their design names. The window owns
@@ -33,10 +34,10 @@ struct MainFormControls {
     QPushButton* Clearfile = nullptr;
     QLabel* NumlistLabel = nullptr;
     QGroupBox* Frame1 = nullptr;
-    QRadioButton* Option1 = nullptr;
-    QRadioButton* Option2 = nullptr;
+    OptionButton* Option1 = nullptr;
+    OptionButton* Option2 = nullptr;
     QPushButton* ClearSelectedFiles = nullptr;
-    QComboBox* ComboExtFile = nullptr;
+    PickComboBox* ComboExtFile = nullptr;
     QLabel* LabelExtFile = nullptr;
     QPushButton* BackCmd = nullptr;
     QPushButton* StartCmd = nullptr;
@@ -49,8 +50,8 @@ struct MainFormControls {
     QLabel* BCKLabel = nullptr;
     QLabel* NumBCKLbl = nullptr;
     QGroupBox* Frame2 = nullptr;
-    QRadioButton* OvwrY = nullptr;
-    QRadioButton* OvwrN = nullptr;
+    OptionButton* OvwrY = nullptr;
+    OptionButton* OvwrN = nullptr;
     QPushButton* CopiedDCmd = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* ListViewCmd = nullptr;

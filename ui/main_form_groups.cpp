@@ -5,6 +5,8 @@
 #include "platform/file_list_box.h"
 #include "platform/folder_list_box.h"
 #include "platform/line_breaks.h"
+#include "platform/option_button.h"
+#include "platform/pick_combo_box.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -7,6 +7,8 @@
 #include "platform/file_list_box.h"
 #include "platform/folder_list_box.h"
 #include "platform/host_file_services.h"
+#include "platform/option_button.h"
+#include "platform/pick_combo_box.h"
 #include "platform/text_list_model.h"
 #include "platform/twips.h"
 
@@ -14,7 +16,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
-#include <QRadioButton>
 
 namespace tarnwick {
 
@@ -63,9 +64,9 @@ public:
         return place(new QGroupBox(caption, &m_form), name, left, top, width, height);
     }
 
-    QRadioButton* option(QGroupBox& frame, const QString& name, const QString& caption, int left,
+    OptionButton* option(QGroupBox& frame, const QString& name, const QString& caption, int left,
                          int top, int width, int height) {
-        return place(new QRadioButton(caption, &frame), name, left, top, width, height);
+        return place(new OptionButton(caption, &frame), name, left, top, width, height);
     }
 
     QListView* listBox(QListView* view, TextListModel* rows, const QString& name, int left, int top,
@@ -145,7 +146,7 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
                  2520, 1882, 1815, 375);
 
     c.ComboExtFile =
-        b.place(new QComboBox(&form), QStringLiteral("ComboExtFile"), 7320, 0, 975, 315, Named);
+        b.place(new PickComboBox(&form), QStringLiteral("ComboExtFile"), 7320, 0, 975, 315, Named);
     c.LabelExtFile = b.label(QStringLiteral("LabelExtFile"), QString(), 6240, 0, 855, 735);
     c.BackCmd =
         b.button(QStringLiteral("BackCmd"), QStringLiteral("Reselect Files"), 3480, 2280, 855, 495);

@@ -15,6 +15,8 @@
 #include "platform/folder_list_box.h"
 #include "platform/host_file_services.h"
 #include "platform/line_breaks.h"
+#include "platform/option_button.h"
+#include "platform/pick_combo_box.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,7 +24,6 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 
 namespace tarnwick {
 
@@ -80,11 +81,11 @@ void MainFormWorkflow::connectControls() {
 
     connect(m_c.FSelectedCmd, &QPushButton::clicked, this, &MainFormWorkflow::FSelectedCmd_Click);
     connect(m_c.BackCmd, &QPushButton::clicked, this, &MainFormWorkflow::BackCmd_Click);
-    connect(m_c.Option1, &QRadioButton::clicked, this, &MainFormWorkflow::Option1_Click);
-    connect(m_c.Option2, &QRadioButton::clicked, this, &MainFormWorkflow::Option2_Click);
-    connect(m_c.ComboExtFile, &QComboBox::activated, this, &MainFormWorkflow::ComboExtFile_Click);
-    connect(m_c.OvwrY, &QRadioButton::clicked, this, &MainFormWorkflow::OvwrY_Click);
-    connect(m_c.OvwrN, &QRadioButton::clicked, this, &MainFormWorkflow::OvwrN_Click);
+    connect(m_c.Option1, &OptionButton::chosen, this, &MainFormWorkflow::Option1_Click);
+    connect(m_c.Option2, &OptionButton::chosen, this, &MainFormWorkflow::Option2_Click);
+    connect(m_c.ComboExtFile, &PickComboBox::picked, this, &MainFormWorkflow::ComboExtFile_Click);
+    connect(m_c.OvwrY, &OptionButton::chosen, this, &MainFormWorkflow::OvwrY_Click);
+    connect(m_c.OvwrN, &OptionButton::chosen, this, &MainFormWorkflow::OvwrN_Click);
     connect(m_c.PPSCmd, &QPushButton::clicked, this, &MainFormWorkflow::PPSCmd_Click);
     connect(m_c.PPBCmd, &QPushButton::clicked, this, &MainFormWorkflow::PPBCmd_Click);
     connect(m_c.StartCmd, &QPushButton::clicked, this, &MainFormWorkflow::StartCmd_Click);
@@ -121,6 +122,8 @@ void MainFormWorkflow::Initialization() {
         m_core.ResetState();
         m_c.Combo2->clear();
         m_c.Combo2->clearEditText();
+        // Filling the extension box is no pick of an item.
+        const QSignalBlocker quietExtensions(m_c.ComboExtFile);
         m_c.ComboExtFile->clear();
         m_c.Combo2->addItems(PresetFolders);
         m_c.Combo2->setCurrentIndex(-1);
@@ -175,20 +178,17 @@ void MainFormWorkflow::BackCmd_Click() {
 void MainFormWorkflow::FSelectedCmd_Click() {
     setSelectionControlsEnabled(false);
     ShowOptionsGroup(true);
-    giveFocus(*m_c.OvwrN, &MainFormWorkflow::OvwrN_Click);
-    giveFocus(*m_c.Option1, &MainFormWorkflow::Option1_Click);
+    giveFocus(*m_c.OvwrN);
+    giveFocus(*m_c.Option1);
     Option1_Click();
     OvwrN_Click();
     m_c.BCKList->setVisible(true);
     m_c.BCKList->setEnabled(true);
 }
 
-void MainFormWorkflow::giveFocus(QRadioButton& option, void (MainFormWorkflow::*click)()) {
+void MainFormWorkflow::giveFocus(OptionButton& option) {
     option.setFocus();
-    if (option.isChecked())
-        return;
     option.setChecked(true);
-    (this->*click)();
 }
 
 void MainFormWorkflow::ShowOptionsGroup(bool visible) {

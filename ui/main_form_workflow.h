@@ -8,7 +8,6 @@
 #include <functional>
 
 class QMimeData;
-class QRadioButton;
 
 namespace tarnwick {
 
@@ -17,6 +16,7 @@ class ChildWindow;
 class FileBrowser;
 class FormWindowSteps;
 class HostFileServices;
+class OptionButton;
 
 // The phases of the main window and the handlers of its controls and menus: every event
 // runs one operation of the backup core or one phase change.
@@ -65,8 +65,8 @@ signals:
 private:
     void connectControls();
     void followList2Selection();
-    // Focus to an option button; one not chosen becomes chosen and raises its click.
-    void giveFocus(QRadioButton& option, void (MainFormWorkflow::*click)());
+    // Focus to an option button; one not chosen becomes chosen and raises its choice.
+    void giveFocus(OptionButton& option);
     void setSelectionControlsEnabled(bool enabled);
 
     ChildWindow& m_form1;

@@ -31,6 +31,10 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     // classic desktop scheme the program was drawn for. Desktops here have no such
     // system colour, and the style's inactive text colour (black) would swallow the area.
     m_area->setBackground(QColor(212, 208, 200));
+    // A child window that reaches past the client area, such as the About window at its
+    // place, stays reachable whole.
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
 
     m_start->setObjectName(QStringLiteral("mnuStart"));

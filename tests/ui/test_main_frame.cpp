@@ -1,9 +1,13 @@
+#include "ui/child_window.h"
 #include "ui/path_details_form.h"
 #include "ui_fixture.h"
+
+#include <QScrollBar>
 
 #include <QEventLoop>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QTimer>
 
 using namespace tarnwick;
@@ -190,6 +194,56 @@ private slots:
         QCOMPARE(flags.testFlag(Qt::WindowMaximizeButtonHint), maximize);
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QCOMPARE(window->widget()->minimumSize(), window->widget()->maximumSize());
+    }
+
+    // A child window at its place can reach past the frame's client area (the About window
+    // does); the frame then offers scroll bars that bring every part of it into sight.
+    void everyChildWindowCanBeScrolledIntoSight_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"Form1", "Form3", "Form4", "Form5", "Form6", "Form7"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void everyChildWindowCanBeScrolledIntoSight() {
+        QFETCH(QString, name);
+        Program p;
+        p.start();
+        p.frame->show();
+        QMdiArea& area = p.frame->mdiArea();
+        QMdiSubWindow* window = nullptr;
+        for (QMdiSubWindow* each : area.subWindowList())
+            if (each->widget()->objectName() == name)
+                window = each;
+        QVERIFY(window);
+        auto* child = qobject_cast<ChildWindow*>(window->widget());
+        QVERIFY(child);
+        child->showWindow();
+        QCoreApplication::processEvents();
+
+        const QSize sight = area.viewport()->size();
+        const QRect place = window->geometry();
+        const bool pastRight = place.right() >= sight.width();
+        const bool pastBottom = place.bottom() >= sight.height();
+        if (name == u"Form3")
+            QVERIFY2(pastRight, "the About window no longer reaches past the client area");
+        QCOMPARE(area.horizontalScrollBar()->isVisible(), pastRight);
+        QCOMPARE(area.verticalScrollBar()->isVisible(), pastBottom);
+
+        area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->maximum());
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const QRect scrolled = window->geometry();
+        const QSize sightNow = area.viewport()->size();
+        QCOMPARE(scrolled.size(), place.size());
+        if (scrolled.width() <= sightNow.width())
+            QVERIFY2(
+                scrolled.left() >= 0 && scrolled.right() < sightNow.width(),
+                qPrintable(
+                    QStringLiteral("%1 in %2 wide").arg(scrolled.left()).arg(sightNow.width())));
+        if (scrolled.height() <= sightNow.height())
+            QVERIFY2(
+                scrolled.top() >= 0 && scrolled.bottom() < sightNow.height(),
+                qPrintable(
+                    QStringLiteral("%1 in %2 high").arg(scrolled.top()).arg(sightNow.height())));
     }
 };
 

@@ -7,6 +7,8 @@
 #include "platform/file_list_box.h"
 #include "platform/folder_list_box.h"
 #include "platform/host_file_services.h"
+#include "platform/option_button.h"
+#include "platform/pick_combo_box.h"
 #include "platform/recording_message_service.h"
 #include "ui/main_form.h"
 #include "ui/main_form_controls.h"
