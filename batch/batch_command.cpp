@@ -110,8 +110,6 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     core.SetSourcePivot(*sourcePivot);
     core.SetBackupPivot(*backupPivot);
 
-    // A file that cannot be found would silently never be copied; say so and fail. The drop
-    // looks at every file itself, so only those it left out are looked at once more.
     FileDrop drop{true, {}};
     QList<std::optional<SplitPath>> splits;
     for (const QString& argument : std::as_const(arguedFiles)) {
@@ -121,23 +119,23 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
             drop.paths.append(*path);
     }
     core.AddDroppedFiles(drop);
-    bool someNotFound = false;
-    const QList<SelectionEntry>& added = core.state().Selection;
+
+    // Each file given either entered the selection, in the order given, or never did: not
+    // found, on no drive, a folder, or beyond what the selection holds. Those never entered
+    // are not copied either, and say so.
+    QList<std::optional<qsizetype>> entries; // per file given: its entry in the selection
+    const QList<SelectionEntry> added = core.state().Selection;
     qsizetype next = 0;
     for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
         const std::optional<SplitPath>& split = splits.at(i);
-        if (split) {
-            if (next < added.size() && added[next].FolderPath == split->folder &&
-                added[next].FileName == split->name) {
-                ++next;
-                continue;
-            }
-            // A folder, or a file beyond what the selection holds: the drop said so.
-            if (IsFolderPath(files, split->folder + u'\\' + split->name).has_value())
-                continue;
+        if (split && next < added.size() && added[next].FolderPath == split->folder &&
+            added[next].FileName == split->name) {
+            entries.append(next++);
+            continue;
         }
-        err << "Not found: " << arguedFiles.at(i) << '\n';
-        someNotFound = true;
+        entries.append(std::nullopt);
+        if (!split || !IsFolderPath(files, split->folder + u'\\' + split->name).has_value())
+            err << "Not found: " << arguedFiles.at(i) << '\n';
     }
     core.RunBackup();
 
@@ -147,14 +145,34 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     for (const RecordedMessage& message : messages.messages())
         printLines(err, message.text);
 
+    // The run removes the entries it copied and keeps the others in their order. Of a file
+    // given twice, the later entry is the one that found the first's copy, so the entries
+    // left are matched from the end.
     const QList<SelectionEntry>& left = core.state().Selection;
-    if (!left.isEmpty()) {
+    QList<bool> copied(added.size(), true);
+    for (qsizetype entry = added.size() - 1, kept = left.size() - 1; entry >= 0 && kept >= 0;
+         --entry) {
+        if (added[entry].FolderPath == left[kept].FolderPath &&
+            added[entry].FileName == left[kept].FileName) {
+            copied[entry] = false;
+            --kept;
+        }
+    }
+    QStringList notCopied;
+    for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
+        if (!entries.at(i))
+            notCopied.append(splits.at(i) ? splits.at(i)->folder + u'\\' + splits.at(i)->name
+                                          : arguedFiles.at(i));
+        else if (!copied.at(*entries.at(i)))
+            notCopied.append(added.at(*entries.at(i)).fullPath());
+    }
+    if (!notCopied.isEmpty()) {
         err << "Not copied:\n";
-        for (const SelectionEntry& entry : left)
-            err << entry.fullPath() << '\n';
+        for (const QString& path : std::as_const(notCopied))
+            err << path << '\n';
     }
     err.flush();
-    return left.isEmpty() && !someNotFound ? AllCopied : SomeNotCopied;
+    return notCopied.isEmpty() ? AllCopied : SomeNotCopied;
 }
 
 } // namespace tarnwick

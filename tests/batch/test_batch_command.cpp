@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 // Runs tarnwick-batch as a user does, over a temporary drive table (c: and d:).
 class TestBatchCommand : public QObject {
     Q_OBJECT
@@ -43,7 +45,7 @@ class TestBatchCommand : public QObject {
             return {};
         process.write(input);
         process.closeWriteChannel();
-        process.waitForFinished(60000);
+        process.waitForFinished(600000);
         const auto lines = [](const QByteArray& bytes) {
             QStringList result = QString::fromUtf8(bytes).split(u'\n');
             if (!result.isEmpty() && result.last().isEmpty())
@@ -125,12 +127,13 @@ private slots:
         QCOMPARE(result.out, QStringList{"END ------------------------------------"});
         QCOMPARE(result.err, (QStringList{"Not found: c:\\Work\\gone.txt",
                                           "Only files are allowed to be selected.",
-                                          "Directory selection is presently not allowed."}));
+                                          "Directory selection is presently not allowed.",
+                                          "Not copied:", "c:\\Work\\gone.txt", "c:\\Work\\sub"}));
         QVERIFY(!QFileInfo::exists(host("d/Work")));
     }
 
     // Each name that was not found is reported once, in the order given, also among
-    // files that were found and a file given twice.
+    // files that were found and a file given twice (the second time it is a kept copy).
     void everyFileNotFoundIsReportedInOrder() {
         writeFile("c/a.txt", "A");
         writeFile("c/b.txt", "B");
@@ -141,9 +144,40 @@ private slots:
         QCOMPARE(result.err.mid(0, 3),
                  (QStringList{"Not found: c:\\gone1.txt", "Not found: c:\\gone2.txt",
                               "Not found: /outside/every/drive"}));
-        QCOMPARE(result.err.mid(result.err.size() - 2), (QStringList{"Not copied:", "c:\\a.txt"}));
+        // Every file not copied, in the order given: those never selected among them.
+        QCOMPARE(result.err.mid(result.err.indexOf("Not copied:")),
+                 (QStringList{"Not copied:", "c:\\gone1.txt", "c:\\a.txt", "c:\\gone2.txt",
+                              "/outside/every/drive"}));
         QCOMPARE(readFile("d/a.txt"), QByteArray("A"));
         QCOMPARE(readFile("d/b.txt"), QByteArray("B"));
+    }
+
+    // More files than the selection holds: those left out are not copied, are listed, and
+    // the run fails. The selection is filled with links to one empty file, which cost little
+    // to make and to copy.
+    void filesBeyondTheSelectionAreNotCopied() {
+        writeFile("c/b.txt", "B");
+        writeFile("c/c.txt", "C");
+        writeFile("c/Many/f0", "");
+        QByteArray list = "c:\\Many\\f0\n";
+        for (int i = 1; i < 32767; ++i) {
+            const QByteArray name = "f" + QByteArray::number(i);
+            QCOMPARE(::link(QFile::encodeName(host("c/Many/f0")).constData(),
+                            QFile::encodeName(host("c/Many/" + name)).constData()),
+                     0);
+            list += "c:\\Many\\" + name + '\n';
+        }
+        list += "c:\\b.txt\nc:\\c.txt\nc:\\Many\\f0\n";
+        const Result result = run(
+            {"--source-pivot", "c:", "--backup-pivot", "d:", "--extension", "none", "--list", "-"},
+            list);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(QDir(host("d/Many")).count(), 32767u + 2); // with "." and ".."
+        QVERIFY(!QFileInfo::exists(host("d/b.txt")));
+        QVERIFY(result.err.contains("Too many files selected!"));
+        QVERIFY(result.err.contains("Number of files not added is 3"));
+        QCOMPARE(result.err.mid(result.err.indexOf("Not copied:")),
+                 (QStringList{"Not copied:", "c:\\b.txt", "c:\\c.txt", "c:\\Many\\f0"}));
     }
 
     void usageErrors_data() {
