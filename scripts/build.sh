@@ -4,13 +4,16 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-plain}
 
+# Warnings are errors in the project's own builds (and so in CI), not in a plain cmake one.
 case "$kind" in
-    plain) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-    sanitize) dir="$root/build-sanitize"; flags=(-DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON) ;;
+    plain) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_WERROR=ON) ;;
+    sanitize) dir="$root/build-sanitize"
+              flags=(-DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON) ;;
     *) echo "usage: build.sh [plain|sanitize]" >&2; exit 2 ;;
 esac
 
-if [ ! -f "$dir/build.ninja" ]; then
+# A folder configured before the option existed is configured again, so it gets it too.
+if [ ! -f "$dir/build.ninja" ] || ! grep -qx 'TARNWICK_WERROR:BOOL=ON' "$dir/CMakeCache.txt"; then
     cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 fi
 cmake --build "$dir" -- --quiet

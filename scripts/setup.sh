@@ -8,6 +8,7 @@ packages=(
     cmake ninja-build g++ clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth
+    desktop-file-utils appstream
     "$@"
 )
 
