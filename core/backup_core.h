@@ -53,7 +53,6 @@ public:
 
     // Destination folder chain and backup run.
     bool MakeDestinationFolders(const QString& destinationFolder);
-    bool FileExist(const QString& Path1, const QString& File1x);
     void RunBackup();
 
     // Detail reports.

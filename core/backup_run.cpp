@@ -35,17 +35,18 @@ const QString KeptCopiesMessage =
                    "Disable overwrite function to copy the files. Click on \"Yes\" \r\n"
                    "under \"Overwrite Files?\" options.");
 
+// The message of a failed copy: its first two lines are the same for every cause, so
+// that scripts may match them; the third names the file and why.
+QString copyFailedMessage(const QString& source, const CopyResult& result) {
+    return CopyFailedMessage % u"\r\n" % source % u": " % copyCauseText(result) % u'.';
+}
+
 } // namespace
 
 std::optional<bool> BackupCore::lookUpExisting(FolderListingCache& listings, const QString& folder,
                                                const QString& name) {
     m_window.pointFile1At(folder);
     return listings.contains(m_files, folder, name);
-}
-
-bool BackupCore::FileExist(const QString& Path1, const QString& File1x) {
-    FolderListingCache listings;
-    return lookUpExisting(listings, Path1, File1x).value_or(false);
 }
 
 void BackupCore::appendLog(const QString& line) {
@@ -82,14 +83,16 @@ void BackupCore::RunBackup() {
             appendLog(CopiedArrow % target->destinationFolder % u"->" % target->targetName %
                       u" EXISTS!. NOT Copied, Overwrite disabled.");
             keptCopy = true;
-        } else if (m_files.CopyFile(target->sourcePath, target->targetPath)) {
+        } else if (const CopyResult copy = m_files.CopyFile(target->sourcePath, target->targetPath);
+                   copy.copied()) {
             listings.add(target->destinationFolder, target->targetName);
             m_state.DList.append(target->targetPath);
             appendLog(target->sourcePath);
             appendLog(CopiedArrow % target->targetPath);
             entry.Marked = true;
         } else {
-            m_messages.ShowMessage(CopyFailedMessage, MessageIcon::None, QString());
+            m_messages.ShowMessage(copyFailedMessage(target->sourcePath, copy), MessageIcon::None,
+                                   QString());
         }
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
         m_window.showRunProgress(static_cast<int>(i + 1), static_cast<int>(n));

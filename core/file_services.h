@@ -1,5 +1,7 @@
 #pragma once
 
+#include "copy_result.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -25,9 +27,9 @@ class FileServices {
 public:
     virtual ~FileServices() = default;
 
-    // Copies source over target; false when no copy was made. The old target survives
+    // Copies source over target, or says why no copy was made. The old target survives
     // any failure unchanged.
-    virtual bool CopyFile(const QString& source, const QString& target) = 0;
+    virtual CopyResult CopyFile(const QString& source, const QString& target) = 0;
     // Makes one folder; false when it exists already or cannot be made.
     virtual bool MakeFolder(const QString& name) = 0;
     // Makes the drive named by the first letter of text current.

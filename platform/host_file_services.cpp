@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <dirent.h>
@@ -149,6 +150,42 @@ std::optional<QStringList> listNames(const QByteArray& folder, EntryKind kind, A
         return std::nullopt;
     sortNames(names);
     return names;
+}
+
+// What a copy came to, in the terms of the core: the cause that the user acts on.
+CopyResult copyResultOf(const HostCopyResult& copy) {
+    switch (copy.outcome) {
+    case CopyOutcome::Copied:
+        return {};
+    case CopyOutcome::SourceNotRegularFile:
+        return {copy.error == ENOENT ? CopyCause::SourceGone : CopyCause::SourceNotFile};
+    case CopyOutcome::SameFile:
+        return {CopyCause::SameFile};
+    case CopyOutcome::TargetReadOnly:
+        return {CopyCause::BackupReadOnly};
+    case CopyOutcome::TargetNotReplaceable:
+        return {CopyCause::BackupNotFile};
+    case CopyOutcome::Failed:
+        break;
+    }
+    switch (copy.error) {
+    case ENOSPC:
+    case EDQUOT:
+        return {CopyCause::DriveFull};
+    case EFBIG:
+        return {CopyCause::FileTooLarge};
+    case EROFS:
+        return {CopyCause::DriveReadOnly};
+    case EACCES:
+    case EPERM:
+        return {copy.atSource ? CopyCause::SourceUnreadable : CopyCause::FolderNotWritable};
+    case ENOENT:
+    case ENOTDIR:
+        if (copy.atSource)
+            return {CopyCause::SourceGone};
+        break;
+    }
+    return {CopyCause::SystemError, copy.error};
 }
 
 } // namespace
@@ -313,11 +350,13 @@ HostFileServices::resolveFolder(const QString& path) const {
     return resolved;
 }
 
-bool HostFileServices::CopyFile(const QString& source, const QString& target) {
+CopyResult HostFileServices::CopyFile(const QString& source, const QString& target) {
     const std::optional<ResolvedPath> from = resolve(source);
     const std::optional<ResolvedPath> to = resolve(target);
-    if (!from || !to || to->isDriveFolder())
-        return false;
+    if (!from || !to)
+        return {CopyCause::Unreachable};
+    if (to->isDriveFolder())
+        return {CopyCause::BackupNotFile};
     const QByteArray folder = parentFolder(to->host);
     // Only an indexed folder needs to be stamped, and looking up a new target has just done so.
     const bool indexed = m_names.isIndexed(folder);
@@ -325,11 +364,10 @@ bool HostFileServices::CopyFile(const QString& source, const QString& target) {
                                                          : to->folderStamp
                                                              ? to->folderStamp
                                                              : FolderNameIndex::stampOf(folder);
-    if (copyHostFile(from->host, to->host) != CopyOutcome::Copied)
-        return false;
-    if (indexed)
+    const CopyResult copied = copyResultOf(copyHostFile(from->host, to->host));
+    if (copied.copied() && indexed)
         m_names.recordAdded(folder, to->lastName(), before);
-    return true;
+    return copied;
 }
 
 bool HostFileServices::MakeFolder(const QString& name) {

@@ -22,7 +22,7 @@ class HostFileServices : public FileServices {
 public:
     explicit HostFileServices(DriveTable table);
 
-    bool CopyFile(const QString& source, const QString& target) override;
+    CopyResult CopyFile(const QString& source, const QString& target) override;
     bool MakeFolder(const QString& name) override;
     bool ChangeDrive(const QString& text) override;
     bool ChangeFolder(const QString& path) override;

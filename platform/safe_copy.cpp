@@ -49,11 +49,17 @@ bool isSameFile(const struct stat& a, const struct stat& b) {
 // releases a writer that waits on it, and opening a device can act on it (a tape rewinds,
 // a watchdog arms). A source that cannot be looked at for want of rights is a failed copy,
 // anything else that is no regular file (nothing there, a broken link) is no file to copy.
-CopyOutcome checkSource(const char* source) {
+HostCopyResult checkSource(const char* source) {
     struct stat info;
     if (::stat(source, &info) != 0)
-        return errno == EACCES ? CopyOutcome::Failed : CopyOutcome::SourceNotRegularFile;
-    return S_ISREG(info.st_mode) ? CopyOutcome::Copied : CopyOutcome::SourceNotRegularFile;
+        return {errno == EACCES ? CopyOutcome::Failed : CopyOutcome::SourceNotRegularFile, errno,
+                true};
+    return {S_ISREG(info.st_mode) ? CopyOutcome::Copied : CopyOutcome::SourceNotRegularFile, 0,
+            true};
+}
+
+HostCopyResult failure(int error) {
+    return {CopyOutcome::Failed, error, false};
 }
 
 // A write past the file size limit of the process (ulimit -f) raises SIGXFSZ, which ends
@@ -75,24 +81,27 @@ void ignoreFileSizeSignal() {
 // Decides whether an existing entry at the target path may be replaced by a copy of the
 // source. A symbolic link is replaced itself, whatever it points to: the file behind it is
 // never written, so only a link that leads back to the source itself is refused.
-CopyOutcome checkExistingTarget(const char* target, const struct stat& entry,
-                                const struct stat& source) {
+HostCopyResult checkExistingTarget(const char* target, const struct stat& entry,
+                                   const struct stat& source) {
     if (S_ISLNK(entry.st_mode)) {
         struct stat linked;
         if (::stat(target, &linked) == 0 && isSameFile(linked, source))
-            return CopyOutcome::SameFile;
-        return CopyOutcome::Copied;
+            return {CopyOutcome::SameFile};
+        return {CopyOutcome::Copied};
     }
     if (isSameFile(entry, source))
-        return CopyOutcome::SameFile;
+        return {CopyOutcome::SameFile};
     if (!S_ISREG(entry.st_mode))
-        return CopyOutcome::TargetNotReplaceable;
+        return {CopyOutcome::TargetNotReplaceable};
     // The kernel lets root write anything, so the write bits are checked here. A user
     // replaces only a backup that the user may write: renaming over a file needs no more
     // than a writable folder, and would replace another user's file.
-    if ((entry.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0)
-        return CopyOutcome::TargetReadOnly;
-    return CopyOutcome::Copied;
+    // A read-only drive is said as such: no backup on it can be written.
+    if ((entry.st_mode & 0222) == 0)
+        return {CopyOutcome::TargetReadOnly};
+    if (::faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0)
+        return errno == EROFS ? failure(EROFS) : HostCopyResult{CopyOutcome::TargetReadOnly};
+    return {CopyOutcome::Copied};
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -220,7 +229,9 @@ public:
             return linked;
         if (::close(std::exchange(m_fd, -1)) == 0)
             return Result::Done;
+        const int error = errno;
         ::unlink(target);
+        errno = error;
         return Result::Failed;
     }
 
@@ -242,7 +253,9 @@ public:
         const FileDescriptor lock(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
         if (::close(std::exchange(m_fd, -1)) == 0 && ::rename(temporary, target) == 0)
             return Result::Done;
+        const int error = errno;
         ::unlink(temporary);
+        errno = error;
         return Result::Failed;
     }
 
@@ -408,12 +421,13 @@ int removeLeftoverCopies(const QByteArray& folder) {
     return removed;
 }
 
-CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method) {
+HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method) {
     if (!isHostPath(source))
-        return CopyOutcome::SourceNotRegularFile;
+        return {CopyOutcome::SourceNotRegularFile, 0, true};
     if (!isHostPath(target))
-        return CopyOutcome::Failed;
-    if (const CopyOutcome check = checkSource(source.constData()); check != CopyOutcome::Copied)
+        return failure(0);
+    if (const HostCopyResult check = checkSource(source.constData());
+        check.outcome != CopyOutcome::Copied)
         return check;
 
     // Non-blocking, so that a source swapped for a FIFO since it was looked at never waits
@@ -421,12 +435,13 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target, Cop
     const FileDescriptor in(
         ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (in.get() < 0)
-        return errno == ENOENT ? CopyOutcome::SourceNotRegularFile : CopyOutcome::Failed;
+        return {errno == ENOENT ? CopyOutcome::SourceNotRegularFile : CopyOutcome::Failed, errno,
+                true};
     struct stat from;
     if (::fstat(in.get(), &from) != 0)
-        return CopyOutcome::Failed;
+        return {CopyOutcome::Failed, errno, true};
     if (!S_ISREG(from.st_mode))
-        return CopyOutcome::SourceNotRegularFile;
+        return {CopyOutcome::SourceNotRegularFile, 0, true};
 
     ignoreFileSizeSignal();
     const QByteArray folder = parentFolder(target);
@@ -434,38 +449,39 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target, Cop
     struct stat existing;
     bool replacing = ::lstat(target.constData(), &existing) == 0;
     if (!replacing && errno != ENOENT)
-        return CopyOutcome::Failed;
+        return failure(errno);
     for (;;) {
         if (replacing) {
-            if (const CopyOutcome check = checkExistingTarget(target.constData(), existing, from);
-                check != CopyOutcome::Copied)
+            if (const HostCopyResult check =
+                    checkExistingTarget(target.constData(), existing, from);
+                check.outcome != CopyOutcome::Copied)
                 return check;
         }
         if (method == CopyMethod::TemporaryFile)
             break;
         const NamelessCopy::Result result = copyNameless(in.get(), from, folder, target, replacing);
         if (result == NamelessCopy::Result::Done)
-            return CopyOutcome::Copied;
+            return {CopyOutcome::Copied};
         if (result == NamelessCopy::Result::Failed)
-            return CopyOutcome::Failed;
+            return failure(errno);
         // The data is read again from the start, for the other way or the other target.
         if (::lseek(in.get(), 0, SEEK_SET) != 0)
-            return CopyOutcome::Failed;
+            return {CopyOutcome::Failed, errno, true};
         if (result == NamelessCopy::Result::Unsupported) {
             method = CopyMethod::TemporaryFile;
             continue;
         }
         // Someone else made the new target meanwhile: it is looked at like any existing one.
         if (::lstat(target.constData(), &existing) != 0)
-            return CopyOutcome::Failed;
+            return failure(errno);
         replacing = true;
     }
 
     TemporaryCopy copy;
     if (!copy.create(target) || !copyData(in.get(), copy.fd()) ||
         !keepAttributes(copy.fd(), from) || !copy.replace(target.constData()))
-        return CopyOutcome::Failed;
-    return CopyOutcome::Copied;
+        return failure(errno);
+    return {CopyOutcome::Copied};
 }
 
 } // namespace tarnwick

@@ -67,12 +67,6 @@ void MainForm::Initialization() {
     m_workflow->Initialization();
 }
 
-bool MainForm::FileExist(const QString& Path1, const QString& File1x) {
-    const bool exists = m_core->FileExist(Path1, File1x);
-    m_steps->flush();
-    return exists;
-}
-
 void MainForm::mnuDragX() {
     m_workflow->mnuDrag_Click();
 }

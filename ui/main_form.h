@@ -28,9 +28,6 @@ public:
 
     // The full reset of the working state and of the window; the window is shown.
     void Initialization();
-    // Whether a file of that name is listed in the folder; the file list shows the folder
-    // from then on.
-    bool FileExist(const QString& Path1, const QString& File1x);
     // The handlers of "&Drag-Drop", "&Manual Selection" and "Copied Details", for the
     // other windows.
     void mnuDragX();

@@ -80,7 +80,8 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage("c:\\Work\\big.bin", "the backup drive is full")});
         QCOMPARE(f.core.state().DList, QStringList{"d:\\Bak\\small.txt.bck"});
     }
 
@@ -129,7 +130,10 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage(
+                     "c:\\Work\\big.bin",
+                     "the file is larger than the backup drive or the file size limit allows")});
     }
 
     // The source goes away, or turns into something that is no file, after it was selected
@@ -137,14 +141,20 @@ private slots:
     void sourceGoneBeforeItsCopy_data() {
         QTest::addColumn<bool>("duringTheRun");
         QTest::addColumn<QString>("replacement"); // "", "folder" or "fifo"
-        QTest::addRow("deleted before the run") << false << "";
-        QTest::addRow("deleted during the run") << true << "";
-        QTest::addRow("replaced by a folder during the run") << true << "folder";
-        QTest::addRow("replaced by a FIFO during the run") << true << "fifo";
+        QTest::addColumn<QString>("cause");
+        QTest::addRow("deleted before the run") << false << ""
+                                                << "the file no longer exists";
+        QTest::addRow("deleted during the run") << true << ""
+                                                << "the file no longer exists";
+        QTest::addRow("replaced by a folder during the run") << true << "folder"
+                                                             << "it is not a file";
+        QTest::addRow("replaced by a FIFO during the run") << true << "fifo"
+                                                           << "it is not a file";
     }
     void sourceGoneBeforeItsCopy() {
         QFETCH(bool, duringTheRun);
         QFETCH(QString, replacement);
+        QFETCH(QString, cause);
         RunFixture f;
         f.writeFile("c/Work/a.txt", "A");
         f.writeFile("c/Work/b.txt", "B new");
@@ -183,7 +193,7 @@ private slots:
         QCOMPARE(f.readFile("d/Bak/b.txt.bck"), QByteArray("B old"));
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\b.txt"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(), QStringList{copyFailedMessage("c:\\Work\\b.txt", cause)});
     }
 
     // An existing backup without any write bit is kept although overwriting is on, even
@@ -214,7 +224,9 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\a.txt"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage("c:\\Work\\a.txt",
+                                               "the existing backup may not be written")});
     }
 
     // The backup drive is a read-only file system: a backup over an existing one and a new
@@ -243,8 +255,11 @@ private slots:
         QCOMPARE(f.remaining(),
                  (QStringList{"c:\\Work\\a.txt", "c:\\Work\\n.txt", "c:\\Work\\New\\x.txt",
                               "c:\\Work\\New2\\y.txt", "c:\\Work\\z.txt"}));
-        QCOMPARE(f.messages.texts(), (QStringList{CopyFailedMessage, CopyFailedMessage,
-                                                  CopyFailedMessage, DestinationMessage}));
+        const QString cause = QStringLiteral("the backup drive is read-only");
+        QCOMPARE(f.messages.texts(),
+                 (QStringList{copyFailedMessage("c:\\Work\\a.txt", cause),
+                              copyFailedMessage("c:\\Work\\n.txt", cause),
+                              copyFailedMessage("c:\\Work\\z.txt", cause), DestinationMessage}));
     }
 
     // Something that is no folder stands where a folder of the destination belongs.
@@ -414,7 +429,8 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\thing"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage("c:\\Work\\thing", "it is not a file")});
     }
 
     // Source and target are one file, however the texts reach it: the file stays intact
@@ -467,7 +483,9 @@ private slots:
         QCOMPARE(hostFileBytes(QFile::decodeName(source)), QByteArray("precious"));
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\a.txt"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage("c:\\Work\\a.txt",
+                                               "the file and its backup are the same file")});
     }
 
     // A full selection of 32,767 entries whose last copies fail because the backup drive
@@ -511,7 +529,10 @@ private slots:
         QVERIFY2(failed > 0 && copied > 32000, qPrintable(QStringLiteral("%1 copied").arg(copied)));
         QCOMPARE(f.remaining(), sources.mid(copied));
         QCOMPARE(f.core.state().SelectedCount, qint16(failed));
-        QCOMPARE(f.messages.texts(), QStringList(failed, CopyFailedMessage));
+        QStringList full;
+        for (const QString& source : sources.mid(copied))
+            full.append(copyFailedMessage(source, "the backup drive is full"));
+        QCOMPARE(f.messages.texts(), full);
         QCOMPARE(f.window.stepsStartingWith("NumBCKLbl").constLast(),
                  "NumBCKLbl " + NumberText(copied));
         for (qsizetype i = 0; i < copied; ++i) {
