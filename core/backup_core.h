@@ -2,6 +2,7 @@
 
 #include "backup_state.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@ namespace tarnwick {
 
 class FileServices;
 class FolderListingCache;
+struct BackupTarget;
 class MessageService;
 class WindowSteps;
 
@@ -70,6 +72,10 @@ private:
     void appendLog(const QString& line);
     std::optional<bool> lookUpExisting(FolderListingCache& listings, const QString& folder,
                                        const QString& name);
+    bool copyToFreeName(FolderListingCache& listings, QSet<QString>& foundFolders,
+                        const BackupTarget& target, SelectionEntry& entry);
+    void recordCopy(FolderListingCache& listings, const BackupTarget& target,
+                    SelectionEntry& entry);
 
     FileServices& m_files;
     MessageService& m_messages;

@@ -370,6 +370,38 @@ CopyResult HostFileServices::CopyFile(const QString& source, const QString& targ
     return copied;
 }
 
+std::optional<QByteArray> HostFileServices::foundEntry(const QString& path) {
+    const qsizetype last = path.lastIndexOf(u'\\');
+    if (last < 2 || path[1] != u':' || !isAsciiLetter(path[0]) || !isSeparator(path[2]))
+        return std::nullopt;
+    const QStringView name = QStringView(path).sliced(last + 1);
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
+        name.contains(QChar::Null) || !name.isValidUtf16() || climbsUp(path))
+        return std::nullopt;
+    // A file of a drive's root is in the drive's folder, "d:\\", not in its current one.
+    const QString folder = path.left(last == 2 ? 3 : last);
+    auto found = m_foundFolders.constFind(folder);
+    if (found == m_foundFolders.cend()) {
+        const std::optional<ResolvedPath> resolved = resolveFolder(folder);
+        if (!resolved)
+            return std::nullopt;
+        found = m_foundFolders.insert(folder, resolved->host);
+    }
+    QByteArray host = *found;
+    appendNames(host, name);
+    return host;
+}
+
+CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString& target) {
+    const std::optional<QByteArray> from = foundEntry(source);
+    const std::optional<QByteArray> to = foundEntry(target);
+    // A name that may differ only in case from one on disk is spelt out the careful way.
+    if (!from || !to ||
+        m_names.mayHold(parentFolder(*to), target.sliced(target.lastIndexOf(u'\\') + 1)))
+        return CopyFile(source, target);
+    return copyResultOf(copyHostFile(*from, *to, CopyMethod::Best, TargetName::Free));
+}
+
 bool HostFileServices::MakeFolder(const QString& name) {
     const std::optional<ResolvedPath> resolved = resolve(name);
     if (!resolved || resolved->exists || resolved->isDriveFolder())

@@ -23,6 +23,8 @@ public:
     explicit HostFileServices(DriveTable table);
 
     CopyResult CopyFile(const QString& source, const QString& target) override;
+    CopyResult CopyToFreeName(const QString& source, const QString& target) override;
+    void ForgetFound() override { m_foundFolders.clear(); }
     bool MakeFolder(const QString& name) override;
     bool ChangeDrive(const QString& text) override;
     bool ChangeFolder(const QString& path) override;
@@ -82,6 +84,11 @@ private:
     // the first in byte order of the names that match it ignoring case.
     std::optional<QString> findEntry(const QByteArray& folder, const QString& name) const;
 
+    // The host path of a file named by a full path text, its folder taken as found since
+    // the last ForgetFound (and found now, the careful way, the first time); none for
+    // texts that need the careful way: another name than a plain one, a path that climbs.
+    std::optional<QByteArray> foundEntry(const QString& path);
+
     // The host folder of a drive, encoded once, when the drive is ready; else none.
     const QByteArray* readyDrive(QChar letter) const;
 
@@ -90,6 +97,7 @@ private:
     mutable FolderNameIndex m_names;
     QChar m_currentDrive = u'c';
     QHash<QChar, QStringList> m_currentFolders; // names below each drive's folder
+    QHash<QString, QByteArray> m_foundFolders;  // folder text -> host folder, since ForgetFound
 };
 
 } // namespace tarnwick

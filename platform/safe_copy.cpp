@@ -196,8 +196,8 @@ private:
 // else put there meanwhile is never written over. An existing target is replaced by a
 // temporary name renamed over it; the file is locked before that name appears, so that no
 // cleaning of leftovers ever takes it for one.
-int openNamelessFile(const QByteArray& folder) {
-    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+int openNamelessFile(const QByteArray& folder, mode_t mode = 0600) {
+    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
 class NamelessCopy {
@@ -209,10 +209,11 @@ public:
             ::close(m_fd);
     }
 
-    // Unsupported when the file system or the kernel offers no nameless files.
-    Result create(const QByteArray& folder) {
+    // Unsupported when the file system or the kernel offers no nameless files. The file is
+    // made with the permission bits given, as far as the umask lets them through.
+    Result create(const QByteArray& folder, mode_t mode) {
         m_folder = folder;
-        m_fd = openNamelessFile(folder);
+        m_fd = openNamelessFile(folder, mode);
         if (m_fd >= 0)
             return Result::Done;
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Result::Unsupported
@@ -339,10 +340,38 @@ bool copyData(int in, int out) {
     }
 }
 
+// The umask of the process, read without changing it where /proc tells it.
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned value = 0;
+            bool found = false;
+            while (!found && std::fgets(line, sizeof line, status))
+                found = std::sscanf(line, "Umask: %o", &value) == 1;
+            std::fclose(status);
+            if (found)
+                return mode_t(value);
+        }
+        const mode_t current = ::umask(022);
+        ::umask(current);
+        return current;
+    }();
+    return mask;
+}
+
+// How a copy is made: with the source's permission bits, or with the owner's alone.
+enum class CreatedMode { Source, OwnerOnly };
+
 // Gives the copy the permission bits and the access and change times of the source. A file
-// system that cannot hold the permission bits (FAT) refuses them; the copy is still kept.
-bool keepAttributes(int fd, const struct stat& source) {
-    if (::fchmod(fd, source.st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP)
+// made with the source's bits needs them set again only where the umask took some away or
+// the kernel may have dropped a set-id bit. A file system that cannot hold the permission
+// bits (FAT) refuses them; the copy is still kept.
+bool keepAttributes(int fd, const struct stat& source, CreatedMode created) {
+    const mode_t mode = source.st_mode & 07777;
+    const bool modeKept =
+        created == CreatedMode::Source && (mode & 07000) == 0 && (mode & processUmask()) == 0;
+    if (!modeKept && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP)
         return false;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     return ::futimens(fd, times) == 0;
@@ -371,10 +400,10 @@ void removeLeftoversOnce(const QByteArray& folder) {
 NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteArray& folder,
                                   const QByteArray& target, bool replacing) {
     NamelessCopy copy;
-    if (const NamelessCopy::Result created = copy.create(folder);
+    if (const NamelessCopy::Result created = copy.create(folder, from.st_mode & 0777);
         created != NamelessCopy::Result::Done)
         return created;
-    if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from))
+    if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from, CreatedMode::Source))
         return NamelessCopy::Result::Failed;
     return replacing ? copy.replace(target.constData()) : copy.link(target.constData());
 }
@@ -421,7 +450,8 @@ int removeLeftoverCopies(const QByteArray& folder) {
     return removed;
 }
 
-HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method) {
+HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method,
+                            TargetName name) {
     if (!isHostPath(source))
         return {CopyOutcome::SourceNotRegularFile, 0, true};
     if (!isHostPath(target))
@@ -447,8 +477,8 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
     const QByteArray folder = parentFolder(target);
     removeLeftoversOnce(folder);
     struct stat existing;
-    bool replacing = ::lstat(target.constData(), &existing) == 0;
-    if (!replacing && errno != ENOENT)
+    bool replacing = name == TargetName::Unknown && ::lstat(target.constData(), &existing) == 0;
+    if (name == TargetName::Unknown && !replacing && errno != ENOENT)
         return failure(errno);
     for (;;) {
         if (replacing) {
@@ -479,7 +509,8 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
 
     TemporaryCopy copy;
     if (!copy.create(target) || !copyData(in.get(), copy.fd()) ||
-        !keepAttributes(copy.fd(), from) || !copy.replace(target.constData()))
+        !keepAttributes(copy.fd(), from, CreatedMode::OwnerOnly) ||
+        !copy.replace(target.constData()))
         return failure(errno);
     return {CopyOutcome::Copied};
 }

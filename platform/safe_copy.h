@@ -42,8 +42,14 @@ inline constexpr char TemporaryCopyPrefix[] = ".tarnwick-copy-";
 // takes the latter, so that tests cover that way on any file system.
 enum class CopyMethod { Best, TemporaryFile };
 
+// What the caller knows of the target's name: Unknown looks first whether it is taken;
+// Free names the copy at once, and a name that is taken after all is then looked at like
+// any existing target.
+enum class TargetName { Unknown, Free };
+
 HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target,
-                            CopyMethod method = CopyMethod::Best);
+                            CopyMethod method = CopyMethod::Best,
+                            TargetName name = TargetName::Unknown);
 
 // Whether copies into a host folder are written as nameless files: its file system offers
 // them and the folder may be written.

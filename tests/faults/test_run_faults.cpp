@@ -366,6 +366,87 @@ private slots:
         QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
     }
 
+    // What a run has found (a drive that answered, a folder found or made) it takes for
+    // granted while its copies succeed. A change after the first copy is reported exactly
+    // as when the run had looked again before every copy, and a run that can go on does.
+    void changesAfterTheFirstCopy_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("laterOnesCopied");
+        QTest::addRow("backup drive pulled out")
+            << "drive gone" << QStringList{DestinationMessage} << false;
+        QTest::addRow("backup folder removed") << "folder removed" << QStringList() << true;
+        QTest::addRow("a file where the backup folder was")
+            << "file for folder" << QStringList{DestinationMessage} << false;
+        QTest::addRow("source folder renamed")
+            << "source gone"
+            << QStringList{copyFailedMessage("c:\\Work\\b.txt", "the file no longer exists"),
+                           copyFailedMessage("c:\\Work\\c.txt", "the file no longer exists")}
+            << false;
+    }
+    void changesAfterTheFirstCopy() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, laterOnesCopied);
+        RunFixture f;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}, {"c.txt", true}});
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const QByteArray drive = host(f.path("d"));
+        const QByteArray away = host(f.path("d-away"));
+        f.window.afterEntry = [&](int done) {
+            if (done != 1)
+                return;
+            if (change == u"drive gone")
+                QCOMPARE(::rename(drive.constData(), away.constData()), 0);
+            if (change == u"folder removed" || change == u"file for folder")
+                QVERIFY(QDir(f.path("d/Bak")).removeRecursively());
+            if (change == u"file for folder")
+                f.writeFile("d/Bak", "a file in the way");
+            if (change == u"source gone")
+                QCOMPARE(::rename(host(f.path("c/Work")).constData(),
+                                  host(f.path("c/Gone")).constData()),
+                         0);
+        };
+
+        f.core.RunBackup();
+
+        if (change == u"drive gone")
+            QCOMPARE(::rename(away.constData(), drive.constData()), 0);
+        QCOMPARE(f.messages.texts(), messages);
+        const QStringList later{"c:\\Work\\b.txt", "c:\\Work\\c.txt"};
+        QCOMPARE(f.remaining(), laterOnesCopied ? QStringList() : later);
+        const bool firstKept = change == u"drive gone" || change == u"source gone";
+        QCOMPARE(f.readFile("d/Bak/a.txt.bck"), firstKept ? "a.txt" : "<missing>");
+        QCOMPARE(f.readFile("d/Bak/c.txt.bck"), laterOnesCopied ? "c.txt" : "<missing>");
+        QCOMPARE(leftoverCopies(f.snapshot()), QStringList());
+    }
+
+    // Names that differ only in case from the names on disk: a source text spelt otherwise
+    // finds its file, and a backup name that a folder takes in another case is no new name.
+    void namesSpeltInAnotherCase() {
+        RunFixture f;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
+        QVERIFY(QDir().mkpath(f.path("d/Bak/C.TXT.BCK")));
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"B.TXT", true}, {"c.txt", true}});
+        f.setPivots("c:\\Work", "d:\\Bak");
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage(
+                     "c:\\Work\\c.txt",
+                     "something that is not a file stands where the backup belongs")});
+        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\c.txt"});
+        QCOMPARE(f.readFile("d/Bak/B.TXT.bck"), QByteArray("b.txt"));
+        QCOMPARE(
+            QDir(f.path("d/Bak"))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase),
+            (QStringList{"a.txt.bck", "B.TXT.bck", "C.TXT.BCK"}));
+    }
+
     // A FIFO, a device and a folder where a file was selected. None is copied, the backup
     // in place is kept, and neither the FIFO nor the device is ever opened.
     void nonFilesGivenAsFiles_data() {
