@@ -376,20 +376,38 @@ std::optional<QByteArray> HostFileServices::foundEntry(const QString& path) {
         return std::nullopt;
     const QStringView name = QStringView(path).sliced(last + 1);
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
-        name.contains(QChar::Null) || !name.isValidUtf16() || climbsUp(path))
+        name.contains(QChar::Null) || !name.isValidUtf16())
         return std::nullopt;
     // A file of a drive's root is in the drive's folder, "d:\\", not in its current one.
-    const QString folder = path.left(last == 2 ? 3 : last);
-    auto found = m_foundFolders.constFind(folder);
-    if (found == m_foundFolders.cend()) {
-        const std::optional<ResolvedPath> resolved = resolveFolder(folder);
-        if (!resolved)
-            return std::nullopt;
-        found = m_foundFolders.insert(folder, resolved->host);
+    const QStringView folder = QStringView(path).first(last == 2 ? 3 : last);
+    // A run copies from one folder to another, file after file: the two folders of the last
+    // copy are compared before any text is made or hashed.
+    const auto recent =
+        std::find_if(m_recentFolders.begin(), m_recentFolders.end(),
+                     [&](const FoundFolder& found) { return found.text == folder; });
+    const FoundFolder* found = recent != m_recentFolders.end() ? &*recent : nullptr;
+    if (!found) {
+        const QString text = folder.toString();
+        auto known = m_foundFolders.constFind(text);
+        if (known == m_foundFolders.cend()) {
+            const std::optional<ResolvedPath> resolved = resolveFolder(text);
+            if (!resolved)
+                return std::nullopt;
+            known = m_foundFolders.insert(text, resolved->host);
+        }
+        FoundFolder& slot = m_recentFolders[m_nextRecent];
+        m_nextRecent = (m_nextRecent + 1) % m_recentFolders.size();
+        slot = {text, *known};
+        found = &slot;
     }
-    QByteArray host = *found;
+    QByteArray host = found->host;
     appendNames(host, name);
     return host;
+}
+
+void HostFileServices::ForgetFound() {
+    m_foundFolders.clear();
+    m_recentFolders = {};
 }
 
 CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString& target) {

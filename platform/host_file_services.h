@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -24,7 +25,7 @@ public:
 
     CopyResult CopyFile(const QString& source, const QString& target) override;
     CopyResult CopyToFreeName(const QString& source, const QString& target) override;
-    void ForgetFound() override { m_foundFolders.clear(); }
+    void ForgetFound() override;
     bool MakeFolder(const QString& name) override;
     bool ChangeDrive(const QString& text) override;
     bool ChangeFolder(const QString& path) override;
@@ -98,6 +99,12 @@ private:
     QChar m_currentDrive = u'c';
     QHash<QChar, QStringList> m_currentFolders; // names below each drive's folder
     QHash<QString, QByteArray> m_foundFolders;  // folder text -> host folder, since ForgetFound
+    struct FoundFolder {
+        QString text;
+        QByteArray host;
+    };
+    std::array<FoundFolder, 2> m_recentFolders; // the last two of m_foundFolders looked up
+    std::size_t m_nextRecent = 0;
 };
 
 } // namespace tarnwick
