@@ -476,9 +476,14 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
     ignoreFileSizeSignal();
     const QByteArray folder = parentFolder(target);
     removeLeftoversOnce(folder);
+    // The temporary-file way renames over whatever has the name, so it always looks first.
     struct stat existing;
-    bool replacing = name == TargetName::Unknown && ::lstat(target.constData(), &existing) == 0;
-    if (name == TargetName::Unknown && !replacing && errno != ENOENT)
+    bool replacing = false;
+    const auto lookAtTarget = [&] {
+        replacing = ::lstat(target.constData(), &existing) == 0;
+        return replacing || errno == ENOENT;
+    };
+    if ((name == TargetName::Unknown || method == CopyMethod::TemporaryFile) && !lookAtTarget())
         return failure(errno);
     for (;;) {
         if (replacing) {
@@ -499,6 +504,8 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
             return {CopyOutcome::Failed, errno, true};
         if (result == NamelessCopy::Result::Unsupported) {
             method = CopyMethod::TemporaryFile;
+            if (name == TargetName::Free && !replacing && !lookAtTarget())
+                return failure(errno);
             continue;
         }
         // Someone else made the new target meanwhile: it is looked at like any existing one.
