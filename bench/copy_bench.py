@@ -240,6 +240,52 @@ class Bench:
         self.results.append(("one file of %d MiB" % self.args.big_mib, contenders, "≤ 1.1 × cp"))
         self.remove_copy("big")
 
+    def system_calls(self):
+        """Counts the system calls of 2,000 new copies (the first 20 folders of the tree)
+        with strace -f -c, for each contender on the same files."""
+        if not shutil.which("strace"):
+            print("-- strace is missing: no system call counts", file=sys.stderr)
+            return
+        print("-- system calls of 2,000 new copies", file=sys.stderr, flush=True)
+        folders = ["d%03d" % i for i in range(20)]
+        listing = os.path.join(self.lists, "calls.txt")
+        with open(listing, "w") as out:
+            for folder in folders:
+                for name in sorted(os.listdir(os.path.join(self.src, "tree", folder))):
+                    out.write("c:\\tree\\%s\\%s\n" % (folder, name))
+        copies = sum(1 for _ in open(listing))
+
+        def batch(program):
+            return [program, "--source-pivot", "c:\\tree", "--backup-pivot", "d:\\tree",
+                    "--extension", "none", "--list", listing]
+
+        cp = ["cp", "-r", "--preserve=timestamps"] + \
+            [os.path.join(self.src, "tree", folder) for folder in folders] + \
+            [os.path.join(self.dst, "tree")]
+        contenders = [("tarnwick-batch", batch(self.args.batch)), ("cp -r", cp)]
+        if self.args.baseline:
+            contenders.append((BASELINE, batch(self.args.baseline)))
+        self.calls = []
+        for name, argv in contenders:
+            self.remove_copy("tree")
+            os.makedirs(os.path.join(self.dst, "tree"))
+            counts = os.path.join(self.root, "strace.txt")
+            subprocess.run(["strace", "-f", "-c", "-o", counts] + argv, env=self.env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            calls = {}
+            with open(counts) as f:
+                for line in f:
+                    fields = line.split()
+                    # "% time  seconds  usecs/call  calls  [errors]  syscall"
+                    if len(fields) >= 5 and fields[3].isdigit():
+                        calls[fields[-1]] = int(fields[3])
+            total = calls.pop("total", sum(calls.values()))
+            most = sorted(calls.items(), key=lambda item: -item[1])[:6]
+            self.calls.append((name, total, total / copies,
+                               ", ".join("%s %.1f" % (call, n / copies) for call, n in most)))
+        self.remove_copy("tree")
+
     # Output.
 
     def print_tables(self):
@@ -267,6 +313,14 @@ class Bench:
                 print("| %s | %s | %.3f s | %s | %d MiB | %s |" %
                       (case if index == 0 else "", contender.name, contender.median(), ratio,
                        contender.peak_kib // 1024, goal if index == 0 else ""))
+        if getattr(self, "calls", None):
+            print()
+            print("| 2,000 new copies of 4 KiB in 20 folders | System calls | Per copy | "
+                  "Most frequent, per copy | Goal |")
+            print("|---|---:|---:|---|---|")
+            for index, (name, total, per_copy, most) in enumerate(self.calls):
+                print("| %s | %d | %.1f | %s | %s |" % (name, total, per_copy, most,
+                                                       "≤ 14" if index == 0 else ""))
         if hasattr(self, "growth"):
             print()
             print("| One folder, 10,000 → 20,000 files | 10,000 | 20,000 | Ratio | Goal |")
@@ -286,7 +340,7 @@ def main():
     parser.add_argument("--baseline", help="an earlier build of tarnwick-batch, timed in the "
                         "same rounds for a before-and-after comparison")
     parser.add_argument("--case", action="append",
-                        choices=["tree", "overwrite", "flat", "big"],
+                        choices=["calls", "tree", "overwrite", "flat", "big"],
                         help="run only these cases (default: all)")
     args = parser.parse_args()
     if args.runs < 3:
@@ -296,7 +350,7 @@ def main():
     if made_work:
         args.work = tempfile.mkdtemp(prefix="tarnwick-bench-")
     try:
-        cases = args.case or ["tree", "overwrite", "flat", "big"]
+        cases = args.case or ["calls", "tree", "overwrite", "flat", "big"]
         if "big" not in cases:
             args.big_mib = 0
         print("-- writing the data to %s" % args.work, file=sys.stderr, flush=True)
@@ -304,6 +358,8 @@ def main():
         make_data.write_all(args.work, args.big_mib)
         print("-- data written in %.1f s" % (time.perf_counter() - started), file=sys.stderr)
         bench = Bench(args)
+        if "calls" in cases:
+            bench.system_calls()
         if "tree" in cases:
             bench.tree_copy()
         if "overwrite" in cases:

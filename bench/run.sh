@@ -31,7 +31,7 @@ while (($#)); do
 done
 
 # What only the benchmarks need comes with the project's own set-up.
-tools=(rsync python3 time)
+tools=(rsync python3 time strace)
 ((profile)) && tools+=(valgrind)
 "$root/scripts/setup.sh" "${tools[@]}"
 
@@ -66,6 +66,7 @@ if ((windows)); then
     # The windows are built only where they build; the copy figures stand without them.
     if cmake --build "$build" --target tarnwick_window_bench >"$build/window_bench.log" 2>&1; then
         QT_QPA_PLATFORM=offscreen "$build/bench/tarnwick_window_bench" --runs "$((runs < 3 ? 3 : runs))" \
+            --batch "$build/app/tarnwick-batch" \
             2> >(grep -v -e 'XDG_RUNTIME_DIR' -e 'propagateSizeHints' >&2)
     else
         echo "The windows did not build (see $build/window_bench.log); their figures are left out."

@@ -2,9 +2,11 @@
 // marked half, clearing, opening the path-details table and the copied-details text, and
 // the refresh at the end of a run while both detail windows are shown. Every figure is the
 // median of several runs, for a selection of 16,384 and of 32,767 entries, so that their
-// ratio shows whether the time grows linearly. Prints a Markdown table.
+// ratio shows whether the time grows linearly. With --batch, a run of the windows that
+// copies every file is timed beside tarnwick-batch copying the same files, in turns.
+// Prints a Markdown table.
 //
-//     tarnwick_window_bench [--runs N] [--sizes 16384,32767]
+//     tarnwick_window_bench [--runs N] [--sizes 16384,32767] [--batch PROGRAM]
 //
 // Run it under the offscreen platform (QT_QPA_PLATFORM=offscreen), as bench/run.sh does.
 
@@ -30,6 +32,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -57,7 +60,9 @@ struct Figures {
     double copiedDetails = 0;
     double runHidden = 0;
     double runShown = 0;
-    double refresh = 0; // what showing both detail windows adds to the end of a run
+    double refresh = 0;     // what showing both detail windows adds to the end of a run
+    double runCopies = 0;   // a run of the windows that copies every file
+    double batchCopies = 0; // tarnwick-batch copying the same files
     qint64 rssKiB = 0;
     qint64 peakKiB = 0;
     qsizetype logLines = 0;
@@ -159,6 +164,43 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // Removes every copy from d:, so that the next run makes new copies.
+    void removeCopies() const {
+        QDir copies(m_root.path() + QStringLiteral("/d"));
+        for (const QString& name : copies.entryList(QDir::Files | QDir::Hidden))
+            copies.remove(name);
+    }
+
+    // tarnwick-batch copying the files of c:\many to d:, as the windows' run does.
+    double timeBatch(const QString& program, int count) const {
+        const QString list = m_root.path() + QStringLiteral("/list.txt");
+        if (!QFile::exists(list)) {
+            QFile file(list);
+            expect(file.open(QIODevice::WriteOnly), "cannot write the batch's list");
+            for (int i = 0; i < count; ++i)
+                file.write(Folder.toUtf8() + "\\f" + QByteArray::number(i).rightJustified(5, '0') +
+                           '\n');
+        }
+        QProcess batch;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARNWICK_DRIVES"),
+                           QStringLiteral("c=%1/c;d=%1/d").arg(m_root.path()));
+        batch.setProcessEnvironment(environment);
+        batch.setStandardOutputFile(QProcess::nullDevice());
+        batch.setStandardErrorFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        batch.start(program,
+                    {QStringLiteral("--source-pivot"), Folder, QStringLiteral("--backup-pivot"),
+                     QStringLiteral("d:\\"), QStringLiteral("--extension"), QStringLiteral(".bck"),
+                     QStringLiteral("--list"), list});
+        batch.waitForFinished(-1);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        expect(batch.exitStatus() == QProcess::NormalExit && batch.exitCode() == 0,
+               "tarnwick-batch did not copy every file");
+        return seconds;
+    }
+
     void closeDetailWindows() const {
         windows().form7->mnu_Form7Close_Click();
         windows().form4->mnuF4Close_Click();
@@ -179,10 +221,11 @@ private:
     std::unique_ptr<MainFrame> m_frame;
 };
 
-Figures measure(int count, int runs) {
+Figures measure(int count, int runs, const QString& batch) {
     Scene scene(count);
     Figures figures;
-    QList<double> add, remove, clear, pathDetails, copiedDetails, runHidden, runShown;
+    QList<double> add, remove, clear, pathDetails, copiedDetails, runHidden, runShown, runCopies,
+        batchCopies;
 
     for (int run = 0; run < runs; ++run) {
         scene.goTo(Folder);
@@ -235,6 +278,26 @@ Figures measure(int count, int runs) {
         scene.closeDetailWindows();
     }
 
+    // New copies of every file by the windows and by tarnwick-batch, in turns, each from a
+    // synced disk and an empty d:.
+    for (int run = 0; !batch.isEmpty() && run < 2 * runs; ++run) {
+        scene.restart();
+        scene.removeCopies();
+        ::sync();
+        if (run % 2 == 0) {
+            batchCopies.append(scene.timeBatch(batch, count));
+            continue;
+        }
+        scene.addAll();
+        scene.readyToRun();
+        runCopies.append(timed([&] { scene.c().StartCmd->click(); }));
+        expect(scene.state().DList.size() == count, "the windows did not copy every file");
+    }
+    if (!batch.isEmpty()) {
+        figures.runCopies = median(runCopies);
+        figures.batchCopies = median(batchCopies);
+    }
+
     figures.add = median(add);
     figures.remove = median(remove);
     figures.clear = median(clear);
@@ -252,10 +315,13 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     int runs = 3;
     QList<int> sizes{16384, 32767};
+    QString batch;
     const QStringList arguments = app.arguments();
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments.at(i) == u"--runs") {
             runs = std::max(3, arguments.at(i + 1).toInt());
+        } else if (arguments.at(i) == u"--batch") {
+            batch = arguments.at(i + 1);
         } else if (arguments.at(i) == u"--sizes") {
             sizes.clear();
             for (const QString& size : arguments.at(i + 1).split(u','))
@@ -266,7 +332,7 @@ int main(int argc, char* argv[]) {
     QList<Figures> results;
     for (int size : std::as_const(sizes)) {
         std::fprintf(stderr, "-- windows with %d entries\n", size);
-        results.append(measure(size, runs));
+        results.append(measure(size, runs, batch));
     }
 
     QTextStream out(stdout);
@@ -295,6 +361,16 @@ int main(int argc, char* argv[]) {
     row("Run, every copy kept, detail windows hidden", "", &Figures::runHidden);
     row("Run, every copy kept, both detail windows shown", "", &Figures::runShown);
     row("End-of-run refresh of both detail windows (difference)", "", &Figures::refresh);
+    if (!batch.isEmpty()) {
+        row("Run of new copies of every file, windows", "", &Figures::runCopies);
+        row("The same files, tarnwick-batch", "", &Figures::batchCopies);
+        out << "\nA run of new copies in the windows ÷ tarnwick-batch on the same files (goal "
+               "≤ 1.2):";
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            out << ' ' << sizes.at(i) << " entries "
+                << QString::number(results.at(i).runCopies / results.at(i).batchCopies, 'f', 2)
+                << (i + 1 < sizes.size() ? ";" : ".\n");
+    }
     out << "\nCopied-details text of the largest selection: " << results.last().logLines
         << " lines. With " << sizes.last()
         << " entries and both detail windows shown: resident memory "

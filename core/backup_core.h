@@ -2,6 +2,7 @@
 
 #include "backup_state.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@ namespace tarnwick {
 
 class FileServices;
 class FolderListingCache;
+struct BackupTarget;
 class MessageService;
 class WindowSteps;
 
@@ -53,7 +55,6 @@ public:
 
     // Destination folder chain and backup run.
     bool MakeDestinationFolders(const QString& destinationFolder);
-    bool FileExist(const QString& Path1, const QString& File1x);
     void RunBackup();
 
     // Detail reports.
@@ -71,6 +72,10 @@ private:
     void appendLog(const QString& line);
     std::optional<bool> lookUpExisting(FolderListingCache& listings, const QString& folder,
                                        const QString& name);
+    bool copyToFreeName(FolderListingCache& listings, QSet<QString>& foundFolders,
+                        const BackupTarget& target, SelectionEntry& entry);
+    void recordCopy(FolderListingCache& listings, const BackupTarget& target,
+                    SelectionEntry& entry);
 
     FileServices& m_files;
     MessageService& m_messages;

@@ -35,6 +35,12 @@ const QString KeptCopiesMessage =
                    "Disable overwrite function to copy the files. Click on \"Yes\" \r\n"
                    "under \"Overwrite Files?\" options.");
 
+// The message of a failed copy: its first two lines are the same for every cause, so
+// that scripts may match them; the third names the file and why.
+QString copyFailedMessage(const QString& source, const CopyResult& result) {
+    return CopyFailedMessage % u"\r\n" % source % u": " % copyCauseText(result) % u'.';
+}
+
 } // namespace
 
 std::optional<bool> BackupCore::lookUpExisting(FolderListingCache& listings, const QString& folder,
@@ -43,9 +49,36 @@ std::optional<bool> BackupCore::lookUpExisting(FolderListingCache& listings, con
     return listings.contains(m_files, folder, name);
 }
 
-bool BackupCore::FileExist(const QString& Path1, const QString& File1x) {
-    FolderListingCache listings;
-    return lookUpExisting(listings, Path1, File1x).value_or(false);
+void BackupCore::recordCopy(FolderListingCache& listings, const BackupTarget& target,
+                            SelectionEntry& entry) {
+    listings.add(target.destinationFolder, target.targetName);
+    m_state.DList.append(target.targetPath);
+    appendLog(target.sourcePath);
+    appendLog(CopiedArrow % target.targetPath);
+    entry.Marked = true;
+}
+
+// Acts first: an entry whose destination folder this run has found or made, and whose name
+// that folder's listing does not hold, is copied at once. When that copy fails, something
+// may have changed since (a drive pulled out, a folder removed): everything found so far is
+// forgotten and the entry takes the careful way, which reports what it finds, as it would
+// have from the start.
+bool BackupCore::copyToFreeName(FolderListingCache& listings, QSet<QString>& foundFolders,
+                                const BackupTarget& target, SelectionEntry& entry) {
+    if (!foundFolders.contains(target.destinationFolder))
+        return false;
+    const std::optional<bool> listed =
+        listings.contains(m_files, target.destinationFolder, target.targetName);
+    if (!listed || *listed)
+        return false;
+    if (!m_files.CopyToFreeName(target.sourcePath, target.targetPath).copied()) {
+        foundFolders.clear();
+        m_files.ForgetFound();
+        return false;
+    }
+    m_window.pointFile1At(target.destinationFolder);
+    recordCopy(listings, target, entry);
+    return true;
 }
 
 void BackupCore::appendLog(const QString& line) {
@@ -60,6 +93,8 @@ void BackupCore::RunBackup() {
     bool destinationFailed = false;
     bool keptCopy = false;
     FolderListingCache listings;
+    QSet<QString> foundFolders; // destination folders found or made by this run
+    m_files.ForgetFound();
 
     for (qsizetype i = 0; i < n; ++i) {
         SelectionEntry& entry = m_state.Selection[i];
@@ -71,25 +106,26 @@ void BackupCore::RunBackup() {
         } else if (!StaysBelowBackupPivot(*target)) {
             entry.Marked = false;
             outsideBackupPivot = true;
+        } else if (copyToFreeName(listings, foundFolders, *target, entry)) {
+            // copied at once
         } else if (!MakeDestinationFolders(target->destinationFolder)) {
             destinationFailed = true;
         } else if (const std::optional<bool> exists =
                        lookUpExisting(listings, target->destinationFolder, target->targetName);
                    !exists) {
             destinationFailed = true;
-        } else if (*exists && !m_state.OverwriteFiles) {
+        } else if (foundFolders.insert(target->destinationFolder); // its chain answered
+                   *exists && !m_state.OverwriteFiles) {
             appendLog(target->sourcePath);
             appendLog(CopiedArrow % target->destinationFolder % u"->" % target->targetName %
                       u" EXISTS!. NOT Copied, Overwrite disabled.");
             keptCopy = true;
-        } else if (m_files.CopyFile(target->sourcePath, target->targetPath)) {
-            listings.add(target->destinationFolder, target->targetName);
-            m_state.DList.append(target->targetPath);
-            appendLog(target->sourcePath);
-            appendLog(CopiedArrow % target->targetPath);
-            entry.Marked = true;
+        } else if (const CopyResult copy = m_files.CopyFile(target->sourcePath, target->targetPath);
+                   copy.copied()) {
+            recordCopy(listings, *target, entry);
         } else {
-            m_messages.ShowMessage(CopyFailedMessage, MessageIcon::None, QString());
+            m_messages.ShowMessage(copyFailedMessage(target->sourcePath, copy), MessageIcon::None,
+                                   QString());
         }
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
         m_window.showRunProgress(static_cast<int>(i + 1), static_cast<int>(n));
@@ -105,6 +141,7 @@ void BackupCore::RunBackup() {
     if (keptCopy)
         m_messages.ShowMessage(KeptCopiesMessage, MessageIcon::None, QString());
 
+    m_files.ForgetFound();
     RemoveMarkedEntries();
     if (m_window.isForm4Shown())
         BuildCopiedDetails();

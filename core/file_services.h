@@ -1,5 +1,7 @@
 #pragma once
 
+#include "copy_result.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -25,9 +27,18 @@ class FileServices {
 public:
     virtual ~FileServices() = default;
 
-    // Copies source over target; false when no copy was made. The old target survives
+    // Copies source over target, or says why no copy was made. The old target survives
     // any failure unchanged.
-    virtual bool CopyFile(const QString& source, const QString& target) = 0;
+    virtual CopyResult CopyFile(const QString& source, const QString& target) = 0;
+    // Copies source to a target whose name, the caller knows, is not taken in its folder,
+    // taking the folders of both as found since the last ForgetFound: no drive is probed
+    // and no folder looked up again. A failure may come from a change since then, so the
+    // caller forgets and takes the careful way. Services that keep nothing copy as CopyFile.
+    virtual CopyResult CopyToFreeName(const QString& source, const QString& target) {
+        return CopyFile(source, target);
+    }
+    // Drops whatever the services took as found.
+    virtual void ForgetFound() {}
     // Makes one folder; false when it exists already or cannot be made.
     virtual bool MakeFolder(const QString& name) = 0;
     // Makes the drive named by the first letter of text current.

@@ -71,6 +71,11 @@ FolderNameIndex::Match FolderNameIndex::lookUp(const QByteArray& folder, const Q
     return {stamp, QFile::decodeName(*found)};
 }
 
+bool FolderNameIndex::mayHold(const QByteArray& folder, const QString& name) const {
+    const auto indexed = m_folders.constFind(folder);
+    return indexed == m_folders.cend() || indexed->names.contains(name.toCaseFolded());
+}
+
 void FolderNameIndex::recordAdded(const QByteArray& folder, const QString& name,
                                   const std::optional<Stamp>& before) {
     const auto indexed = m_folders.find(folder);

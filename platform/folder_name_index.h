@@ -42,6 +42,9 @@ public:
     std::optional<QString> find(const QByteArray& folder, const QString& name) {
         return lookUp(folder, name).name;
     }
+    // Whether a name like name may stand in folder, from what the index read last and
+    // without looking at the folder again: true also when the folder is not indexed.
+    bool mayHold(const QByteArray& folder, const QString& name) const;
     // Whether the folder is held in the index, so that a change to it must be recorded.
     bool isIndexed(const QByteArray& folder) const { return m_folders.contains(folder); }
 

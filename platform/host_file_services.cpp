@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <dirent.h>
@@ -149,6 +150,42 @@ std::optional<QStringList> listNames(const QByteArray& folder, EntryKind kind, A
         return std::nullopt;
     sortNames(names);
     return names;
+}
+
+// What a copy came to, in the terms of the core: the cause that the user acts on.
+CopyResult copyResultOf(const HostCopyResult& copy) {
+    switch (copy.outcome) {
+    case CopyOutcome::Copied:
+        return {};
+    case CopyOutcome::SourceNotRegularFile:
+        return {copy.error == ENOENT ? CopyCause::SourceGone : CopyCause::SourceNotFile};
+    case CopyOutcome::SameFile:
+        return {CopyCause::SameFile};
+    case CopyOutcome::TargetReadOnly:
+        return {CopyCause::BackupReadOnly};
+    case CopyOutcome::TargetNotReplaceable:
+        return {CopyCause::BackupNotFile};
+    case CopyOutcome::Failed:
+        break;
+    }
+    switch (copy.error) {
+    case ENOSPC:
+    case EDQUOT:
+        return {CopyCause::DriveFull};
+    case EFBIG:
+        return {CopyCause::FileTooLarge};
+    case EROFS:
+        return {CopyCause::DriveReadOnly};
+    case EACCES:
+    case EPERM:
+        return {copy.atSource ? CopyCause::SourceUnreadable : CopyCause::FolderNotWritable};
+    case ENOENT:
+    case ENOTDIR:
+        if (copy.atSource)
+            return {CopyCause::SourceGone};
+        break;
+    }
+    return {CopyCause::SystemError, copy.error};
 }
 
 } // namespace
@@ -313,11 +350,13 @@ HostFileServices::resolveFolder(const QString& path) const {
     return resolved;
 }
 
-bool HostFileServices::CopyFile(const QString& source, const QString& target) {
+CopyResult HostFileServices::CopyFile(const QString& source, const QString& target) {
     const std::optional<ResolvedPath> from = resolve(source);
     const std::optional<ResolvedPath> to = resolve(target);
-    if (!from || !to || to->isDriveFolder())
-        return false;
+    if (!from || !to)
+        return {CopyCause::Unreachable};
+    if (to->isDriveFolder())
+        return {CopyCause::BackupNotFile};
     const QByteArray folder = parentFolder(to->host);
     // Only an indexed folder needs to be stamped, and looking up a new target has just done so.
     const bool indexed = m_names.isIndexed(folder);
@@ -325,11 +364,60 @@ bool HostFileServices::CopyFile(const QString& source, const QString& target) {
                                                          : to->folderStamp
                                                              ? to->folderStamp
                                                              : FolderNameIndex::stampOf(folder);
-    if (copyHostFile(from->host, to->host) != CopyOutcome::Copied)
-        return false;
-    if (indexed)
+    const CopyResult copied = copyResultOf(copyHostFile(from->host, to->host));
+    if (copied.copied() && indexed)
         m_names.recordAdded(folder, to->lastName(), before);
-    return true;
+    return copied;
+}
+
+std::optional<QByteArray> HostFileServices::foundEntry(const QString& path) {
+    const qsizetype last = path.lastIndexOf(u'\\');
+    if (last < 2 || path[1] != u':' || !isAsciiLetter(path[0]) || !isSeparator(path[2]))
+        return std::nullopt;
+    const QStringView name = QStringView(path).sliced(last + 1);
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
+        name.contains(QChar::Null) || !name.isValidUtf16())
+        return std::nullopt;
+    // A file of a drive's root is in the drive's folder, "d:\\", not in its current one.
+    const QStringView folder = QStringView(path).first(last == 2 ? 3 : last);
+    // A run copies from one folder to another, file after file: the two folders of the last
+    // copy are compared before any text is made or hashed.
+    const auto recent =
+        std::find_if(m_recentFolders.begin(), m_recentFolders.end(),
+                     [&](const FoundFolder& found) { return found.text == folder; });
+    const FoundFolder* found = recent != m_recentFolders.end() ? &*recent : nullptr;
+    if (!found) {
+        const QString text = folder.toString();
+        auto known = m_foundFolders.constFind(text);
+        if (known == m_foundFolders.cend()) {
+            const std::optional<ResolvedPath> resolved = resolveFolder(text);
+            if (!resolved)
+                return std::nullopt;
+            known = m_foundFolders.insert(text, resolved->host);
+        }
+        FoundFolder& slot = m_recentFolders[m_nextRecent];
+        m_nextRecent = (m_nextRecent + 1) % m_recentFolders.size();
+        slot = {text, *known};
+        found = &slot;
+    }
+    QByteArray host = found->host;
+    appendNames(host, name);
+    return host;
+}
+
+void HostFileServices::ForgetFound() {
+    m_foundFolders.clear();
+    m_recentFolders = {};
+}
+
+CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString& target) {
+    const std::optional<QByteArray> from = foundEntry(source);
+    const std::optional<QByteArray> to = foundEntry(target);
+    // A name that may differ only in case from one on disk is spelt out the careful way.
+    if (!from || !to ||
+        m_names.mayHold(parentFolder(*to), target.sliced(target.lastIndexOf(u'\\') + 1)))
+        return CopyFile(source, target);
+    return copyResultOf(copyHostFile(*from, *to, CopyMethod::Best, TargetName::Free));
 }
 
 bool HostFileServices::MakeFolder(const QString& name) {

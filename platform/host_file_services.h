@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -22,7 +23,9 @@ class HostFileServices : public FileServices {
 public:
     explicit HostFileServices(DriveTable table);
 
-    bool CopyFile(const QString& source, const QString& target) override;
+    CopyResult CopyFile(const QString& source, const QString& target) override;
+    CopyResult CopyToFreeName(const QString& source, const QString& target) override;
+    void ForgetFound() override;
     bool MakeFolder(const QString& name) override;
     bool ChangeDrive(const QString& text) override;
     bool ChangeFolder(const QString& path) override;
@@ -82,6 +85,11 @@ private:
     // the first in byte order of the names that match it ignoring case.
     std::optional<QString> findEntry(const QByteArray& folder, const QString& name) const;
 
+    // The host path of a file named by a full path text, its folder taken as found since
+    // the last ForgetFound (and found now, the careful way, the first time); none for
+    // texts that need the careful way: another name than a plain one, a path that climbs.
+    std::optional<QByteArray> foundEntry(const QString& path);
+
     // The host folder of a drive, encoded once, when the drive is ready; else none.
     const QByteArray* readyDrive(QChar letter) const;
 
@@ -90,6 +98,13 @@ private:
     mutable FolderNameIndex m_names;
     QChar m_currentDrive = u'c';
     QHash<QChar, QStringList> m_currentFolders; // names below each drive's folder
+    QHash<QString, QByteArray> m_foundFolders;  // folder text -> host folder, since ForgetFound
+    struct FoundFolder {
+        QString text;
+        QByteArray host;
+    };
+    std::array<FoundFolder, 2> m_recentFolders; // the last two of m_foundFolders looked up
+    std::size_t m_nextRecent = 0;
 };
 
 } // namespace tarnwick

@@ -49,11 +49,17 @@ bool isSameFile(const struct stat& a, const struct stat& b) {
 // releases a writer that waits on it, and opening a device can act on it (a tape rewinds,
 // a watchdog arms). A source that cannot be looked at for want of rights is a failed copy,
 // anything else that is no regular file (nothing there, a broken link) is no file to copy.
-CopyOutcome checkSource(const char* source) {
+HostCopyResult checkSource(const char* source) {
     struct stat info;
     if (::stat(source, &info) != 0)
-        return errno == EACCES ? CopyOutcome::Failed : CopyOutcome::SourceNotRegularFile;
-    return S_ISREG(info.st_mode) ? CopyOutcome::Copied : CopyOutcome::SourceNotRegularFile;
+        return {errno == EACCES ? CopyOutcome::Failed : CopyOutcome::SourceNotRegularFile, errno,
+                true};
+    return {S_ISREG(info.st_mode) ? CopyOutcome::Copied : CopyOutcome::SourceNotRegularFile, 0,
+            true};
+}
+
+HostCopyResult failure(int error) {
+    return {CopyOutcome::Failed, error, false};
 }
 
 // A write past the file size limit of the process (ulimit -f) raises SIGXFSZ, which ends
@@ -75,24 +81,27 @@ void ignoreFileSizeSignal() {
 // Decides whether an existing entry at the target path may be replaced by a copy of the
 // source. A symbolic link is replaced itself, whatever it points to: the file behind it is
 // never written, so only a link that leads back to the source itself is refused.
-CopyOutcome checkExistingTarget(const char* target, const struct stat& entry,
-                                const struct stat& source) {
+HostCopyResult checkExistingTarget(const char* target, const struct stat& entry,
+                                   const struct stat& source) {
     if (S_ISLNK(entry.st_mode)) {
         struct stat linked;
         if (::stat(target, &linked) == 0 && isSameFile(linked, source))
-            return CopyOutcome::SameFile;
-        return CopyOutcome::Copied;
+            return {CopyOutcome::SameFile};
+        return {CopyOutcome::Copied};
     }
     if (isSameFile(entry, source))
-        return CopyOutcome::SameFile;
+        return {CopyOutcome::SameFile};
     if (!S_ISREG(entry.st_mode))
-        return CopyOutcome::TargetNotReplaceable;
+        return {CopyOutcome::TargetNotReplaceable};
     // The kernel lets root write anything, so the write bits are checked here. A user
     // replaces only a backup that the user may write: renaming over a file needs no more
     // than a writable folder, and would replace another user's file.
-    if ((entry.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0)
-        return CopyOutcome::TargetReadOnly;
-    return CopyOutcome::Copied;
+    // A read-only drive is said as such: no backup on it can be written.
+    if ((entry.st_mode & 0222) == 0)
+        return {CopyOutcome::TargetReadOnly};
+    if (::faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0)
+        return errno == EROFS ? failure(EROFS) : HostCopyResult{CopyOutcome::TargetReadOnly};
+    return {CopyOutcome::Copied};
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -187,8 +196,8 @@ private:
 // else put there meanwhile is never written over. An existing target is replaced by a
 // temporary name renamed over it; the file is locked before that name appears, so that no
 // cleaning of leftovers ever takes it for one.
-int openNamelessFile(const QByteArray& folder) {
-    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+int openNamelessFile(const QByteArray& folder, mode_t mode = 0600) {
+    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
 class NamelessCopy {
@@ -200,10 +209,11 @@ public:
             ::close(m_fd);
     }
 
-    // Unsupported when the file system or the kernel offers no nameless files.
-    Result create(const QByteArray& folder) {
+    // Unsupported when the file system or the kernel offers no nameless files. The file is
+    // made with the permission bits given, as far as the umask lets them through.
+    Result create(const QByteArray& folder, mode_t mode) {
         m_folder = folder;
-        m_fd = openNamelessFile(folder);
+        m_fd = openNamelessFile(folder, mode);
         if (m_fd >= 0)
             return Result::Done;
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Result::Unsupported
@@ -220,7 +230,9 @@ public:
             return linked;
         if (::close(std::exchange(m_fd, -1)) == 0)
             return Result::Done;
+        const int error = errno;
         ::unlink(target);
+        errno = error;
         return Result::Failed;
     }
 
@@ -242,7 +254,9 @@ public:
         const FileDescriptor lock(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
         if (::close(std::exchange(m_fd, -1)) == 0 && ::rename(temporary, target) == 0)
             return Result::Done;
+        const int error = errno;
         ::unlink(temporary);
+        errno = error;
         return Result::Failed;
     }
 
@@ -326,10 +340,38 @@ bool copyData(int in, int out) {
     }
 }
 
+// The umask of the process, read without changing it where /proc tells it.
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned value = 0;
+            bool found = false;
+            while (!found && std::fgets(line, sizeof line, status))
+                found = std::sscanf(line, "Umask: %o", &value) == 1;
+            std::fclose(status);
+            if (found)
+                return mode_t(value);
+        }
+        const mode_t current = ::umask(022);
+        ::umask(current);
+        return current;
+    }();
+    return mask;
+}
+
+// How a copy is made: with the source's permission bits, or with the owner's alone.
+enum class CreatedMode { Source, OwnerOnly };
+
 // Gives the copy the permission bits and the access and change times of the source. A file
-// system that cannot hold the permission bits (FAT) refuses them; the copy is still kept.
-bool keepAttributes(int fd, const struct stat& source) {
-    if (::fchmod(fd, source.st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP)
+// made with the source's bits needs them set again only where the umask took some away or
+// the kernel may have dropped a set-id bit. A file system that cannot hold the permission
+// bits (FAT) refuses them; the copy is still kept.
+bool keepAttributes(int fd, const struct stat& source, CreatedMode created) {
+    const mode_t mode = source.st_mode & 07777;
+    const bool modeKept =
+        created == CreatedMode::Source && (mode & 07000) == 0 && (mode & processUmask()) == 0;
+    if (!modeKept && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP)
         return false;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     return ::futimens(fd, times) == 0;
@@ -358,10 +400,10 @@ void removeLeftoversOnce(const QByteArray& folder) {
 NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteArray& folder,
                                   const QByteArray& target, bool replacing) {
     NamelessCopy copy;
-    if (const NamelessCopy::Result created = copy.create(folder);
+    if (const NamelessCopy::Result created = copy.create(folder, from.st_mode & 0777);
         created != NamelessCopy::Result::Done)
         return created;
-    if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from))
+    if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from, CreatedMode::Source))
         return NamelessCopy::Result::Failed;
     return replacing ? copy.replace(target.constData()) : copy.link(target.constData());
 }
@@ -408,12 +450,14 @@ int removeLeftoverCopies(const QByteArray& folder) {
     return removed;
 }
 
-CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method) {
+HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method,
+                            TargetName name) {
     if (!isHostPath(source))
-        return CopyOutcome::SourceNotRegularFile;
+        return {CopyOutcome::SourceNotRegularFile, 0, true};
     if (!isHostPath(target))
-        return CopyOutcome::Failed;
-    if (const CopyOutcome check = checkSource(source.constData()); check != CopyOutcome::Copied)
+        return failure(0);
+    if (const HostCopyResult check = checkSource(source.constData());
+        check.outcome != CopyOutcome::Copied)
         return check;
 
     // Non-blocking, so that a source swapped for a FIFO since it was looked at never waits
@@ -421,51 +465,61 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target, Cop
     const FileDescriptor in(
         ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (in.get() < 0)
-        return errno == ENOENT ? CopyOutcome::SourceNotRegularFile : CopyOutcome::Failed;
+        return {errno == ENOENT ? CopyOutcome::SourceNotRegularFile : CopyOutcome::Failed, errno,
+                true};
     struct stat from;
     if (::fstat(in.get(), &from) != 0)
-        return CopyOutcome::Failed;
+        return {CopyOutcome::Failed, errno, true};
     if (!S_ISREG(from.st_mode))
-        return CopyOutcome::SourceNotRegularFile;
+        return {CopyOutcome::SourceNotRegularFile, 0, true};
 
     ignoreFileSizeSignal();
     const QByteArray folder = parentFolder(target);
     removeLeftoversOnce(folder);
+    // The temporary-file way renames over whatever has the name, so it always looks first.
     struct stat existing;
-    bool replacing = ::lstat(target.constData(), &existing) == 0;
-    if (!replacing && errno != ENOENT)
-        return CopyOutcome::Failed;
+    bool replacing = false;
+    const auto lookAtTarget = [&] {
+        replacing = ::lstat(target.constData(), &existing) == 0;
+        return replacing || errno == ENOENT;
+    };
+    if ((name == TargetName::Unknown || method == CopyMethod::TemporaryFile) && !lookAtTarget())
+        return failure(errno);
     for (;;) {
         if (replacing) {
-            if (const CopyOutcome check = checkExistingTarget(target.constData(), existing, from);
-                check != CopyOutcome::Copied)
+            if (const HostCopyResult check =
+                    checkExistingTarget(target.constData(), existing, from);
+                check.outcome != CopyOutcome::Copied)
                 return check;
         }
         if (method == CopyMethod::TemporaryFile)
             break;
         const NamelessCopy::Result result = copyNameless(in.get(), from, folder, target, replacing);
         if (result == NamelessCopy::Result::Done)
-            return CopyOutcome::Copied;
+            return {CopyOutcome::Copied};
         if (result == NamelessCopy::Result::Failed)
-            return CopyOutcome::Failed;
+            return failure(errno);
         // The data is read again from the start, for the other way or the other target.
         if (::lseek(in.get(), 0, SEEK_SET) != 0)
-            return CopyOutcome::Failed;
+            return {CopyOutcome::Failed, errno, true};
         if (result == NamelessCopy::Result::Unsupported) {
             method = CopyMethod::TemporaryFile;
+            if (name == TargetName::Free && !replacing && !lookAtTarget())
+                return failure(errno);
             continue;
         }
         // Someone else made the new target meanwhile: it is looked at like any existing one.
         if (::lstat(target.constData(), &existing) != 0)
-            return CopyOutcome::Failed;
+            return failure(errno);
         replacing = true;
     }
 
     TemporaryCopy copy;
     if (!copy.create(target) || !copyData(in.get(), copy.fd()) ||
-        !keepAttributes(copy.fd(), from) || !copy.replace(target.constData()))
-        return CopyOutcome::Failed;
-    return CopyOutcome::Copied;
+        !keepAttributes(copy.fd(), from, CreatedMode::OwnerOnly) ||
+        !copy.replace(target.constData()))
+        return failure(errno);
+    return {CopyOutcome::Copied};
 }
 
 } // namespace tarnwick

@@ -13,6 +13,18 @@ enum class CopyOutcome {
     Failed,               // reading or writing failed; the old target is untouched
 };
 
+// What a copy came to. A failed one keeps the system's error number of the step that
+// failed (0 where the program itself refused), and whether that step was the look at the
+// source or its opening, so that the caller can say why. Callers that ask no more than the
+// outcome compare it as one.
+struct HostCopyResult {
+    CopyOutcome outcome = CopyOutcome::Copied;
+    int error = 0;
+    bool atSource = false;
+
+    operator CopyOutcome() const { return outcome; }
+};
+
 // The prefix of the temporary file that a copy writes beside its target before it
 // renames it over the target; a leftover one (the program was killed) can be recognised.
 inline constexpr char TemporaryCopyPrefix[] = ".tarnwick-copy-";
@@ -30,8 +42,14 @@ inline constexpr char TemporaryCopyPrefix[] = ".tarnwick-copy-";
 // takes the latter, so that tests cover that way on any file system.
 enum class CopyMethod { Best, TemporaryFile };
 
-CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target,
-                         CopyMethod method = CopyMethod::Best);
+// What the caller knows of the target's name: Unknown looks first whether it is taken;
+// Free names the copy at once, and a name that is taken after all is then looked at like
+// any existing target.
+enum class TargetName { Unknown, Free };
+
+HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target,
+                            CopyMethod method = CopyMethod::Best,
+                            TargetName name = TargetName::Unknown);
 
 // Whether copies into a host folder are written as nameless files: its file system offers
 // them and the folder may be written.

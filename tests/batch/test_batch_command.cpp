@@ -119,6 +119,20 @@ private slots:
         QCOMPARE(readFile("d/a.txt"), QByteArray("new"));
     }
 
+    // A failed copy's message, with the file and the cause on its third line.
+    void failedCopyIsExplainedOnStandardError() {
+        writeFile("c/Work/a.txt", "precious");
+        const Result result = run({"--source-pivot", "c:\\Work", "--backup-pivot", "c:\\WORK",
+                                   "--extension", "none", "--overwrite", "c:\\Work\\a.txt"});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err,
+                 (QStringList{"Error copying files, files not copied.",
+                              "Copying of directories is not allowed, only files are allowed.",
+                              "c:\\Work\\a.txt: the file and its backup are the same file.",
+                              "Not copied:", "c:\\Work\\a.txt"}));
+        QCOMPARE(readFile("c/Work/a.txt"), QByteArray("precious"));
+    }
+
     void missingFilesAndFoldersAreNotCopied() {
         writeFile("c/Work/sub/x.txt", "X");
         const Result result = run({"--source-pivot", "c:", "--backup-pivot",

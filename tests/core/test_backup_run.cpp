@@ -1,6 +1,8 @@
 #include "core/backup_target.h"
 #include "core_fixture.h"
 
+#include <cerrno>
+
 using namespace tarnwick;
 
 namespace {
@@ -45,6 +47,37 @@ void setPivots(CoreFixture& f, const QString& source, const QString& backup) {
     f.core.SetSourcePivot(source);
     f.core.SetBackupPivot(backup);
 }
+
+// File services whose copies all fail with one result; everything else is done by the
+// real services over the fixture's drives.
+class FailingCopies : public FileServices {
+public:
+    FailingCopies(FileServices& real, CopyResult result)
+        : m_real(real)
+        , m_result(result) {}
+
+    CopyResult CopyFile(const QString&, const QString&) override { return m_result; }
+    bool MakeFolder(const QString& name) override { return m_real.MakeFolder(name); }
+    bool ChangeDrive(const QString& text) override { return m_real.ChangeDrive(text); }
+    bool ChangeFolder(const QString& path) override { return m_real.ChangeFolder(path); }
+    std::optional<qint64> FileLength(const QString& path) override {
+        return m_real.FileLength(path);
+    }
+    std::optional<QDateTime> FileTimeStamp(const QString& path) override {
+        return m_real.FileTimeStamp(path);
+    }
+    std::optional<quint32> FileAttributes(const QString& path) override {
+        return m_real.FileAttributes(path);
+    }
+    std::optional<QStringList> ListFolderFiles(const QString& folder,
+                                               const QString& pattern) override {
+        return m_real.ListFolderFiles(folder, pattern);
+    }
+
+private:
+    FileServices& m_real;
+    CopyResult m_result;
+};
 
 } // namespace
 
@@ -278,12 +311,53 @@ private slots:
 
         f.core.RunBackup();
 
-        QCOMPARE(f.messages.texts(), (QStringList{CopyFailed, CopyFailed, SourcePivotMessage}));
+        QCOMPARE(f.messages.texts(),
+                 (QStringList{CopyFailed + "\r\nc:\\Work\\gone1.txt: the file no longer exists.",
+                              CopyFailed + "\r\nc:\\Work\\gone2.txt: the file no longer exists.",
+                              SourcePivotMessage}));
         QCOMPARE(f.core.state().BCKList,
                  (QStringList{"c:\\Work\\ok.txt", "------>d:\\Bak\\ok.txt.bck", End}));
         // A failed entry keeps the mark it had, so the one the user marked leaves too.
         QCOMPARE(remaining(f), (QStringList{"c:\\Work\\gone1.txt", "c:\\Other\\outside.txt"}));
         QVERIFY(!f.exists('d', QStringLiteral("Bak/gone1.txt.bck")));
+    }
+
+    // The causes that the fault tests cannot make on every machine; those tests check the
+    // others on real file systems.
+    void failedCopyNamesItsSourceAndCause_data() {
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<int>("systemError");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("source not readable") << int(CopyCause::SourceUnreadable) << 0
+                                             << "c:\\Work\\a.txt: the file may not be read.";
+        QTest::addRow("backup folder not writable")
+            << int(CopyCause::FolderNotWritable) << 0
+            << "c:\\Work\\a.txt: the backup folder may not be written.";
+        QTest::addRow("a drive not ready")
+            << int(CopyCause::Unreachable) << 0
+            << "c:\\Work\\a.txt: the drive of the file or of its backup is not ready.";
+        QTest::addRow("any other error of the system")
+            << int(CopyCause::SystemError) << EIO
+            << "c:\\Work\\a.txt: reading or writing failed (" + qt_error_string(EIO) + ").";
+    }
+    void failedCopyNamesItsSourceAndCause() {
+        QFETCH(int, cause);
+        QFETCH(int, systemError);
+        QFETCH(QString, line);
+        CoreFixture f;
+        FailingCopies files(f.files, {CopyCause(cause), systemError});
+        BackupCore core(files, f.messages, f.window);
+        core.ResetState();
+        f.writeFile('c', QStringLiteral("Work/a.txt"), "A");
+        core.AddBrowsedFiles(QStringLiteral("c:\\Work"), {{QStringLiteral("a.txt"), true}});
+        core.SetSourcePivot(QStringLiteral("c:\\Work"));
+        core.SetBackupPivot(QStringLiteral("d:\\Bak"));
+
+        core.RunBackup();
+
+        QCOMPARE(f.messages.texts(), QStringList{CopyFailed + QStringLiteral("\r\n") + line});
+        QCOMPARE(core.state().Selection.size(), 1);
+        QVERIFY(core.state().DList.isEmpty());
     }
 
     void endOfRunRefreshesShownDetailWindows() {
@@ -423,7 +497,9 @@ private slots:
         f.core.RunBackup();
 
         QCOMPARE(f.readFile('c', QStringLiteral("Work/a.txt")), QByteArray("precious"));
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailed});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{CopyFailed + "\r\nc:\\Work\\a.txt: the file and its backup are the "
+                                          "same file."});
         QVERIFY(f.core.state().DList.isEmpty());
         QCOMPARE(remaining(f), QStringList{"c:\\Work\\a.txt"});
     }

@@ -12,7 +12,9 @@ class AttributeTable : public FileServices {
 public:
     QHash<QString, quint32> attributes;
 
-    bool CopyFile(const QString&, const QString&) override { return false; }
+    CopyResult CopyFile(const QString&, const QString&) override {
+        return {CopyCause::Unreachable};
+    }
     bool MakeFolder(const QString&) override { return false; }
     bool ChangeDrive(const QString&) override { return false; }
     bool ChangeFolder(const QString&) override { return false; }

@@ -20,6 +20,12 @@ namespace tarnwick {
 const QString CopyFailedMessage =
     QStringLiteral("Error copying files, files not copied.\r\n"
                    "Copying of directories is not allowed, only files are allowed.");
+// The message of a failed copy: the same two lines for every cause, then the source and
+// the cause.
+inline QString copyFailedMessage(const QString& source, const QString& cause) {
+    return CopyFailedMessage + QStringLiteral("\r\n") + source + QStringLiteral(": ") + cause +
+           u'.';
+}
 const QString DestinationMessage =
     QStringLiteral("Some files are not copied.\r\n"
                    "File Destination Directory writing/creating is unsuccessful.\r\n"

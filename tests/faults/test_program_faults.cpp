@@ -273,18 +273,26 @@ private slots:
     void runWithoutTheRightsItNeeds_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message"); // the line the report must hold once; "" none
+        QTest::addColumn<QString>("cause");   // the line that says why a copy failed
         QTest::addRow("allowed: backup folder owned by the user") << "none"
+                                                                  << ""
                                                                   << "";
-        QTest::addRow("source the user may not read") << "unreadable source" << CopyFailedLine;
+        QTest::addRow("source the user may not read")
+            << "unreadable source" << CopyFailedLine
+            << "c:\\Work\\a.txt: the file may not be read.";
         QTest::addRow("backup folder the user may not write")
-            << "folder not writable" << CopyFailedLine;
+            << "folder not writable" << CopyFailedLine
+            << "c:\\Work\\a.txt: the existing backup may not be written.";
         QTest::addRow("backup of another user, in a folder open to all")
-            << "foreign backup" << CopyFailedLine;
-        QTest::addRow("folder the user may not make") << "folder not makeable" << DestinationLine;
+            << "foreign backup" << CopyFailedLine
+            << "c:\\Work\\a.txt: the existing backup may not be written.";
+        QTest::addRow("folder the user may not make")
+            << "folder not makeable" << DestinationLine << "";
     }
     void runWithoutTheRightsItNeeds() {
         QFETCH(QString, fault);
         QFETCH(QString, message);
+        QFETCH(QString, cause);
         BatchFixture f;
         QCOMPARE(::chmod(host(f.temp.path()).constData(), 0755), 0);
         f.useProgramCopy();
@@ -316,6 +324,8 @@ private slots:
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(unexpectedChanges(before, after, {}), QStringList());
         QCOMPARE(result.err.count(message), 1);
+        if (!cause.isEmpty())
+            QCOMPARE(result.err.at(result.err.indexOf(message) + 2), cause);
         QCOMPARE(result.err.mid(result.err.indexOf("Not copied:") + 1),
                  (QStringList{"c:\\Work\\" + QString(name).replace(u'/', u'\\'), ""}));
     }
@@ -343,6 +353,9 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(result.err.count(CopyFailedLine), 1);
+        QCOMPARE(result.err.at(result.err.indexOf(CopyFailedLine) + 2),
+                 "c:\\Work\\big.bin: the file is larger than the backup drive or the file size "
+                 "limit allows.");
         QCOMPARE(result.err.mid(result.err.indexOf("Not copied:") + 1),
                  (QStringList{"c:\\Work\\big.bin", ""}));
     }

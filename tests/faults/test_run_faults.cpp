@@ -80,7 +80,8 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage("c:\\Work\\big.bin", "the backup drive is full")});
         QCOMPARE(f.core.state().DList, QStringList{"d:\\Bak\\small.txt.bck"});
     }
 
@@ -129,7 +130,10 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage(
+                     "c:\\Work\\big.bin",
+                     "the file is larger than the backup drive or the file size limit allows")});
     }
 
     // The source goes away, or turns into something that is no file, after it was selected
@@ -137,14 +141,20 @@ private slots:
     void sourceGoneBeforeItsCopy_data() {
         QTest::addColumn<bool>("duringTheRun");
         QTest::addColumn<QString>("replacement"); // "", "folder" or "fifo"
-        QTest::addRow("deleted before the run") << false << "";
-        QTest::addRow("deleted during the run") << true << "";
-        QTest::addRow("replaced by a folder during the run") << true << "folder";
-        QTest::addRow("replaced by a FIFO during the run") << true << "fifo";
+        QTest::addColumn<QString>("cause");
+        QTest::addRow("deleted before the run") << false << ""
+                                                << "the file no longer exists";
+        QTest::addRow("deleted during the run") << true << ""
+                                                << "the file no longer exists";
+        QTest::addRow("replaced by a folder during the run") << true << "folder"
+                                                             << "it is not a file";
+        QTest::addRow("replaced by a FIFO during the run") << true << "fifo"
+                                                           << "it is not a file";
     }
     void sourceGoneBeforeItsCopy() {
         QFETCH(bool, duringTheRun);
         QFETCH(QString, replacement);
+        QFETCH(QString, cause);
         RunFixture f;
         f.writeFile("c/Work/a.txt", "A");
         f.writeFile("c/Work/b.txt", "B new");
@@ -183,7 +193,7 @@ private slots:
         QCOMPARE(f.readFile("d/Bak/b.txt.bck"), QByteArray("B old"));
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\b.txt"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(), QStringList{copyFailedMessage("c:\\Work\\b.txt", cause)});
     }
 
     // An existing backup without any write bit is kept although overwriting is on, even
@@ -214,7 +224,9 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\a.txt"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage("c:\\Work\\a.txt",
+                                               "the existing backup may not be written")});
     }
 
     // The backup drive is a read-only file system: a backup over an existing one and a new
@@ -243,8 +255,11 @@ private slots:
         QCOMPARE(f.remaining(),
                  (QStringList{"c:\\Work\\a.txt", "c:\\Work\\n.txt", "c:\\Work\\New\\x.txt",
                               "c:\\Work\\New2\\y.txt", "c:\\Work\\z.txt"}));
-        QCOMPARE(f.messages.texts(), (QStringList{CopyFailedMessage, CopyFailedMessage,
-                                                  CopyFailedMessage, DestinationMessage}));
+        const QString cause = QStringLiteral("the backup drive is read-only");
+        QCOMPARE(f.messages.texts(),
+                 (QStringList{copyFailedMessage("c:\\Work\\a.txt", cause),
+                              copyFailedMessage("c:\\Work\\n.txt", cause),
+                              copyFailedMessage("c:\\Work\\z.txt", cause), DestinationMessage}));
     }
 
     // Something that is no folder stands where a folder of the destination belongs.
@@ -351,6 +366,87 @@ private slots:
         QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
     }
 
+    // What a run has found (a drive that answered, a folder found or made) it takes for
+    // granted while its copies succeed. A change after the first copy is reported exactly
+    // as when the run had looked again before every copy, and a run that can go on does.
+    void changesAfterTheFirstCopy_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("laterOnesCopied");
+        QTest::addRow("backup drive pulled out")
+            << "drive gone" << QStringList{DestinationMessage} << false;
+        QTest::addRow("backup folder removed") << "folder removed" << QStringList() << true;
+        QTest::addRow("a file where the backup folder was")
+            << "file for folder" << QStringList{DestinationMessage} << false;
+        QTest::addRow("source folder renamed")
+            << "source gone"
+            << QStringList{copyFailedMessage("c:\\Work\\b.txt", "the file no longer exists"),
+                           copyFailedMessage("c:\\Work\\c.txt", "the file no longer exists")}
+            << false;
+    }
+    void changesAfterTheFirstCopy() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, laterOnesCopied);
+        RunFixture f;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}, {"c.txt", true}});
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const QByteArray drive = host(f.path("d"));
+        const QByteArray away = host(f.path("d-away"));
+        f.window.afterEntry = [&](int done) {
+            if (done != 1)
+                return;
+            if (change == u"drive gone")
+                QCOMPARE(::rename(drive.constData(), away.constData()), 0);
+            if (change == u"folder removed" || change == u"file for folder")
+                QVERIFY(QDir(f.path("d/Bak")).removeRecursively());
+            if (change == u"file for folder")
+                f.writeFile("d/Bak", "a file in the way");
+            if (change == u"source gone")
+                QCOMPARE(::rename(host(f.path("c/Work")).constData(),
+                                  host(f.path("c/Gone")).constData()),
+                         0);
+        };
+
+        f.core.RunBackup();
+
+        if (change == u"drive gone")
+            QCOMPARE(::rename(away.constData(), drive.constData()), 0);
+        QCOMPARE(f.messages.texts(), messages);
+        const QStringList later{"c:\\Work\\b.txt", "c:\\Work\\c.txt"};
+        QCOMPARE(f.remaining(), laterOnesCopied ? QStringList() : later);
+        const bool firstKept = change == u"drive gone" || change == u"source gone";
+        QCOMPARE(f.readFile("d/Bak/a.txt.bck"), firstKept ? "a.txt" : "<missing>");
+        QCOMPARE(f.readFile("d/Bak/c.txt.bck"), laterOnesCopied ? "c.txt" : "<missing>");
+        QCOMPARE(leftoverCopies(f.snapshot()), QStringList());
+    }
+
+    // Names that differ only in case from the names on disk: a source text spelt otherwise
+    // finds its file, and a backup name that a folder takes in another case is no new name.
+    void namesSpeltInAnotherCase() {
+        RunFixture f;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
+        QVERIFY(QDir().mkpath(f.path("d/Bak/C.TXT.BCK")));
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"B.TXT", true}, {"c.txt", true}});
+        f.setPivots("c:\\Work", "d:\\Bak");
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage(
+                     "c:\\Work\\c.txt",
+                     "something that is not a file stands where the backup belongs")});
+        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\c.txt"});
+        QCOMPARE(f.readFile("d/Bak/B.TXT.bck"), QByteArray("b.txt"));
+        QCOMPARE(
+            QDir(f.path("d/Bak"))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase),
+            (QStringList{"a.txt.bck", "B.TXT.bck", "C.TXT.BCK"}));
+    }
+
     // A FIFO, a device and a folder where a file was selected. None is copied, the backup
     // in place is kept, and neither the FIFO nor the device is ever opened.
     void nonFilesGivenAsFiles_data() {
@@ -414,7 +510,8 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\thing"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage("c:\\Work\\thing", "it is not a file")});
     }
 
     // Source and target are one file, however the texts reach it: the file stays intact
@@ -467,7 +564,9 @@ private slots:
         QCOMPARE(hostFileBytes(QFile::decodeName(source)), QByteArray("precious"));
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\a.txt"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedMessage("c:\\Work\\a.txt",
+                                               "the file and its backup are the same file")});
     }
 
     // A full selection of 32,767 entries whose last copies fail because the backup drive
@@ -511,7 +610,10 @@ private slots:
         QVERIFY2(failed > 0 && copied > 32000, qPrintable(QStringLiteral("%1 copied").arg(copied)));
         QCOMPARE(f.remaining(), sources.mid(copied));
         QCOMPARE(f.core.state().SelectedCount, qint16(failed));
-        QCOMPARE(f.messages.texts(), QStringList(failed, CopyFailedMessage));
+        QStringList full;
+        for (const QString& source : sources.mid(copied))
+            full.append(copyFailedMessage(source, "the backup drive is full"));
+        QCOMPARE(f.messages.texts(), full);
         QCOMPARE(f.window.stepsStartingWith("NumBCKLbl").constLast(),
                  "NumBCKLbl " + NumberText(copied));
         for (qsizetype i = 0; i < copied; ++i) {

@@ -193,7 +193,8 @@ private slots:
         for (const QString& path : unreachable) {
             QVERIFY2(!m_files->FileLength(path), qPrintable(path));
             QVERIFY2(!m_files->FileAttributes(path), qPrintable(path));
-            QVERIFY2(!m_files->CopyFile(path, QStringLiteral("d:\\copy")), qPrintable(path));
+            QVERIFY2(!m_files->CopyFile(path, QStringLiteral("d:\\copy")).copied(),
+                     qPrintable(path));
         }
         QVERIFY(!exists("d/copy"));
     }
@@ -490,17 +491,26 @@ private slots:
     }
 
     void copyFileResolvesBothPaths() {
-        QVERIFY(
-            m_files->CopyFile(QStringLiteral("C:\\WORK\\A.TXT"), QStringLiteral("d:\\copy.txt")));
+        QVERIFY(m_files->CopyFile(QStringLiteral("C:\\WORK\\A.TXT"), QStringLiteral("d:\\copy.txt"))
+                    .copied());
         QCOMPARE(content("d/copy.txt"), QByteArray("hello"));
-        QVERIFY(
-            m_files->CopyFile(QStringLiteral("c:\\mix\\Abc"), QStringLiteral("d:\\\\COPY.txt")));
+        QVERIFY(m_files->CopyFile(QStringLiteral("c:\\mix\\Abc"), QStringLiteral("d:\\\\COPY.txt"))
+                    .copied());
         QCOMPARE(content("d/copy.txt"), QByteArray("upper"));
         QVERIFY(!exists("d/COPY.txt"));
-        QVERIFY(!m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"),
-                                   QStringLiteral("d:\\Nope\\copy.txt")));
-        QVERIFY(!m_files->CopyFile(QStringLiteral("c:\\Work"), QStringLiteral("d:\\w")));
-        QVERIFY(!m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("q:\\x")));
+        QCOMPARE(
+            m_files
+                ->CopyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("d:\\Nope\\copy.txt"))
+                .cause,
+            CopyCause::SystemError);
+        QCOMPARE(m_files->CopyFile(QStringLiteral("c:\\Work"), QStringLiteral("d:\\w")).cause,
+                 CopyCause::SourceNotFile);
+        QCOMPARE(
+            m_files->CopyFile(QStringLiteral("c:\\Work\\gone.txt"), QStringLiteral("d:\\w")).cause,
+            CopyCause::SourceGone);
+        QCOMPARE(
+            m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("q:\\x")).cause,
+            CopyCause::Unreachable);
     }
 
     // Names are found ignoring case without reading a folder for every copy into it; the
@@ -509,10 +519,13 @@ private slots:
         QVERIFY(makeFolder("d/Bak"));
         // A copy made through another spelling replaces the one copy, and a later copy
         // sees it at once.
-        QVERIFY(m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"),
-                                  QStringLiteral("d:\\Bak\\Copy.TXT")));
         QVERIFY(
-            m_files->CopyFile(QStringLiteral("c:\\Mix\\abc"), QStringLiteral("d:\\bak\\copy.txt")));
+            m_files
+                ->CopyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("d:\\Bak\\Copy.TXT"))
+                .copied());
+        QVERIFY(
+            m_files->CopyFile(QStringLiteral("c:\\Mix\\abc"), QStringLiteral("d:\\bak\\copy.txt"))
+                .copied());
         QCOMPARE(hostNames("d/Bak"), QStringList{"Copy.TXT"});
         QCOMPARE(content("d/Bak/Copy.TXT"), QByteArray("lower"));
 
@@ -532,8 +545,10 @@ private slots:
         // A name that another program adds between two copies is replaced by the second
         // one, not joined by a name that differs only in case.
         QVERIFY(makeFile("d/Bak/Third.txt", "third") && laterChange(3));
-        QVERIFY(m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"),
-                                  QStringLiteral("d:\\Bak\\THIRD.txt")));
+        QVERIFY(
+            m_files
+                ->CopyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("d:\\Bak\\THIRD.txt"))
+                .copied());
         QCOMPARE(hostNames("d/Bak"), (QStringList{"Copy.TXT", "Third.txt"}));
         QCOMPARE(content("d/Bak/Third.txt"), QByteArray("hello"));
 

@@ -198,6 +198,7 @@ private slots:
             {"a few MiB, 0755", 3 * MiB + 123, 0755, false},
             {"read-only source, 0400", 4096, 0400, false},
             {"no permission bits", 10, 0, false},
+            {"writable by all, 0666, which the umask narrows", 100, 0666, false},
             {"set-id and sticky bits, 07751", 77, 07751, false},
             {"replaces a longer target", 1000, 0644, true},
             {"replaces a target by an empty file", 0, 0600, true},
@@ -351,6 +352,44 @@ private slots:
 
         QCOMPARE(snapshotOf(target), before);
         QCOMPARE(entriesOf(target), inside);
+        QCOMPARE(temporaryLeftovers(dir.path()), QStringList());
+    }
+
+    // A caller that takes the target's name for free is told otherwise by the name: the
+    // target is then met like any existing one, either way of writing the copy.
+    void nameTakenAfterAllIsMetAsAnExistingTarget_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<CopyMethod>("method");
+        QTest::addColumn<CopyOutcome>("expected");
+        for (const auto& [method, way] : Methods) {
+            QTest::addRow("backup, %s", way) << "file" << method << CopyOutcome::Copied;
+            QTest::addRow("read-only backup, %s", way)
+                << "read-only file" << method << CopyOutcome::TargetReadOnly;
+            QTest::addRow("folder, %s", way)
+                << "folder" << method << CopyOutcome::TargetNotReplaceable;
+        }
+    }
+    void nameTakenAfterAllIsMetAsAnExistingTarget() {
+        QFETCH(QString, kind);
+        QFETCH(CopyMethod, method);
+        QFETCH(CopyOutcome, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("source"));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QVERIFY(writeFile(source, "new bytes", 0644));
+        if (kind == u"folder")
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("target")));
+        else
+            QVERIFY(writeFile(target, "old bytes", kind == u"file" ? 0644 : 0444, 2));
+        const Snapshot before = snapshotOf(target);
+
+        QCOMPARE(copyHostFile(host(source), host(target), method, TargetName::Free), expected);
+
+        if (expected == CopyOutcome::Copied)
+            QCOMPARE(readFile(target), QByteArray("new bytes"));
+        else
+            QCOMPARE(snapshotOf(target), before);
         QCOMPARE(temporaryLeftovers(dir.path()), QStringList());
     }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnwick {
+
+// Why a copy of a file was not made, in the terms a user acts on.
+enum class CopyCause {
+    None,              // the copy was made
+    SourceGone,        // the source no longer exists
+    SourceNotFile,     // the source is a folder, a FIFO, a device, ...
+    SourceUnreadable,  // the user may not read the source
+    SameFile,          // source and backup are one file
+    BackupReadOnly,    // the existing backup may not be written
+    BackupNotFile,     // something that is no file stands under the backup's name
+    DriveFull,         // no room or no more files on the backup drive
+    FileTooLarge,      // past the file size limit or what the backup drive holds in a file
+    DriveReadOnly,     // the backup drive is mounted read-only
+    FolderNotWritable, // the user may not write the backup's folder
+    Unreachable,       // a path names no ready drive or no place a file can have
+    SystemError,       // reading or writing failed otherwise; the system's error says how
+};
+
+// What one copy came to. The system's error number is kept for SystemError, whose text
+// is the system's own.
+struct CopyResult {
+    CopyCause cause = CopyCause::None;
+    int systemError = 0;
+
+    bool copied() const { return cause == CopyCause::None; }
+};
+
+// The cause of a failed copy in plain words, without a closing full stop.
+QString copyCauseText(const CopyResult& result);
+
+} // namespace tarnwick
