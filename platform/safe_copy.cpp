@@ -328,8 +328,10 @@ bool copyData(int in, int out) {
 
 // Gives the copy the permission bits and the access and change times of the source. A file
 // system that cannot hold the permission bits (FAT) refuses them; the copy is still kept.
+// Some FUSE drivers (fusefat) have no call for them at all and say ENOSYS.
 bool keepAttributes(int fd, const struct stat& source) {
-    if (::fchmod(fd, source.st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP)
+    if (::fchmod(fd, source.st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
         return false;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     return ::futimens(fd, times) == 0;
