@@ -155,12 +155,23 @@ public:
     int fd() const { return m_fd; }
 
     // Closes the file, since a failed close can mean lost data, and renames it over target.
-    // A second descriptor keeps the lock until the rename is done.
-    bool replace(const char* target) {
-        const FileDescriptor lock(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
-        if (::close(std::exchange(m_fd, -1)) != 0 || ::rename(m_path, target) != 0)
+    // A second descriptor keeps the lock until the rename is done. Some drivers stamp a
+    // renamed file with the time of the rename (fusefat): the source's times are put back,
+    // as well as the driver allows, since the complete copy already stands in its place.
+    bool replace(const char* target, const struct stat& source) {
+        const FileDescriptor held(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+        struct stat named;
+        if (::close(std::exchange(m_fd, -1)) != 0 || ::fstat(held.get(), &named) != 0 ||
+            ::rename(m_path, target) != 0)
             return false;
         m_onDisk = false;
+        struct stat renamed;
+        if (::fstat(held.get(), &renamed) == 0 &&
+            (renamed.st_mtim.tv_sec != named.st_mtim.tv_sec ||
+             renamed.st_mtim.tv_nsec != named.st_mtim.tv_nsec)) {
+            const struct timespec times[2] = {source.st_atim, source.st_mtim};
+            ::futimens(held.get(), times);
+        }
         return true;
     }
 
@@ -465,7 +476,7 @@ CopyOutcome copyHostFile(const QByteArray& source, const QByteArray& target, Cop
 
     TemporaryCopy copy;
     if (!copy.create(target) || !copyData(in.get(), copy.fd()) ||
-        !keepAttributes(copy.fd(), from) || !copy.replace(target.constData()))
+        !keepAttributes(copy.fd(), from) || !copy.replace(target.constData(), from))
         return CopyOutcome::Failed;
     return CopyOutcome::Copied;
 }
