@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth
+    # exFAT and FAT32 images that the copy and fault tests mount through FUSE
+    exfatprogs exfat-fuse dosfstools fusefat fuse3
     "$@"
 )
 
