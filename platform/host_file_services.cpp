@@ -315,10 +315,12 @@ HostFileServices::resolveFolder(const QString& path) const {
 
 bool HostFileServices::CopyFile(const QString& source, const QString& target) {
     const std::optional<ResolvedPath> from = resolve(source);
-    const std::optional<ResolvedPath> to = resolve(target);
+    std::optional<ResolvedPath> to = resolve(target);
     if (!from || !to || to->isDriveFolder())
         return false;
     const QByteArray folder = parentFolder(to->host);
+    if (to->exists && to->spelledLast.isNull())
+        spellAsOnDisk(*to, folder);
     // Only an indexed folder needs to be stamped, and looking up a new target has just done so.
     const bool indexed = m_names.isIndexed(folder);
     const std::optional<FolderNameIndex::Stamp> before = !indexed ? std::nullopt
@@ -330,6 +332,22 @@ bool HostFileServices::CopyFile(const QString& source, const QString& target) {
     if (indexed)
         m_names.recordAdded(folder, to->lastName(), before);
     return true;
+}
+
+void HostFileServices::spellAsOnDisk(ResolvedPath& resolved, const QByteArray& folder) const {
+    const QString name = resolved.lastName();
+    QString otherCase = name;
+    for (QChar& c : otherCase)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    struct stat info;
+    if (otherCase == name || lstat(childPath(folder, otherCase).constData(), &info) != 0)
+        return;
+    FolderNameIndex::Match match = m_names.lookUp(folder, name);
+    resolved.folderStamp = match.folder;
+    if (!match.name || match.several || *match.name == name)
+        return;
+    resolved.host = childPath(folder, *match.name);
+    resolved.spelledLast = std::move(*match.name);
 }
 
 bool HostFileServices::MakeFolder(const QString& name) {
