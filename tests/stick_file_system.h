@@ -175,3 +175,12 @@ private:
 };
 
 } // namespace tarnwick
+
+// Mounts a fresh stick of the format on mountPoint into a local variable, or skips the test
+// with the reason.
+#define TARNWICK_STICK_OR_SKIP(variable, format, mountPoint, mebibytes)                            \
+    QByteArray variable##Reason;                                                                   \
+    const std::unique_ptr<tarnwick::StickFileSystem> variable =                                    \
+        tarnwick::StickFileSystem::mount(format, mountPoint, mebibytes, &variable##Reason);        \
+    if (!variable)                                                                                 \
+        QSKIP(variable##Reason.constData());

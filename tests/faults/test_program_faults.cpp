@@ -226,16 +226,13 @@ private slots:
         QFETCH(StickFormat, format);
         BatchFixture f;
         QVERIFY(QDir().mkpath(f.path("d")));
-        QByteArray reason;
-        const std::unique_ptr<StickFileSystem> stick =
-            StickFileSystem::mount(format, f.path("d"), 40, &reason);
-        if (!stick)
-            QSKIP(reason.constData());
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
         const QByteArray newBytes = patternBytes(16 * MiB, 1);
         const QByteArray oldBytes = patternBytes(1 * MiB, 2);
         f.writeFile("c/Work/big.bin", newBytes);
         f.writeFile("d/Bak/big.bin.bck", oldBytes);
         ReadGate gate;
+        QByteArray reason;
         if (!gate.hold(f.path("c/Work/big.bin"), &reason))
             QSKIP(reason.constData());
         QProcess process;

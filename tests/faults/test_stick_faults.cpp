@@ -23,15 +23,6 @@ void addFormats() {
 
 } // namespace
 
-// Mounts a stick of the format on the fixture's drive d: into a local variable, or skips the
-// test with the reason.
-#define TARNWICK_STICK_OR_SKIP(variable, fixture, format, mebibytes)                               \
-    QByteArray variable##Reason;                                                                   \
-    const std::unique_ptr<StickFileSystem> variable =                                              \
-        StickFileSystem::mount(format, (fixture).path("d"), mebibytes, &variable##Reason);         \
-    if (!variable)                                                                                 \
-        QSKIP(variable##Reason.constData());
-
 class TestStickFaults : public QObject {
     Q_OBJECT
 
@@ -53,7 +44,7 @@ private slots:
         QFETCH(StickFormat, format);
         QFETCH(bool, overwrite);
         RunFixture f;
-        TARNWICK_STICK_OR_SKIP(stick, f, format, 40);
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
         f.writeFile("c/Work/a.txt", "A");
         f.writeFile("c/Work/b.txt", "B new");
         f.writeFile("c/Work/Sub/c.txt", "C");
@@ -83,7 +74,7 @@ private slots:
     void namesTheStickRefuses() {
         QFETCH(StickFormat, format);
         RunFixture f;
-        TARNWICK_STICK_OR_SKIP(stick, f, format, 40);
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
         f.writeFile("c/Work/ok.txt", "ok");
         f.writeFile("c/Work/what?.txt", "a question");
         f.writeFile("c/Work/a|b/x.txt", "in a piped folder");
@@ -108,7 +99,7 @@ private slots:
     void fullStickDuringAReplace() {
         QFETCH(StickFormat, format);
         RunFixture f;
-        TARNWICK_STICK_OR_SKIP(stick, f, format, 4);
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 4);
         f.writeFile("c/Work/big.bin", patternBytes(6 * MiB, 1));
         f.writeFile("c/Work/small.txt", "small");
         f.writeFile("d/Bak/big.bin.bck", patternBytes(100 * 1024, 2));
@@ -134,7 +125,7 @@ private slots:
     void stickPulledOutDuringTheRun() {
         QFETCH(StickFormat, format);
         RunFixture f;
-        TARNWICK_STICK_OR_SKIP(stick, f, format, 40);
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
         f.writeFile("c/Work/a.txt", "A");
         f.writeFile("c/Work/b.txt", "B new");
         f.writeFile("c/Work/Sub/c.txt", "C");

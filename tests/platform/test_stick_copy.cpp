@@ -109,7 +109,7 @@ private:
     std::unique_ptr<StickFileSystem> m_stick;
 };
 
-#define TARNWICK_STICK_OR_SKIP(folders)                                                            \
+#define TARNWICK_STICK_FOLDERS_OR_SKIP(folders)                                                    \
     if (!(folders).isMounted())                                                                    \
         QSKIP((folders).reason().constData());
 
@@ -152,7 +152,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, targetExists);
         const StickFolders folders(format, 40);
-        TARNWICK_STICK_OR_SKIP(folders);
+        TARNWICK_STICK_FOLDERS_OR_SKIP(folders);
         const QString source = folders.source(QStringLiteral("source"));
         const QString target = folders.stick(QStringLiteral("target.bck"));
         const QByteArray bytes = patternBytes(size, 7);
@@ -199,7 +199,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, mayBeTaken);
         const StickFolders folders(format, 40);
-        TARNWICK_STICK_OR_SKIP(folders);
+        TARNWICK_STICK_FOLDERS_OR_SKIP(folders);
         const QString source = folders.source(QStringLiteral("source"));
         QVERIFY(writeFile(source, "new bytes"));
         QVERIFY(writeFile(folders.stick(QStringLiteral("other.bck")), "another backup", 2));
@@ -233,7 +233,7 @@ private slots:
         QFETCH(StickFormat, format);
         QFETCH(bool, targetExists);
         const StickFolders folders(format, 4);
-        TARNWICK_STICK_OR_SKIP(folders);
+        TARNWICK_STICK_FOLDERS_OR_SKIP(folders);
         const QString source = folders.source(QStringLiteral("source"));
         const QString target = folders.stick(QStringLiteral("target.bck"));
         QVERIFY(writeFile(source, patternBytes(6 * MiB, 9)));
