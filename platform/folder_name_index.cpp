@@ -17,17 +17,20 @@ bool operator==(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Keeps, for each case-folded name, the host name that comes first in byte order.
-void keepFirst(QHash<QString, QByteArray>& names, const QString& text, const QByteArray& name) {
+} // namespace
+
+void FolderNameIndex::keepFirst(Folder& folder, const QString& text, const QByteArray& name) {
     const QString folded = text.toCaseFolded();
-    const auto entry = names.find(folded);
-    if (entry == names.end())
-        names.insert(folded, name);
-    else if (name < *entry)
+    const auto entry = folder.names.find(folded);
+    if (entry == folder.names.end()) {
+        folder.names.insert(folded, name);
+        return;
+    }
+    if (name != *entry)
+        folder.several.insert(folded);
+    if (name < *entry)
         *entry = name;
 }
-
-} // namespace
 
 bool FolderNameIndex::Stamp::operator==(const Stamp& other) const {
     return device == other.device && inode == other.inode && modified == other.modified &&
@@ -54,21 +57,22 @@ FolderNameIndex::Match FolderNameIndex::lookUp(const QByteArray& folder, const Q
             return {stamp, std::nullopt};
         }
         const auto closeDir = qScopeGuard([dir] { ::closedir(dir); });
-        Folder index{*stamp, {}};
+        Folder index{*stamp, {}, {}};
         while (const dirent* entry = ::readdir(dir)) {
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
                 continue;
             if (const std::optional<QString> text = pathTextName(entry->d_name))
-                keepFirst(index.names, *text, QByteArray(entry->d_name));
+                keepFirst(index, *text, QByteArray(entry->d_name));
         }
         if (m_folders.size() >= MaxFolders && !m_folders.contains(folder))
             m_folders.clear();
         indexed = m_folders.insert(folder, std::move(index));
     }
-    const auto found = indexed->names.constFind(name.toCaseFolded());
+    const QString folded = name.toCaseFolded();
+    const auto found = indexed->names.constFind(folded);
     if (found == indexed->names.cend())
         return {stamp, std::nullopt};
-    return {stamp, QFile::decodeName(*found)};
+    return {stamp, QFile::decodeName(*found), indexed->several.contains(folded)};
 }
 
 bool FolderNameIndex::mayHold(const QByteArray& folder, const QString& name) const {
@@ -86,7 +90,7 @@ void FolderNameIndex::recordAdded(const QByteArray& folder, const QString& name,
         m_folders.erase(indexed);
         return;
     }
-    keepFirst(indexed->names, name, QFile::encodeName(name));
+    keepFirst(*indexed, name, QFile::encodeName(name));
     indexed->stamp = *after;
 }
 

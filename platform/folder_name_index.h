@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -34,6 +35,7 @@ public:
     struct Match {
         std::optional<Stamp> folder;
         std::optional<QString> name;
+        bool several = false; // more names than that one match (a case-sensitive file system)
     };
     // The name on disk in folder that matches name ignoring case; of several, the first in
     // byte order.
@@ -58,7 +60,11 @@ private:
     struct Folder {
         Stamp stamp;
         QHash<QString, QByteArray> names; // case-folded text -> host name
+        QSet<QString> several;            // case-folded texts that more host names match
     };
+    // Keeps, for each case-folded name, the host name that comes first in byte order.
+    static void keepFirst(Folder& folder, const QString& text, const QByteArray& name);
+
     // Folders indexed at once at the most; a run works in few folders at a time.
     static constexpr qsizetype MaxFolders = 32;
 

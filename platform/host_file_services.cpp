@@ -352,12 +352,14 @@ HostFileServices::resolveFolder(const QString& path) const {
 
 CopyResult HostFileServices::CopyFile(const QString& source, const QString& target) {
     const std::optional<ResolvedPath> from = resolve(source);
-    const std::optional<ResolvedPath> to = resolve(target);
+    std::optional<ResolvedPath> to = resolve(target);
     if (!from || !to)
         return {CopyCause::Unreachable};
     if (to->isDriveFolder())
         return {CopyCause::BackupNotFile};
     const QByteArray folder = parentFolder(to->host);
+    if (to->exists && to->spelledLast.isNull())
+        spellAsOnDisk(*to, folder);
     // Only an indexed folder needs to be stamped, and looking up a new target has just done so.
     const bool indexed = m_names.isIndexed(folder);
     const std::optional<FolderNameIndex::Stamp> before = !indexed ? std::nullopt
@@ -418,6 +420,22 @@ CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString
         m_names.mayHold(parentFolder(*to), target.sliced(target.lastIndexOf(u'\\') + 1)))
         return CopyFile(source, target);
     return copyResultOf(copyHostFile(*from, *to, CopyMethod::Best, TargetName::Free));
+}
+
+void HostFileServices::spellAsOnDisk(ResolvedPath& resolved, const QByteArray& folder) const {
+    const QString name = resolved.lastName();
+    QString otherCase = name;
+    for (QChar& c : otherCase)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    struct stat info;
+    if (otherCase == name || lstat(childPath(folder, otherCase).constData(), &info) != 0)
+        return;
+    FolderNameIndex::Match match = m_names.lookUp(folder, name);
+    resolved.folderStamp = match.folder;
+    if (!match.name || match.several || *match.name == name)
+        return;
+    resolved.host = childPath(folder, *match.name);
+    resolved.spelledLast = std::move(*match.name);
 }
 
 bool HostFileServices::MakeFolder(const QString& name) {

@@ -81,6 +81,14 @@ private:
     // The entry a path text names, with its status; none when there is no such entry.
     std::optional<std::pair<ResolvedPath, struct stat>> entryStatus(const QString& path) const;
 
+    // On a file system that matches names without regard to case (FAT, exFAT), an existing
+    // entry found as spelt may stand on disk in another case: it is spelt as on disk, so
+    // that a copy replaces it under its own name, as Windows does, instead of renaming it
+    // (and exfat-fuse ends when a rename changes the case of a file that is open). The
+    // name spelt in the other case is looked up first, so that file systems that tell
+    // cases apart need not read the folder.
+    void spellAsOnDisk(ResolvedPath& resolved, const QByteArray& folder) const;
+
     // The on-disk spelling of name in a host folder: itself when it exists exactly, else
     // the first in byte order of the names that match it ignoring case.
     std::optional<QString> findEntry(const QByteArray& folder, const QString& name) const;

@@ -164,12 +164,23 @@ public:
     int fd() const { return m_fd; }
 
     // Closes the file, since a failed close can mean lost data, and renames it over target.
-    // A second descriptor keeps the lock until the rename is done.
-    bool replace(const char* target) {
-        const FileDescriptor lock(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
-        if (::close(std::exchange(m_fd, -1)) != 0 || ::rename(m_path, target) != 0)
+    // A second descriptor keeps the lock until the rename is done. Some drivers stamp a
+    // renamed file with the time of the rename (fusefat): the source's times are put back,
+    // as well as the driver allows, since the complete copy already stands in its place.
+    bool replace(const char* target, const struct stat& source) {
+        const FileDescriptor held(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+        struct stat named;
+        if (::close(std::exchange(m_fd, -1)) != 0 || ::fstat(held.get(), &named) != 0 ||
+            ::rename(m_path, target) != 0)
             return false;
         m_onDisk = false;
+        struct stat renamed;
+        if (::fstat(held.get(), &renamed) == 0 &&
+            (renamed.st_mtim.tv_sec != named.st_mtim.tv_sec ||
+             renamed.st_mtim.tv_nsec != named.st_mtim.tv_nsec)) {
+            const struct timespec times[2] = {source.st_atim, source.st_mtim};
+            ::futimens(held.get(), times);
+        }
         return true;
     }
 
@@ -366,12 +377,14 @@ enum class CreatedMode { Source, OwnerOnly };
 // Gives the copy the permission bits and the access and change times of the source. A file
 // made with the source's bits needs them set again only where the umask took some away or
 // the kernel may have dropped a set-id bit. A file system that cannot hold the permission
-// bits (FAT) refuses them; the copy is still kept.
+// bits (FAT) refuses them; the copy is still kept. Some FUSE drivers (fusefat) have no call
+// for them at all and say ENOSYS.
 bool keepAttributes(int fd, const struct stat& source, CreatedMode created) {
     const mode_t mode = source.st_mode & 07777;
     const bool modeKept =
         created == CreatedMode::Source && (mode & 07000) == 0 && (mode & processUmask()) == 0;
-    if (!modeKept && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP)
+    if (!modeKept && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
         return false;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     return ::futimens(fd, times) == 0;
@@ -517,7 +530,7 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
     TemporaryCopy copy;
     if (!copy.create(target) || !copyData(in.get(), copy.fd()) ||
         !keepAttributes(copy.fd(), from, CreatedMode::OwnerOnly) ||
-        !copy.replace(target.constData()))
+        !copy.replace(target.constData(), from))
         return failure(errno);
     return {CopyOutcome::Copied};
 }

@@ -9,6 +9,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth
     desktop-file-utils appstream
+    # exFAT and FAT32 images that the copy and fault tests mount through FUSE
+    exfatprogs exfat-fuse dosfstools fusefat fuse3
     "$@"
 )
 

@@ -31,6 +31,11 @@ const QString DestinationMessage =
                    "File Destination Directory writing/creating is unsuccessful.\r\n"
                    "This program CANNOT copy Folders and sub Folders, only files.\r\n"
                    "Check if Drives are working.");
+const QString KeptCopiesMessage =
+    QStringLiteral("At least one destination file exists and overwrite function \r\n"
+                   "is disabled. The affected files are not copied.\r\n"
+                   "Disable overwrite function to copy the files. Click on \"Yes\" \r\n"
+                   "under \"Overwrite Files?\" options.");
 
 // A window through which a test acts after an entry of a run, as another program or the
 // machine would while the run goes on.

@@ -3,6 +3,7 @@
 // the file size limit of its shell.
 
 #include "fault_fixture.h"
+#include "tests/stick_file_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@
 #include <unistd.h>
 
 using namespace tarnwick;
+
+Q_DECLARE_METATYPE(tarnwick::StickFormat)
 
 namespace {
 
@@ -223,6 +226,53 @@ private slots:
         else
             QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), oldBytes);
         QCOMPARE(leftoverCopies(snapshotTree(f.path("d"))), leftovers.mid(1));
+    }
+
+    // The same on a USB stick, whose file system has no nameless files: the copy is
+    // written to a temporary file, which the kill leaves beside the old backup. The next
+    // run that copies into that folder removes it.
+    void killedWhileCopyingOntoAStick_data() {
+        QTest::addColumn<StickFormat>("format");
+        QTest::newRow("exFAT") << StickFormat::ExFat;
+        QTest::newRow("FAT32") << StickFormat::Fat32;
+    }
+    void killedWhileCopyingOntoAStick() {
+        QFETCH(StickFormat, format);
+        BatchFixture f;
+        QVERIFY(QDir().mkpath(f.path("d")));
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
+        const QByteArray newBytes = patternBytes(16 * MiB, 1);
+        const QByteArray oldBytes = patternBytes(1 * MiB, 2);
+        f.writeFile("c/Work/big.bin", newBytes);
+        f.writeFile("d/Bak/big.bin.bck", oldBytes);
+        ReadGate gate;
+        QByteArray reason;
+        if (!gate.hold(f.path("c/Work/big.bin"), &reason))
+            QSKIP(reason.constData());
+        QProcess process;
+        f.start(process, {"big.bin"});
+        QVERIFY(process.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            process.kill();
+            gate.close();
+            process.waitForFinished();
+        });
+        QVERIFY2(gate.waitForReader(60000), "the copy never read its source");
+        process.kill();
+        gate.close();
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), oldBytes);
+        const QStringList left = leftoverCopies(snapshotTree(f.path("d")));
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(left.first().startsWith(u"Bak/"), qPrintable(left.first()));
+
+        const BatchResult next = f.run({"big.bin"});
+        QVERIFY(next.finished && !next.crashed);
+        QCOMPARE(next.exitCode, 0);
+        QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), newBytes);
+        QCOMPARE(leftoverCopies(snapshotTree(f.path("d"))), QStringList());
     }
 
     // Cleaning leftovers takes only files of that name that no running copy holds.

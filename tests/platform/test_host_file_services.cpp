@@ -513,6 +513,30 @@ private slots:
             CopyCause::Unreachable);
     }
 
+    // Where the file system tells cases apart and both spellings exist, a copy replaces
+    // the one spelt as given, never the other.
+    void copyReplacesTheExactNameBesideAnotherCase_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("small letters")
+            << "c:\\Mix\\abc" << QByteArray("c/Mix/abc") << QByteArray("c/Mix/ABC");
+        QTest::newRow("capitals") << "c:\\Mix\\ABC" << QByteArray("c/Mix/ABC")
+                                  << QByteArray("c/Mix/abc");
+    }
+    void copyReplacesTheExactNameBesideAnotherCase() {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, kept);
+        const QByteArray keptBytes = content(kept);
+
+        QVERIFY(m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"), target));
+
+        QCOMPARE(content(written), QByteArray("hello"));
+        QCOMPARE(content(kept), keptBytes);
+        QCOMPARE(hostNames("c/Mix").size(), 3);
+    }
+
     // Names are found ignoring case without reading a folder for every copy into it; the
     // folder's own changes and those of other programs are seen all the same.
     void caseBlindLookupsFollowChanges() {

@@ -1,0 +1,157 @@
+// Backup runs whose backup drive is a USB stick (exFAT, FAT32, mounted from an image
+// through FUSE): copies found under another case, names the stick refuses, a stick that
+// fills up during a replace and one pulled out during the run.
+
+#include "run_fixture.h"
+#include "tests/stick_file_system.h"
+
+using namespace tarnwick;
+
+Q_DECLARE_METATYPE(tarnwick::StickFormat)
+
+namespace {
+
+constexpr qsizetype MiB = 1024 * 1024;
+
+constexpr StickFormat Formats[] = {StickFormat::ExFat, StickFormat::Fat32};
+
+void addFormats() {
+    QTest::addColumn<StickFormat>("format");
+    for (const StickFormat format : Formats)
+        QTest::newRow(formatName(format)) << format;
+}
+
+} // namespace
+
+class TestStickFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    // New copies, and a backup spelt in capitals on the stick that is the backup of a
+    // source spelt in small letters: kept with overwriting off, replaced under its own
+    // name with overwriting on. (The folder is spelt as the pivot: the FUSE drivers keep
+    // what they read through one spelling of a path apart from what another one reaches,
+    // so a copy written through "Bak" may show old bytes through "BAK" for a moment.)
+    void backupsUnderAnotherCase_data() {
+        QTest::addColumn<StickFormat>("format");
+        QTest::addColumn<bool>("overwrite");
+        for (const StickFormat format : Formats) {
+            QTest::addRow("%s, overwriting off", formatName(format)) << format << false;
+            QTest::addRow("%s, overwriting on", formatName(format)) << format << true;
+        }
+    }
+    void backupsUnderAnotherCase() {
+        QFETCH(StickFormat, format);
+        QFETCH(bool, overwrite);
+        RunFixture f;
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
+        f.writeFile("c/Work/a.txt", "A");
+        f.writeFile("c/Work/b.txt", "B new");
+        f.writeFile("c/Work/Sub/c.txt", "C");
+        f.writeFile("d/Bak/B.TXT.BCK", "B old");
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}});
+        f.core.AddBrowsedFiles("c:\\Work\\Sub", {{"c.txt", true}});
+        f.core.SetOverwriteFiles(overwrite);
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const TreeSnapshot after = f.snapshot();
+        QMap<QByteArray, QByteArray> copies{{"d/Bak/a.txt.bck", bytesHash("A")},
+                                            {"d/Bak/Sub/c.txt.bck", bytesHash("C")}};
+        if (overwrite)
+            copies.insert("d/Bak/B.TXT.BCK", bytesHash("B new"));
+        QCOMPARE(unexpectedChanges(before, after, copies, "d/Bak/Sub"), QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), overwrite ? QStringList() : QStringList{"c:\\Work\\b.txt"});
+        QCOMPARE(f.messages.texts(), overwrite ? QStringList() : QStringList{KeptCopiesMessage});
+    }
+
+    // Names with characters that the stick refuses, for a file and for a folder: only
+    // that entry fails, with its message, and nothing else on the stick changes.
+    void namesTheStickRefuses_data() { addFormats(); }
+    void namesTheStickRefuses() {
+        QFETCH(StickFormat, format);
+        RunFixture f;
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
+        f.writeFile("c/Work/ok.txt", "ok");
+        f.writeFile("c/Work/what?.txt", "a question");
+        f.writeFile("c/Work/a|b/x.txt", "in a piped folder");
+        f.writeFile("d/Bak/other.txt.bck", "an unrelated backup");
+        f.core.AddBrowsedFiles("c:\\Work", {{"what?.txt", true}, {"ok.txt", true}});
+        f.core.AddBrowsedFiles("c:\\Work\\a|b", {{"x.txt", true}});
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const TreeSnapshot after = f.snapshot();
+        QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/ok.txt.bck", bytesHash("ok")}}),
+                 QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), (QStringList{"c:\\Work\\what?.txt", "c:\\Work\\a|b\\x.txt"}));
+        QCOMPARE(f.messages.texts(), (QStringList{CopyFailedMessage, DestinationMessage}));
+    }
+
+    // The stick fills up in the middle of replacing a backup.
+    void fullStickDuringAReplace_data() { addFormats(); }
+    void fullStickDuringAReplace() {
+        QFETCH(StickFormat, format);
+        RunFixture f;
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 4);
+        f.writeFile("c/Work/big.bin", patternBytes(6 * MiB, 1));
+        f.writeFile("c/Work/small.txt", "small");
+        f.writeFile("d/Bak/big.bin.bck", patternBytes(100 * 1024, 2));
+        f.core.AddBrowsedFiles("c:\\Work", {{"big.bin", true}, {"small.txt", true}});
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const TreeSnapshot after = f.snapshot();
+        QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/small.txt.bck", bytesHash("small")}}),
+                 QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
+        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+    }
+
+    // The stick is pulled out after the first entry of the run: what was copied before is
+    // whole on it, the backup due next is as it was, and the rest fails as a drive that is
+    // not ready.
+    void stickPulledOutDuringTheRun_data() { addFormats(); }
+    void stickPulledOutDuringTheRun() {
+        QFETCH(StickFormat, format);
+        RunFixture f;
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
+        f.writeFile("c/Work/a.txt", "A");
+        f.writeFile("c/Work/b.txt", "B new");
+        f.writeFile("c/Work/Sub/c.txt", "C");
+        f.writeFile("d/Bak/b.txt.bck", "B old");
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}});
+        f.core.AddBrowsedFiles("c:\\Work\\Sub", {{"c.txt", true}});
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", "d:\\Bak");
+        f.window.afterEntry = [&](int done) {
+            if (done == 1)
+                stick->pull();
+        };
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        QByteArray reason;
+        QVERIFY2(stick->remount(&reason), reason.constData());
+        const TreeSnapshot after = f.snapshot();
+        QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/a.txt.bck", bytesHash("A")}}),
+                 QStringList());
+        QCOMPARE(leftoverCopies(after), QStringList());
+        QCOMPARE(f.remaining(), (QStringList{"c:\\Work\\b.txt", "c:\\Work\\Sub\\c.txt"}));
+        QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStickFaults)
+#include "test_stick_faults.moc"
