@@ -20,6 +20,8 @@ QString copyCauseText(const CopyResult& result) {
         return QStringLiteral("the existing backup may not be written");
     case CopyCause::BackupNotFile:
         return QStringLiteral("something that is not a file stands where the backup belongs");
+    case CopyCause::NameRefused:
+        return QStringLiteral("the backup drive does not take a file of that name");
     case CopyCause::DriveFull:
         return QStringLiteral("the backup drive is full");
     case CopyCause::FileTooLarge:

@@ -13,6 +13,7 @@ enum class CopyCause {
     SameFile,          // source and backup are one file
     BackupReadOnly,    // the existing backup may not be written
     BackupNotFile,     // something that is no file stands under the backup's name
+    NameRefused,       // the backup drive takes no file of the backup's name (FAT, exFAT)
     DriveFull,         // no room or no more files on the backup drive
     FileTooLarge,      // past the file size limit or what the backup drive holds in a file
     DriveReadOnly,     // the backup drive is mounted read-only

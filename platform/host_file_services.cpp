@@ -165,6 +165,8 @@ CopyResult copyResultOf(const HostCopyResult& copy) {
         return {CopyCause::BackupReadOnly};
     case CopyOutcome::TargetNotReplaceable:
         return {CopyCause::BackupNotFile};
+    case CopyOutcome::NameRefused:
+        return {CopyCause::NameRefused};
     case CopyOutcome::Failed:
         break;
     }
@@ -178,6 +180,9 @@ CopyResult copyResultOf(const HostCopyResult& copy) {
         return {CopyCause::DriveReadOnly};
     case EACCES:
     case EPERM:
+        // Once the copy's file is made, its folder was writable: the refusal is the driver's.
+        if (copy.atWriting)
+            break;
         return {copy.atSource ? CopyCause::SourceUnreadable : CopyCause::FolderNotWritable};
     case ENOENT:
     case ENOTDIR:

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -60,6 +61,38 @@ HostCopyResult checkSource(const char* source) {
 
 HostCopyResult failure(int error) {
     return {CopyOutcome::Failed, error, false};
+}
+
+// Some drivers say no more than "not permitted" when the drive fills up under a copy
+// (fusefat); a drive that tells its size and has no free block left is full, whatever the
+// error said.
+HostCopyResult writingFailure(int error, int fd) {
+    struct statvfs space;
+    if (error != ENOSPC && error != EDQUOT && error != EFBIG && ::fstatvfs(fd, &space) == 0 &&
+        space.f_blocks != 0 && space.f_bavail == 0)
+        error = ENOSPC;
+    return {CopyOutcome::Failed, error, false, true};
+}
+
+// Whether a name holds what FAT and exFAT drives refuse in a file name: one of the
+// characters they reserve, or a dot or a blank at its end.
+bool hasNameThatFatRefuses(const QByteArray& name) {
+    if (name.endsWith('.') || name.endsWith(' '))
+        return true;
+    return std::any_of(name.cbegin(), name.cend(), [](char c) {
+        return (c > 0 && c < 0x20) || std::strchr("\\:*?\"<>|", c) != nullptr;
+    });
+}
+
+// A copy that is complete but cannot be given its name. Drivers of FAT and exFAT drives
+// refuse names they cannot hold in different words: invalid, not permitted, even "no such
+// file".
+HostCopyResult namingFailure(int error, const QByteArray& target) {
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    if (error == EINVAL || error == EILSEQ || error == ENAMETOOLONG ||
+        ((error == ENOENT || error == EPERM || error == EACCES) && hasNameThatFatRefuses(name)))
+        return {CopyOutcome::NameRefused, error, false};
+    return failure(error);
 }
 
 // A write past the file size limit of the process (ulimit -f) raises SIGXFSZ, which ends
@@ -528,10 +561,12 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
     }
 
     TemporaryCopy copy;
-    if (!copy.create(target) || !copyData(in.get(), copy.fd()) ||
-        !keepAttributes(copy.fd(), from, CreatedMode::OwnerOnly) ||
-        !copy.replace(target.constData(), from))
+    if (!copy.create(target))
         return failure(errno);
+    if (!copyData(in.get(), copy.fd()) || !keepAttributes(copy.fd(), from, CreatedMode::OwnerOnly))
+        return writingFailure(errno, copy.fd());
+    if (!copy.replace(target.constData(), from))
+        return namingFailure(errno, target);
     return {CopyOutcome::Copied};
 }
 

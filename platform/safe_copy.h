@@ -10,6 +10,7 @@ enum class CopyOutcome {
     SameFile,             // source and target are one file
     TargetReadOnly,       // an existing target without any write bit or not the user's to write
     TargetNotReplaceable, // an existing target that is not a regular file
+    NameRefused,          // the target's file system takes no file of that name (FAT, exFAT)
     Failed,               // reading or writing failed; the old target is untouched
 };
 
@@ -21,6 +22,7 @@ struct HostCopyResult {
     CopyOutcome outcome = CopyOutcome::Copied;
     int error = 0;
     bool atSource = false;
+    bool atWriting = false; // the copy's file was made; writing its bytes or times failed
 
     operator CopyOutcome() const { return outcome; }
 };

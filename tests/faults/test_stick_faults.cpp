@@ -91,7 +91,11 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), (QStringList{"c:\\Work\\what?.txt", "c:\\Work\\a|b\\x.txt"}));
-        QCOMPARE(f.messages.texts(), (QStringList{CopyFailedMessage, DestinationMessage}));
+        QCOMPARE(
+            f.messages.texts(),
+            (QStringList{copyFailedMessage("c:\\Work\\what?.txt",
+                                           "the backup drive does not take a file of that name"),
+                         DestinationMessage}));
     }
 
     // The stick fills up in the middle of replacing a backup.
@@ -115,7 +119,13 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailedMessage});
+        // fusefat tells neither its size nor that it is full, only that the write was not
+        // permitted.
+        const QString cause =
+            format == StickFormat::Fat32
+                ? QStringLiteral("reading or writing failed (%1)").arg(qt_error_string(EPERM))
+                : QStringLiteral("the backup drive is full");
+        QCOMPARE(f.messages.texts(), QStringList{copyFailedMessage("c:\\Work\\big.bin", cause)});
     }
 
     // The stick is pulled out after the first entry of the run: what was copied before is

@@ -530,7 +530,7 @@ private slots:
         QFETCH(QByteArray, kept);
         const QByteArray keptBytes = content(kept);
 
-        QVERIFY(m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"), target));
+        QVERIFY(m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"), target).copied());
 
         QCOMPARE(content(written), QByteArray("hello"));
         QCOMPARE(content(kept), keptBytes);

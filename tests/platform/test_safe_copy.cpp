@@ -42,6 +42,8 @@ char* toString(CopyOutcome outcome) {
         return qstrdup("TargetReadOnly");
     case CopyOutcome::TargetNotReplaceable:
         return qstrdup("TargetNotReplaceable");
+    case CopyOutcome::NameRefused:
+        return qstrdup("NameRefused");
     case CopyOutcome::Failed:
         return qstrdup("Failed");
     }

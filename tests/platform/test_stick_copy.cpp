@@ -214,7 +214,7 @@ private slots:
             QCOMPARE(treeChanges(before, after), QStringList{QStringLiteral("added ") + name});
             QCOMPARE(hostFileBytes(folders.stick(name)), QByteArray("new bytes"));
         } else {
-            QCOMPARE(outcome, CopyOutcome::Failed);
+            QCOMPARE(outcome, CopyOutcome::NameRefused);
             QCOMPARE(treeChanges(before, after), QStringList());
         }
     }
