@@ -384,38 +384,20 @@ bool copyData(int in, int out) {
     }
 }
 
-// The umask of the process, read without changing it where /proc tells it.
-mode_t processUmask() {
-    static const mode_t mask = [] {
-        if (FILE* status = std::fopen("/proc/self/status", "re")) {
-            char line[256];
-            unsigned value = 0;
-            bool found = false;
-            while (!found && std::fgets(line, sizeof line, status))
-                found = std::sscanf(line, "Umask: %o", &value) == 1;
-            std::fclose(status);
-            if (found)
-                return mode_t(value);
-        }
-        const mode_t current = ::umask(022);
-        ::umask(current);
-        return current;
-    }();
-    return mask;
-}
-
 // How a copy is made: with the source's permission bits, or with the owner's alone.
 enum class CreatedMode { Source, OwnerOnly };
 
 // Gives the copy the permission bits and the access and change times of the source. A file
-// made with the source's bits needs them set again only where the umask took some away or
-// the kernel may have dropped a set-id bit. A file system that cannot hold the permission
+// made with the source's bits needs them set again only where it did not get them all: the
+// umask, or a folder's default access list, which takes the umask's place, narrowed them,
+// or the kernel dropped a set-id bit. A file system that cannot hold the permission
 // bits (FAT) refuses them; the copy is still kept. Some FUSE drivers (fusefat) have no call
 // for them at all and say ENOSYS.
 bool keepAttributes(int fd, const struct stat& source, CreatedMode created) {
     const mode_t mode = source.st_mode & 07777;
+    struct stat made;
     const bool modeKept =
-        created == CreatedMode::Source && (mode & 07000) == 0 && (mode & processUmask()) == 0;
+        created == CreatedMode::Source && ::fstat(fd, &made) == 0 && (made.st_mode & 07777) == mode;
     if (!modeKept && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP &&
         errno != ENOSYS)
         return false;

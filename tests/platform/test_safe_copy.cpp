@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -246,6 +247,40 @@ private slots:
         QCOMPARE(readFile(target), bytes);
         QCOMPARE(readFile(source), bytes);
         QCOMPARE(temporaryLeftovers(targetFolder), QStringList());
+    }
+
+    // A folder's default access list takes the umask's place for the files made in it: the
+    // copy gets the source's permission bits all the same.
+    void copyKeepsModeInAFolderWithADefaultAccessList_data() {
+        QTest::addColumn<CopyMethod>("method");
+        for (const auto& [method, way] : Methods)
+            QTest::addRow("%s", way) << method;
+    }
+    void copyKeepsModeInAFolderWithADefaultAccessList() {
+        QFETCH(CopyMethod, method);
+        const CopyFolders folders(false);
+        QVERIFY(folders.isValid());
+        // The list "owner rwx, group none, others none", in the kernel's own form.
+        struct Entry {
+            quint16 tag, permissions;
+            quint32 id;
+        };
+        struct {
+            quint32 version = 2;
+            Entry entries[3] = {{0x01, 7, ~0u}, {0x04, 0, ~0u}, {0x20, 0, ~0u}};
+        } const ownerOnly;
+        if (::setxattr(host(folders.targetFolder()).constData(), "system.posix_acl_default",
+                       &ownerOnly, sizeof ownerOnly, 0) != 0)
+            QSKIP(qPrintable(QStringLiteral("no access lists here: ") +
+                             QString::fromLocal8Bit(std::strerror(errno))));
+        QVERIFY(writeFile(folders.source(), "shared", 0644));
+
+        QCOMPARE(copyHostFile(host(folders.source()), host(folders.target()), method),
+                 CopyOutcome::Copied);
+
+        struct stat copy;
+        QCOMPARE(::stat(host(folders.target()).constData(), &copy), 0);
+        QCOMPARE(copy.st_mode & 07777, mode_t(0644));
     }
 
     // A file of the kernel's own file systems claims a size of 0 yet holds text.
