@@ -20,6 +20,7 @@ namespace tarnwick {
 
 // The file systems of USB sticks and memory cards.
 enum class StickFormat { ExFat, Fat32 };
+inline constexpr StickFormat StickFormats[] = {StickFormat::ExFat, StickFormat::Fat32};
 
 inline const char* formatName(StickFormat format) {
     return format == StickFormat::ExFat ? "exFAT" : "FAT32";

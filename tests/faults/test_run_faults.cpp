@@ -5,6 +5,7 @@
 
 #include "core/path_text_rules.h"
 #include "run_fixture.h"
+#include "tests/stick_file_system.h"
 
 #include <QScopeGuard>
 
@@ -53,17 +54,32 @@ class TestRunFaults : public QObject {
     Q_OBJECT
 
 private slots:
-    // The backup drive fills up in the middle of a large copy.
+    // The backup drive fills up in the middle of a large copy: a tmpfs, and sticks formatted
+    // exFAT and FAT32.
     void diskFullMidwayKeepsTheBackup_data() {
+        QTest::addColumn<QString>("drive");
         QTest::addColumn<bool>("backupExists");
-        QTest::addRow("over an existing backup") << true;
-        QTest::addRow("no backup yet") << false;
+        QTest::addRow("over an existing backup") << "tmpfs" << true;
+        QTest::addRow("no backup yet") << "tmpfs" << false;
+        for (const StickFormat format : StickFormats)
+            QTest::addRow("%s stick, over an existing backup", formatName(format))
+                << QString::fromLatin1(formatName(format)) << true;
     }
     void diskFullMidwayKeepsTheBackup() {
+        QFETCH(QString, drive);
         QFETCH(bool, backupExists);
         RunFixture f;
-        TARNWICK_MOUNT_OR_SKIP(full, tmpfs, f.path("d"), "size=1m");
-        f.writeFile("c/Work/big.bin", patternBytes(3 * MiB, 1));
+        QByteArray reason;
+        std::shared_ptr<void> mounted;
+        if (drive == u"tmpfs")
+            mounted = ScopedMount::tmpfs(f.path("d"), "size=1m", &reason);
+        else
+            mounted =
+                StickFileSystem::mount(drive == u"exFAT" ? StickFormat::ExFat : StickFormat::Fat32,
+                                       f.path("d"), 4, &reason);
+        if (!mounted)
+            QSKIP(reason.constData());
+        f.writeFile("c/Work/big.bin", patternBytes(6 * MiB, 1));
         f.writeFile("c/Work/small.txt", "small");
         f.writeFile("d/Bak/other.txt.bck", "an unrelated backup");
         if (backupExists)
@@ -80,8 +96,13 @@ private slots:
                  QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
-        QCOMPARE(f.messages.texts(),
-                 QStringList{copyFailedMessage("c:\\Work\\big.bin", "the backup drive is full")});
+        // fusefat tells neither its size nor that it is full, only that the write was not
+        // permitted.
+        const QString cause =
+            drive == u"FAT32"
+                ? QStringLiteral("reading or writing failed (%1)").arg(qt_error_string(EPERM))
+                : QStringLiteral("the backup drive is full");
+        QCOMPARE(f.messages.texts(), QStringList{copyFailedMessage("c:\\Work\\big.bin", cause)});
         QCOMPARE(f.core.state().DList, QStringList{"d:\\Bak\\small.txt.bck"});
     }
 

@@ -13,11 +13,9 @@ namespace {
 
 constexpr qsizetype MiB = 1024 * 1024;
 
-constexpr StickFormat Formats[] = {StickFormat::ExFat, StickFormat::Fat32};
-
 void addFormats() {
     QTest::addColumn<StickFormat>("format");
-    for (const StickFormat format : Formats)
+    for (const StickFormat format : StickFormats)
         QTest::newRow(formatName(format)) << format;
 }
 
@@ -35,7 +33,7 @@ private slots:
     void backupsUnderAnotherCase_data() {
         QTest::addColumn<StickFormat>("format");
         QTest::addColumn<bool>("overwrite");
-        for (const StickFormat format : Formats) {
+        for (const StickFormat format : StickFormats) {
             QTest::addRow("%s, overwriting off", formatName(format)) << format << false;
             QTest::addRow("%s, overwriting on", formatName(format)) << format << true;
         }
@@ -96,36 +94,6 @@ private slots:
             (QStringList{copyFailedMessage("c:\\Work\\what?.txt",
                                            "the backup drive does not take a file of that name"),
                          DestinationMessage}));
-    }
-
-    // The stick fills up in the middle of replacing a backup.
-    void fullStickDuringAReplace_data() { addFormats(); }
-    void fullStickDuringAReplace() {
-        QFETCH(StickFormat, format);
-        RunFixture f;
-        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 4);
-        f.writeFile("c/Work/big.bin", patternBytes(6 * MiB, 1));
-        f.writeFile("c/Work/small.txt", "small");
-        f.writeFile("d/Bak/big.bin.bck", patternBytes(100 * 1024, 2));
-        f.core.AddBrowsedFiles("c:\\Work", {{"big.bin", true}, {"small.txt", true}});
-        f.core.SetOverwriteFiles(true);
-        f.setPivots("c:\\Work", "d:\\Bak");
-        const TreeSnapshot before = f.snapshot();
-
-        f.core.RunBackup();
-
-        const TreeSnapshot after = f.snapshot();
-        QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/small.txt.bck", bytesHash("small")}}),
-                 QStringList());
-        QCOMPARE(leftoverCopies(after), QStringList());
-        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\big.bin"});
-        // fusefat tells neither its size nor that it is full, only that the write was not
-        // permitted.
-        const QString cause =
-            format == StickFormat::Fat32
-                ? QStringLiteral("reading or writing failed (%1)").arg(qt_error_string(EPERM))
-                : QStringLiteral("the backup drive is full");
-        QCOMPARE(f.messages.texts(), QStringList{copyFailedMessage("c:\\Work\\big.bin", cause)});
     }
 
     // The stick is pulled out after the first entry of the run: what was copied before is

@@ -30,8 +30,6 @@ constexpr qsizetype MiB = 1024 * 1024;
 // driver uses them).
 constexpr qint64 CoarsestTimeStep = 2'000'000'000;
 
-constexpr StickFormat Formats[] = {StickFormat::ExFat, StickFormat::Fat32};
-
 QByteArray host(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -140,7 +138,7 @@ private slots:
             {"replaces a copy by an empty file", 0, 0600, true},
             {"replaces a copy by a few MiB", 3 * MiB + 1, 0444, true},
         };
-        for (const StickFormat format : Formats) {
+        for (const StickFormat format : StickFormats) {
             for (const Row& r : rows)
                 QTest::addRow("%s, %s", formatName(format), r.name)
                     << format << r.size << r.mode << r.targetExists;
@@ -184,7 +182,7 @@ private slots:
         QTest::addColumn<StickFormat>("format");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("mayBeTaken");
-        for (const StickFormat format : Formats) {
+        for (const StickFormat format : StickFormats) {
             for (const char* name : {"a:b", "a?b", "a*b", "a\"b", "a<b", "a>b", "a|b"})
                 QTest::addRow("%s, %s", formatName(format), name)
                     << format << QString::fromLatin1(name) << false;
@@ -224,7 +222,7 @@ private slots:
     void fullStickMidway_data() {
         QTest::addColumn<StickFormat>("format");
         QTest::addColumn<bool>("targetExists");
-        for (const StickFormat format : Formats) {
+        for (const StickFormat format : StickFormats) {
             QTest::addRow("%s, over a copy", formatName(format)) << format << true;
             QTest::addRow("%s, no copy yet", formatName(format)) << format << false;
         }
