@@ -11,8 +11,6 @@ Q_DECLARE_METATYPE(tarnwick::StickFormat)
 
 namespace {
 
-constexpr qsizetype MiB = 1024 * 1024;
-
 void addFormats() {
     QTest::addColumn<StickFormat>("format");
     for (const StickFormat format : StickFormats)
