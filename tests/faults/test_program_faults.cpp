@@ -157,6 +157,31 @@ void becomeNobody() {
         ::_exit(CannotDropRights);
 }
 
+// Starts the program on names of c:\Work, holds it while it reads the file (a path in the
+// fixture), runs whileHeld and kills it there. Leaves a reason where the kernel here cannot
+// hold a reader.
+void killWhileReading(BatchFixture& f, const QStringList& names, const QString& file,
+                      QByteArray* cannotHold, const std::function<void()>& whileHeld = {}) {
+    ReadGate gate;
+    if (!gate.hold(f.path(file), cannotHold))
+        return;
+    QProcess process;
+    f.start(process, names);
+    QVERIFY(process.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        process.kill();
+        gate.close();
+        process.waitForFinished();
+    });
+    QVERIFY2(gate.waitForReader(60000), "the copy never read its source");
+    if (whileHeld)
+        whileHeld();
+    process.kill();
+    gate.close();
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+}
+
 } // namespace
 
 class TestProgramFaults : public QObject {
@@ -191,24 +216,15 @@ private slots:
         if (!holdsNamelessFiles(QFile::encodeName(f.path("d/Bak"))))
             QSKIP("the file system here has no nameless files; copies go through temporary files");
 
-        ReadGate gate;
-        QByteArray reason;
-        if (!gate.hold(f.path("c/Work/big.bin"), &reason))
-            QSKIP(reason.constData());
-        QProcess process;
-        f.start(process, {"big.bin"});
-        QVERIFY(process.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            process.kill();
-            gate.close();
-            process.waitForFinished();
+        QStringList during;
+        QByteArray cannotHold;
+        killWhileReading(f, {"big.bin"}, "c/Work/big.bin", &cannotHold, [&] {
+            during = QDir(f.path("d/Bak")).entryList(QDir::Files | QDir::Hidden);
         });
-        QVERIFY2(gate.waitForReader(60000), "the copy never read its source");
-        const QStringList during = QDir(f.path("d/Bak")).entryList(QDir::Files | QDir::Hidden);
-        process.kill();
-        gate.close();
-        QVERIFY(process.waitForFinished());
-        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        if (!cannotHold.isEmpty())
+            QSKIP(cannotHold.constData());
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(during, oldBackup ? QStringList{"big.bin.bck"} : QStringList());
         QCOMPARE(QDir(f.path("d/Bak")).entryList(QDir::Files | QDir::Hidden), during);
@@ -245,23 +261,12 @@ private slots:
         const QByteArray oldBytes = patternBytes(1 * MiB, 2);
         f.writeFile("c/Work/big.bin", newBytes);
         f.writeFile("d/Bak/big.bin.bck", oldBytes);
-        ReadGate gate;
-        QByteArray reason;
-        if (!gate.hold(f.path("c/Work/big.bin"), &reason))
-            QSKIP(reason.constData());
-        QProcess process;
-        f.start(process, {"big.bin"});
-        QVERIFY(process.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            process.kill();
-            gate.close();
-            process.waitForFinished();
-        });
-        QVERIFY2(gate.waitForReader(60000), "the copy never read its source");
-        process.kill();
-        gate.close();
-        QVERIFY(process.waitForFinished());
-        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QByteArray cannotHold;
+        killWhileReading(f, {"big.bin"}, "c/Work/big.bin", &cannotHold);
+        if (!cannotHold.isEmpty())
+            QSKIP(cannotHold.constData());
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(hostFileBytes(f.path("d/Bak/big.bin.bck")), oldBytes);
         const QStringList left = leftoverCopies(snapshotTree(f.path("d")));
