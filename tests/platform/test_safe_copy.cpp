@@ -177,6 +177,13 @@ CopyOutcome copyWithoutWaiting(const QByteArray& source, const QByteArray& targe
     return copy.get();
 }
 
+// One row for each way of copying.
+void addMethodRows() {
+    QTest::addColumn<CopyMethod>("method");
+    for (const auto& [method, way] : Methods)
+        QTest::addRow("%s", way) << method;
+}
+
 } // namespace
 
 class TestSafeCopy : public QObject {
@@ -251,11 +258,7 @@ private slots:
 
     // A folder's default access list takes the umask's place for the files made in it: the
     // copy gets the source's permission bits all the same.
-    void copyKeepsModeInAFolderWithADefaultAccessList_data() {
-        QTest::addColumn<CopyMethod>("method");
-        for (const auto& [method, way] : Methods)
-            QTest::addRow("%s", way) << method;
-    }
+    void copyKeepsModeInAFolderWithADefaultAccessList_data() { addMethodRows(); }
     void copyKeepsModeInAFolderWithADefaultAccessList() {
         QFETCH(CopyMethod, method);
         const CopyFolders folders(false);
@@ -656,11 +659,7 @@ private slots:
         QVERIFY(!holdsNamelessFiles(QByteArray()));
     }
 
-    void cleaningNeverTakesARunningCopy_data() {
-        QTest::addColumn<CopyMethod>("method");
-        for (const auto& [method, way] : Methods)
-            QTest::addRow("%s", way) << method;
-    }
+    void cleaningNeverTakesARunningCopy_data() { addMethodRows(); }
     void cleaningNeverTakesARunningCopy() {
         QFETCH(CopyMethod, method);
         QTemporaryDir dir;
