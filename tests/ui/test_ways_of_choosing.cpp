@@ -71,6 +71,13 @@ void pickItem(QComboBox* box, int row, const QString& way) {
         for (int i = 0; i < row; ++i)
             QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
+    } else if (way == u"accessible press") {
+        // The box's own action opens its list, where the item is taken with the Enter key.
+        runAccessibleAction(box, QAccessibleActionInterface::pressAction());
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        list->setCurrentIndex(list->model()->index(row, 0));
+        QTest::keyClick(list, Qt::Key_Return);
     } else if (way == u"arrow keys") {
         box->setFocus();
         const int steps = row - box->currentIndex();
@@ -101,7 +108,7 @@ class TestWaysOfChoosing : public QObject {
         return {"mouse", "space bar", "arrow key", "accessible toggle", "program"};
     }
     static QStringList pickWays() {
-        return {"mouse in the list", "keys in the list", "arrow keys", "typing",
+        return {"mouse in the list", "keys in the list", "accessible press", "arrow keys", "typing",
                 "accessible item",   "program"};
     }
 
@@ -246,7 +253,8 @@ private slots:
         }
     }
 
-    // "No" chosen through the accessibility interface: the run appends no extension.
+    // "No" chosen and "Start" pressed through the accessibility interface: the run appends
+    // no extension.
     void runFollowsAnAccessibleChoice() {
         Program p;
         toOptionsPhase(p);
@@ -255,9 +263,9 @@ private slots:
         click(p.c().PPSCmd);
         goTo(p, QStringLiteral("d:\\Bak"));
         click(p.c().PPBCmd);
-        click(p.c().StartCmd);
-        QCOMPARE(QDir(p.hostPath(QStringLiteral("d:\\Bak"))).entryList(QDir::Files),
-                 QStringList{"a.txt"});
+        runAccessibleAction(p.c().StartCmd, QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(QDir(p.hostPath(QStringLiteral("d:\\Bak"))).entryList(QDir::Files),
+                     QStringList{"a.txt"});
     }
 
     // The extension box: every way of picking sets the extension, also the item still shown
