@@ -15,6 +15,7 @@
 #include "platform/file_drop_list_view.h"
 #include "platform/file_list_box.h"
 #include "platform/host_file_services.h"
+#include "platform/option_button.h"
 #include "platform/recording_message_service.h"
 #include "ui/copied_details_form.h"
 #include "ui/main_form.h"
