@@ -103,8 +103,10 @@ DriveTable::DriveTable(QList<Drive> drives)
     }
     std::sort(m_drives.begin(), m_drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
-    for (const Drive& drive : std::as_const(m_drives))
-        m_readyProbes.append(QFile::encodeName(drive.hostFolder) + "/.");
+    for (const Drive& drive : std::as_const(m_drives)) {
+        const QByteArray folder = QFile::encodeName(drive.hostFolder);
+        m_hostFolders.append({folder, folder + "/."});
+    }
 }
 
 DriveTable DriveTable::fromEnvironment(QString* warning) {
@@ -187,15 +189,16 @@ std::optional<QString> DriveTable::hostFolder(QChar letter) const {
     return std::nullopt;
 }
 
-bool DriveTable::isReady(QChar letter) const {
+const QByteArray* DriveTable::readyHostFolder(QChar letter) const {
     const QChar wanted = letter.toLower();
     const auto drive = std::find_if(m_drives.cbegin(), m_drives.cend(),
                                     [&](const Drive& d) { return d.letter == wanted; });
     if (drive == m_drives.cend())
-        return false;
+        return nullptr;
     // "folder/." can be reached only when folder is a folder that may be searched, so one
     // call tells whether it exists, is a folder, and may be read and searched.
-    return access(m_readyProbes.at(drive - m_drives.cbegin()).constData(), R_OK | X_OK) == 0;
+    const HostFolder& host = m_hostFolders.at(drive - m_drives.cbegin());
+    return access(host.readyProbe.constData(), R_OK | X_OK) == 0 ? &host.folder : nullptr;
 }
 
 std::optional<QString> DriveTable::pathTextForHostPath(const QString& hostPath) const {

@@ -38,7 +38,10 @@ public:
     const QList<Drive>& drives() const { return m_drives; }
     std::optional<QString> hostFolder(QChar letter) const;
     // A drive is ready when its host folder exists and can be read.
-    bool isReady(QChar letter) const;
+    bool isReady(QChar letter) const { return readyHostFolder(letter) != nullptr; }
+    // The host folder of a ready drive, encoded as host paths are; none when the drive is
+    // missing or not ready.
+    const QByteArray* readyHostFolder(QChar letter) const;
     // The path text of a host path below one of the drives; the drive whose folder is the
     // longest match wins. No text for a path outside every drive or one that cannot be
     // written as a path text.
@@ -46,8 +49,13 @@ public:
 
 private:
     QList<Drive> m_drives;
-    // For each drive, in the same order: its host folder with "/." appended, encoded once.
-    QList<QByteArray> m_readyProbes;
+    // For each drive, in the same order: its host folder encoded once, and the same with
+    // "/." appended, which tells whether the drive is ready.
+    struct HostFolder {
+        QByteArray folder;
+        QByteArray readyProbe;
+    };
+    QList<HostFolder> m_hostFolders;
 };
 
 } // namespace tarnwick

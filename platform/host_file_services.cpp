@@ -216,17 +216,7 @@ QString HostFileServices::ResolvedPath::lastName() const {
 }
 
 HostFileServices::HostFileServices(DriveTable table)
-    : m_table(std::move(table)) {
-    for (const Drive& drive : m_table.drives())
-        m_hostFolders.insert(drive.letter, QFile::encodeName(drive.hostFolder));
-}
-
-const QByteArray* HostFileServices::readyDrive(QChar letter) const {
-    if (!m_table.isReady(letter))
-        return nullptr;
-    const auto folder = m_hostFolders.constFind(letter.toLower());
-    return folder == m_hostFolders.cend() ? nullptr : &*folder;
-}
+    : m_table(std::move(table)) {}
 
 std::optional<HostFileServices::ResolvedPath> HostFileServices::resolve(const QString& path,
                                                                         Lookup lookup) const {
@@ -239,7 +229,7 @@ std::optional<HostFileServices::ResolvedPath> HostFileServices::resolve(const QS
         drive = path[0].toLower();
         rest = rest.mid(2);
     }
-    const QByteArray* hostFolder = readyDrive(drive);
+    const QByteArray* hostFolder = m_table.readyHostFolder(drive);
     if (!hostFolder)
         return std::nullopt;
     const QByteArray& driveFolder = *hostFolder;
@@ -457,7 +447,7 @@ bool HostFileServices::MakeFolder(const QString& name) {
 }
 
 bool HostFileServices::ChangeDrive(const QString& text) {
-    if (text.isEmpty() || !isAsciiLetter(text[0]) || !readyDrive(text[0]))
+    if (text.isEmpty() || !isAsciiLetter(text[0]) || !m_table.isReady(text[0]))
         return false;
     m_currentDrive = text[0].toLower();
     return true;
@@ -468,7 +458,7 @@ bool HostFileServices::ChangeFolder(const QString& path) {
     // the current drive as it is. A drive's root is entered for every destination of a
     // backup run, so it needs no more than the drive's readiness.
     if (path.size() == 3 && path[1] == u':' && isAsciiLetter(path[0]) && isSeparator(path[2])) {
-        if (!readyDrive(path[0]))
+        if (!m_table.isReady(path[0]))
             return false;
         m_currentFolders.insert(path[0].toLower(), QStringList());
         return true;

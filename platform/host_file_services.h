@@ -98,11 +98,7 @@ private:
     // texts that need the careful way: another name than a plain one, a path that climbs.
     std::optional<QByteArray> foundEntry(const QString& path);
 
-    // The host folder of a drive, encoded once, when the drive is ready; else none.
-    const QByteArray* readyDrive(QChar letter) const;
-
     DriveTable m_table;
-    QHash<QChar, QByteArray> m_hostFolders; // by lower-case letter, encoded once
     mutable FolderNameIndex m_names;
     QChar m_currentDrive = u'c';
     QHash<QChar, QStringList> m_currentFolders; // names below each drive's folder

@@ -63,17 +63,6 @@ HostCopyResult failure(int error) {
     return {CopyOutcome::Failed, error, false};
 }
 
-// Some drivers say no more than "not permitted" when the drive fills up under a copy
-// (fusefat); a drive that tells its size and has no free block left is full, whatever the
-// error said.
-HostCopyResult writingFailure(int error, int fd) {
-    struct statvfs space;
-    if (error != ENOSPC && error != EDQUOT && error != EFBIG && ::fstatvfs(fd, &space) == 0 &&
-        space.f_blocks != 0 && space.f_bavail == 0)
-        error = ENOSPC;
-    return {CopyOutcome::Failed, error, false, true};
-}
-
 // Whether a name holds what FAT and exFAT drives refuse in a file name: one of the
 // characters they reserve, or a dot or a blank at its end.
 bool hasNameThatFatRefuses(const QByteArray& name) {
@@ -84,14 +73,36 @@ bool hasNameThatFatRefuses(const QByteArray& name) {
     });
 }
 
-// A copy that is complete but cannot be given its name. Drivers of FAT and exFAT drives
-// refuse names they cannot hold in different words: invalid, not permitted, even "no such
-// file".
-HostCopyResult namingFailure(int error, const QByteArray& target) {
-    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
-    if (error == EINVAL || error == EILSEQ || error == ENAMETOOLONG ||
-        ((error == ENOENT || error == EPERM || error == EACCES) && hasNameThatFatRefuses(name)))
-        return {CopyOutcome::NameRefused, error, false};
+// The step of a copy that failed, which tells what the system's error means: making the
+// copy's file in the target's folder, writing its bytes, times and bits, or giving it the
+// target's name.
+enum class CopyStep { Creating, Writing, Naming };
+
+HostCopyResult failureAt(CopyStep step, int error, const QByteArray& target) {
+    switch (step) {
+    case CopyStep::Creating:
+        break;
+    case CopyStep::Writing: {
+        // Some drivers say no more than "not permitted" when the drive fills up under a
+        // copy (fusefat); a drive that tells its size and has no free block left is full,
+        // whatever the error said.
+        struct statvfs space;
+        if (error != ENOSPC && error != EDQUOT && error != EFBIG &&
+            ::statvfs(parentFolder(target).constData(), &space) == 0 && space.f_blocks != 0 &&
+            space.f_bavail == 0)
+            error = ENOSPC;
+        return {CopyOutcome::Failed, error, false, true};
+    }
+    case CopyStep::Naming: {
+        // Drivers of FAT and exFAT drives refuse names they cannot hold in different words:
+        // invalid, not permitted, even "no such file".
+        const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+        if (error == EINVAL || error == EILSEQ || error == ENAMETOOLONG ||
+            ((error == ENOENT || error == EPERM || error == EACCES) && hasNameThatFatRefuses(name)))
+            return {CopyOutcome::NameRefused, error, false};
+        break;
+    }
+    }
     return failure(error);
 }
 
@@ -195,6 +206,8 @@ public:
     }
 
     int fd() const { return m_fd; }
+    // The step at which replace failed.
+    CopyStep failedAt() const { return m_failedAt; }
 
     // Closes the file, since a failed close can mean lost data, and renames it over target.
     // A second descriptor keeps the lock until the rename is done. Some drivers stamp a
@@ -202,9 +215,12 @@ public:
     // as well as the driver allows, since the complete copy already stands in its place.
     bool replace(const char* target, const struct stat& source) {
         const FileDescriptor held(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+        m_failedAt = CopyStep::Writing;
+        if (::close(std::exchange(m_fd, -1)) != 0)
+            return false;
+        m_failedAt = CopyStep::Naming;
         struct stat named;
-        if (::close(std::exchange(m_fd, -1)) != 0 || ::fstat(held.get(), &named) != 0 ||
-            ::rename(m_path, target) != 0)
+        if (::fstat(held.get(), &named) != 0 || ::rename(m_path, target) != 0)
             return false;
         m_onDisk = false;
         struct stat renamed;
@@ -231,6 +247,7 @@ private:
     char m_path[PATH_MAX + sizeof TemporaryCopyPrefix + sizeof TemporaryNameTemplate];
     int m_fd = -1;
     bool m_onDisk = false;
+    CopyStep m_failedAt = CopyStep::Naming;
 };
 
 // The copy is written as a file without a name (O_TMPFILE) and named only once it is
@@ -260,11 +277,18 @@ public:
         m_fd = openNamelessFile(folder, mode);
         if (m_fd >= 0)
             return Result::Done;
-        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Result::Unsupported
-                                                                         : Result::Failed;
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL
+                   ? Result::Unsupported
+                   : failed(CopyStep::Creating);
     }
 
     int fd() const { return m_fd; }
+    // The step at which the copy failed.
+    CopyStep failedAt() const { return m_failedAt; }
+    Result failed(CopyStep step) {
+        m_failedAt = step;
+        return Result::Failed;
+    }
 
     // Names the new target. A failed close can mean lost data, and then the name, which
     // this copy has just made, goes again.
@@ -277,7 +301,7 @@ public:
         const int error = errno;
         ::unlink(target);
         errno = error;
-        return Result::Failed;
+        return failed(CopyStep::Writing);
     }
 
     // Names the file with a free temporary name and renames it over target. The file is
@@ -289,19 +313,22 @@ public:
         Result linked = Result::TargetAppeared;
         for (int attempt = 0; attempt < 100 && linked == Result::TargetAppeared; ++attempt) {
             if (std::snprintf(temporary, sizeof temporary, "%s/%s%08llx", m_folder.constData(),
-                              TemporaryCopyPrefix, randomNumber()) >= int(sizeof temporary))
-                return Result::Failed;
+                              TemporaryCopyPrefix, randomNumber()) >= int(sizeof temporary)) {
+                errno = ENAMETOOLONG;
+                return failed(CopyStep::Naming);
+            }
             linked = linkAs(temporary);
         }
         if (linked != Result::Done)
-            return linked == Result::TargetAppeared ? Result::Failed : linked;
+            return linked == Result::TargetAppeared ? failed(CopyStep::Naming) : linked;
         const FileDescriptor lock(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
-        if (::close(std::exchange(m_fd, -1)) == 0 && ::rename(temporary, target) == 0)
+        const bool closed = ::close(std::exchange(m_fd, -1)) == 0;
+        if (closed && ::rename(temporary, target) == 0)
             return Result::Done;
         const int error = errno;
         ::unlink(temporary);
         errno = error;
-        return Result::Failed;
+        return failed(closed ? CopyStep::Naming : CopyStep::Writing);
     }
 
 private:
@@ -318,7 +345,7 @@ private:
         if (errno == EPERM || errno == EACCES)
             return Result::Unsupported;
         return errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0 ? Result::Unsupported
-                                                                       : Result::Failed;
+                                                                       : failed(CopyStep::Naming);
     }
 
     static unsigned long long randomNumber() {
@@ -328,6 +355,7 @@ private:
 
     QByteArray m_folder;
     int m_fd = -1;
+    CopyStep m_failedAt = CopyStep::Naming;
 };
 
 // Copies from the current position of in to the end, through user memory.
@@ -424,16 +452,26 @@ void removeLeftoversOnce(const QByteArray& folder) {
 }
 
 // Copies in to a nameless file in folder and names it target, as a new file or over the
-// old one.
+// old one; where it fails, *failedAt says at which step.
 NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteArray& folder,
-                                  const QByteArray& target, bool replacing) {
-    NamelessCopy copy;
-    if (const NamelessCopy::Result created = copy.create(folder, from.st_mode & 0777);
-        created != NamelessCopy::Result::Done)
-        return created;
-    if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from, CreatedMode::Source))
-        return NamelessCopy::Result::Failed;
-    return replacing ? copy.replace(target.constData()) : copy.link(target.constData());
+                                  const QByteArray& target, bool replacing, CopyStep* failedAt) {
+    NamelessCopy::Result result;
+    int error;
+    {
+        NamelessCopy copy;
+        result = copy.create(folder, from.st_mode & 0777);
+        if (result == NamelessCopy::Result::Done) {
+            if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from, CreatedMode::Source))
+                result = copy.failed(CopyStep::Writing);
+            else
+                result =
+                    replacing ? copy.replace(target.constData()) : copy.link(target.constData());
+        }
+        *failedAt = copy.failedAt();
+        error = errno;
+    }
+    errno = error; // the clean-up of the failed copy must not hide why it failed
+    return result;
 }
 
 } // namespace
@@ -522,11 +560,13 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
         }
         if (method == CopyMethod::TemporaryFile)
             break;
-        const NamelessCopy::Result result = copyNameless(in.get(), from, folder, target, replacing);
+        CopyStep failedAt;
+        const NamelessCopy::Result result =
+            copyNameless(in.get(), from, folder, target, replacing, &failedAt);
         if (result == NamelessCopy::Result::Done)
             return {CopyOutcome::Copied};
         if (result == NamelessCopy::Result::Failed)
-            return failure(errno);
+            return failureAt(failedAt, errno, target);
         // The data is read again from the start, for the other way or the other target.
         if (::lseek(in.get(), 0, SEEK_SET) != 0)
             return {CopyOutcome::Failed, errno, true};
@@ -544,11 +584,11 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
 
     TemporaryCopy copy;
     if (!copy.create(target))
-        return failure(errno);
+        return failureAt(CopyStep::Creating, errno, target);
     if (!copyData(in.get(), copy.fd()) || !keepAttributes(copy.fd(), from, CreatedMode::OwnerOnly))
-        return writingFailure(errno, copy.fd());
+        return failureAt(CopyStep::Writing, errno, target);
     if (!copy.replace(target.constData(), from))
-        return namingFailure(errno, target);
+        return failureAt(copy.failedAt(), errno, target);
     return {CopyOutcome::Copied};
 }
 
