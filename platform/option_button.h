@@ -5,8 +5,8 @@
 namespace tarnwick {
 
 // An option button that reports every choice of it, however it was made: a click or the
-// space bar, an arrow key inside its group, the accessibility interface's "Toggle" or
-// "Press", or the program choosing it. A click on the button already chosen is a choice
+// space bar, an arrow key inside its group, the accessibility interface's "Toggle", or the
+// program choosing it. A click on the button already chosen is a choice
 // again, as it always was with the mouse.
 class OptionButton : public QRadioButton {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "platform/safe_copy.h"
 #include "tests/pattern_bytes.h"
+#include "tests/stamped_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,19 +69,6 @@ QByteArray host(const QString& path) {
 
 QString stampText(const timespec& t) {
     return QStringLiteral("%1.%2").arg(t.tv_sec).arg(t.tv_nsec, 9, 10, QLatin1Char('0'));
-}
-
-// Writes a file with the given permission bits and access and change times whose
-// nanoseconds are not zero, derived from seed so that two files never share them.
-bool writeFile(const QString& path, const QByteArray& bytes, mode_t mode, int seed = 1) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    const timespec times[2] = {{1400000000 + seed * 1000, 987654321 - seed},
-                               {1500000000 + seed * 1000, 123456789 + seed}};
-    return ::chmod(host(path).constData(), mode) == 0 &&
-           ::utimensat(AT_FDCWD, host(path).constData(), times, 0) == 0;
 }
 
 QByteArray readFile(const QString& path) {
@@ -237,9 +225,9 @@ private slots:
         const QString source = folders.source();
         const QString target = folders.target();
         const QByteArray bytes = patternBytes(size, 7);
-        QVERIFY(writeFile(source, bytes, mode_t(mode)));
+        QVERIFY(writeStampedFile(source, bytes, mode_t(mode)));
         if (targetExists)
-            QVERIFY(writeFile(target, patternBytes(size + 5000, 8), 0666, 2));
+            QVERIFY(writeStampedFile(target, patternBytes(size + 5000, 8), 0666, 2));
         struct stat before;
         QCOMPARE(::stat(host(source).constData(), &before), 0);
 
@@ -276,7 +264,7 @@ private slots:
                        &ownerOnly, sizeof ownerOnly, 0) != 0)
             QSKIP(qPrintable(QStringLiteral("no access lists here: ") +
                              QString::fromLocal8Bit(std::strerror(errno))));
-        QVERIFY(writeFile(folders.source(), "shared", 0644));
+        QVERIFY(writeStampedFile(folders.source(), "shared", 0644));
 
         QCOMPARE(copyHostFile(host(folders.source()), host(folders.target()), method),
                  CopyOutcome::Copied);
@@ -319,8 +307,8 @@ private slots:
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("source"));
         const QString target = dir.filePath(QStringLiteral("target"));
-        QVERIFY(writeFile(source, "new bytes", 0644));
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("other")), "other bytes", 0644, 2));
+        QVERIFY(writeStampedFile(source, "new bytes", 0644));
+        QVERIFY(writeStampedFile(dir.filePath(QStringLiteral("other")), "other bytes", 0644, 2));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
         QVERIFY(QFile::link(linked, target));
         const Snapshot linkedBefore = snapshotOf(dir.filePath(linked));
@@ -352,8 +340,8 @@ private slots:
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("source"));
         const QString target = dir.filePath(QStringLiteral("target"));
-        QVERIFY(writeFile(source, "new bytes", 0644));
-        QVERIFY(writeFile(target, "old bytes, longer", mode_t(targetMode), 2));
+        QVERIFY(writeStampedFile(source, "new bytes", 0644));
+        QVERIFY(writeStampedFile(target, "old bytes, longer", mode_t(targetMode), 2));
         const Snapshot before = snapshotOf(target);
 
         QCOMPARE(copyHostFile(host(source), host(target)), expected);
@@ -377,13 +365,13 @@ private slots:
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("source"));
         const QString target = dir.filePath(QStringLiteral("target"));
-        QVERIFY(writeFile(source, "new bytes", 0644));
+        QVERIFY(writeStampedFile(source, "new bytes", 0644));
         if (kind == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(host(target).constData(), 0666), 0);
         } else {
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("target")));
             if (kind == QLatin1String("full folder"))
-                QVERIFY(writeFile(target + QStringLiteral("/inner"), "inner", 0644));
+                QVERIFY(writeStampedFile(target + QStringLiteral("/inner"), "inner", 0644));
         }
         const Snapshot before = snapshotOf(target);
         const QStringList inside = entriesOf(target);
@@ -417,11 +405,11 @@ private slots:
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("source"));
         const QString target = dir.filePath(QStringLiteral("target"));
-        QVERIFY(writeFile(source, "new bytes", 0644));
+        QVERIFY(writeStampedFile(source, "new bytes", 0644));
         if (kind == u"folder")
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("target")));
         else
-            QVERIFY(writeFile(target, "old bytes", kind == u"file" ? 0644 : 0444, 2));
+            QVERIFY(writeStampedFile(target, "old bytes", kind == u"file" ? 0644 : 0444, 2));
         const Snapshot before = snapshotOf(target);
 
         QCOMPARE(copyHostFile(host(source), host(target), method, TargetName::Free), expected);
@@ -465,7 +453,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("file"));
-        QVERIFY(writeFile(file, patternBytes(3000, 3), mode_t(mode)));
+        QVERIFY(writeStampedFile(file, patternBytes(3000, 3), mode_t(mode)));
         const QString aliasPath = dir.filePath(QStringLiteral("alias"));
         if (alias == QLatin1String("hard link"))
             QCOMPARE(::link(host(file).constData(), host(aliasPath).constData()), 0);
@@ -500,7 +488,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QByteArray folder = host(dir.path()) + '/';
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("file")), "a file", 0644));
+        QVERIFY(writeStampedFile(dir.filePath(QStringLiteral("file")), "a file", 0644));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
         QCOMPARE(::mkfifo((folder + "fifo").constData(), 0666), 0);
         QVERIFY(
@@ -508,7 +496,7 @@ private slots:
         QVERIFY(
             QFile::link(QStringLiteral("nothing"), dir.filePath(QStringLiteral("broken link"))));
         const QString target = dir.filePath(QStringLiteral("target"));
-        QVERIFY(writeFile(target, "old bytes", 0644, 2));
+        QVERIFY(writeStampedFile(target, "old bytes", 0644, 2));
         const Snapshot before = snapshotOf(target);
         const QStringList entries = entriesOf(dir.path());
         if (source == "<empty>")
@@ -540,8 +528,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("source"));
-        QVERIFY(writeFile(source, "new bytes", 0644));
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("file")), "a file", 0644, 2));
+        QVERIFY(writeStampedFile(source, "new bytes", 0644));
+        QVERIFY(writeStampedFile(dir.filePath(QStringLiteral("file")), "a file", 0644, 2));
         const Snapshot file = snapshotOf(dir.filePath(QStringLiteral("file")));
         const QStringList entries = entriesOf(dir.path());
 
@@ -576,9 +564,9 @@ private slots:
         const QString targetFolder = folders.targetFolder();
         const QString source = folders.source();
         const QString target = folders.target();
-        QVERIFY(writeFile(source, patternBytes(3 * MiB, 5), 0644));
+        QVERIFY(writeStampedFile(source, patternBytes(3 * MiB, 5), 0644));
         if (targetExists)
-            QVERIFY(writeFile(target, patternBytes(10000, 6), 0644, 2));
+            QVERIFY(writeStampedFile(target, patternBytes(10000, 6), 0644, 2));
         const Snapshot before = snapshotOf(target);
         const QStringList entries = entriesOf(targetFolder);
 
@@ -629,8 +617,9 @@ private slots:
         const auto unmount = qScopeGuard([&] { ::umount2(host(small).constData(), MNT_DETACH); });
         const QString source = (sourceInside ? small : dir.path()) + QStringLiteral("/source");
         const QString target = small + QStringLiteral("/target");
-        QVERIFY(writeFile(source, patternBytes(sourceInside ? 600 * 1024 : 2 * MiB, 9), 0644));
-        QVERIFY(writeFile(target, patternBytes(100 * 1024, 10), 0644, 2));
+        QVERIFY(
+            writeStampedFile(source, patternBytes(sourceInside ? 600 * 1024 : 2 * MiB, 9), 0644));
+        QVERIFY(writeStampedFile(target, patternBytes(100 * 1024, 10), 0644, 2));
         const Snapshot before = snapshotOf(target);
         const QStringList entries = entriesOf(small);
         struct statvfs spaceBefore;
@@ -668,8 +657,8 @@ private slots:
             QSKIP("the file system here has no nameless files");
         const QString source = dir.filePath(QStringLiteral("source"));
         const QString target = dir.filePath(QStringLiteral("target"));
-        QVERIFY(writeFile(source, patternBytes(4096, 11), 0644));
-        QVERIFY(writeFile(target, patternBytes(4096, 12), 0644));
+        QVERIFY(writeStampedFile(source, patternBytes(4096, 11), 0644));
+        QVERIFY(writeStampedFile(target, patternBytes(4096, 12), 0644));
 
         std::atomic<bool> copying = true;
         auto cleaner = std::async(std::launch::async, [&] {

@@ -5,6 +5,7 @@
 #include "platform/safe_copy.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/pattern_bytes.h"
+#include "tests/stamped_file.h"
 #include "tests/stick_file_system.h"
 
 #include <QTemporaryDir>
@@ -36,23 +37,6 @@ QByteArray host(const QString& path) {
 
 qint64 nanoseconds(const timespec& t) {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// Writes a file with a last-change time whose fraction of a second and odd second no
-// stick keeps.
-bool writeFile(const QString& path, const QByteArray& bytes, int seed = 1) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    const timespec times[2] = {{1400000001 + seed * 1000, 987654321 - seed},
-                               {1500000001 + seed * 1000, 123456789 + seed}};
-    return ::utimensat(AT_FDCWD, host(path).constData(), times, 0) == 0;
-}
-
-// A source file with the given permission bits (a stick holds none).
-bool writeSource(const QString& path, const QByteArray& bytes, mode_t mode, int seed = 1) {
-    return writeFile(path, bytes, seed) && ::chmod(host(path).constData(), mode) == 0;
 }
 
 // The last-change time that the file system of folder keeps when given the time t: a file
@@ -154,9 +138,9 @@ private slots:
         const QString source = folders.source(QStringLiteral("source"));
         const QString target = folders.stick(QStringLiteral("target.bck"));
         const QByteArray bytes = patternBytes(size, 7);
-        QVERIFY(writeSource(source, bytes, mode_t(mode)));
+        QVERIFY(writeStampedFile(source, bytes, mode_t(mode)));
         if (targetExists)
-            QVERIFY(writeFile(target, patternBytes(size + 5000, 8), 2));
+            QVERIFY(writeStampedFile(target, patternBytes(size + 5000, 8), std::nullopt, 2));
         struct stat from;
         QCOMPARE(::stat(host(source).constData(), &from), 0);
         const std::optional<qint64> kept = timeKeptIn(folders.stick(), from.st_mtim);
@@ -199,8 +183,9 @@ private slots:
         const StickFolders folders(format, 40);
         TARNWICK_STICK_FOLDERS_OR_SKIP(folders);
         const QString source = folders.source(QStringLiteral("source"));
-        QVERIFY(writeFile(source, "new bytes"));
-        QVERIFY(writeFile(folders.stick(QStringLiteral("other.bck")), "another backup", 2));
+        QVERIFY(writeStampedFile(source, "new bytes"));
+        QVERIFY(writeStampedFile(folders.stick(QStringLiteral("other.bck")), "another backup",
+                                 std::nullopt, 2));
         const bool taken = mayBeTaken && acceptsName(folders.stick(), name);
         const TreeSnapshot before = snapshotTree(folders.stick());
 
@@ -234,9 +219,9 @@ private slots:
         TARNWICK_STICK_FOLDERS_OR_SKIP(folders);
         const QString source = folders.source(QStringLiteral("source"));
         const QString target = folders.stick(QStringLiteral("target.bck"));
-        QVERIFY(writeFile(source, patternBytes(6 * MiB, 9)));
+        QVERIFY(writeStampedFile(source, patternBytes(6 * MiB, 9)));
         if (targetExists)
-            QVERIFY(writeFile(target, patternBytes(100 * 1024, 10), 2));
+            QVERIFY(writeStampedFile(target, patternBytes(100 * 1024, 10), std::nullopt, 2));
         const TreeSnapshot before = snapshotTree(folders.stick());
         struct statvfs spaceBefore;
         QCOMPARE(::statvfs(host(folders.stick()).constData(), &spaceBefore), 0);
@@ -250,7 +235,7 @@ private slots:
         if (spaceBefore.f_blocks != 0)
             QCOMPARE(spaceAfter.f_bfree, spaceBefore.f_bfree);
         const QString filler = folders.source(QStringLiteral("filler"));
-        QVERIFY(writeFile(filler, patternBytes(MiB, 11), 3));
+        QVERIFY(writeStampedFile(filler, patternBytes(MiB, 11), std::nullopt, 3));
         QCOMPARE(copyHostFile(host(filler), host(folders.stick(QStringLiteral("filler.bck")))),
                  CopyOutcome::Copied);
     }
