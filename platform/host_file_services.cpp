@@ -367,7 +367,7 @@ CopyResult HostFileServices::CopyFile(const QString& source, const QString& targ
     return copied;
 }
 
-std::optional<QByteArray> HostFileServices::foundEntry(const QString& path) {
+std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const QString& path) {
     const qsizetype last = path.lastIndexOf(u'\\');
     if (last < 2 || path[1] != u':' || !isAsciiLetter(path[0]) || !isSeparator(path[2]))
         return std::nullopt;
@@ -399,7 +399,7 @@ std::optional<QByteArray> HostFileServices::foundEntry(const QString& path) {
     }
     QByteArray host = found->host;
     appendNames(host, name);
-    return host;
+    return FoundEntry{found->host, std::move(host), name};
 }
 
 void HostFileServices::ForgetFound() {
@@ -408,13 +408,12 @@ void HostFileServices::ForgetFound() {
 }
 
 CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString& target) {
-    const std::optional<QByteArray> from = foundEntry(source);
-    const std::optional<QByteArray> to = foundEntry(target);
+    const std::optional<FoundEntry> from = foundEntry(source);
+    const std::optional<FoundEntry> to = foundEntry(target);
     // A name that may differ only in case from one on disk is spelt out the careful way.
-    if (!from || !to ||
-        m_names.mayHold(parentFolder(*to), target.sliced(target.lastIndexOf(u'\\') + 1)))
+    if (!from || !to || m_names.mayHold(to->folder, to->name.toString()))
         return CopyFile(source, target);
-    return copyResultOf(copyHostFile(*from, *to, CopyMethod::Best, TargetName::Free));
+    return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Free));
 }
 
 void HostFileServices::spellAsOnDisk(ResolvedPath& resolved, const QByteArray& folder) const {

@@ -93,10 +93,15 @@ private:
     // the first in byte order of the names that match it ignoring case.
     std::optional<QString> findEntry(const QByteArray& folder, const QString& name) const;
 
+    struct FoundEntry {
+        QByteArray folder; // the host folder
+        QByteArray path;   // the host path of the entry
+        QStringView name;  // its name, in the path text
+    };
     // The host path of a file named by a full path text, its folder taken as found since
     // the last ForgetFound (and found now, the careful way, the first time); none for
     // texts that need the careful way: another name than a plain one, a path that climbs.
-    std::optional<QByteArray> foundEntry(const QString& path);
+    std::optional<FoundEntry> foundEntry(const QString& path);
 
     DriveTable m_table;
     mutable FolderNameIndex m_names;
