@@ -37,8 +37,12 @@ public:
     virtual CopyResult CopyToFreeName(const QString& source, const QString& target) {
         return CopyFile(source, target);
     }
-    // Drops whatever the services took as found.
+    // Drops whatever the services took as found, and ends a TrustFound.
     virtual void ForgetFound() {}
+    // Until the next ForgetFound, FileAttributes may take the folders it has found as
+    // found, as CopyToFreeName does: for adding thousands of files from a few folders at
+    // once. What it cannot find that way it looks up the careful way.
+    virtual void TrustFound() {}
     // Makes one folder; false when it exists already or cannot be made.
     virtual bool MakeFolder(const QString& name) = 0;
     // Makes the drive named by the first letter of text current.

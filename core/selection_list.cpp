@@ -59,6 +59,7 @@ void BackupCore::AddDroppedFiles(const FileDrop& drop) {
 
     bool folderDropped = false;
     qsizetype notAdded = 0;
+    m_files.TrustFound();
     for (const QString& path : drop.paths) {
         const std::optional<SplitPath> split = SplitDroppedPath(path);
         if (!split)
@@ -80,6 +81,7 @@ void BackupCore::AddDroppedFiles(const FileDrop& drop) {
         appendEntry(split->name, split->folder);
         m_window.ShowProceedGroup(true);
     }
+    m_files.ForgetFound();
     refreshAndFront();
     if (folderDropped && m_state.DirWarningArmed) {
         m_messages.ShowMessage(QStringLiteral("Only files are allowed to be selected.\r\n"

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +151,27 @@ std::optional<QStringList> listNames(const QByteArray& folder, EntryKind kind, A
         return std::nullopt;
     sortNames(names);
     return names;
+}
+
+// The status of an entry found in its folder, links followed: looked up in the folder held
+// open, where it is.
+bool statusInFolder(const HostFileServices::FoundEntry& found, struct stat* info) {
+    if (found.held < 0)
+        return ::stat(found.path.constData(), info) == 0;
+    const char* name = found.path.constData() + found.path.lastIndexOf('/') + 1;
+    return ::fstatat(found.held, name, info, 0) == 0;
+}
+
+// The attributes that a file's status gives it, hidden as its name says.
+quint32 attributesOf(const struct stat& info, bool hidden) {
+    quint32 attributes = hidden ? quint32(HiddenAttribute) : 0;
+    if (S_ISDIR(info.st_mode))
+        attributes |= DirectoryAttribute;
+    if (S_ISREG(info.st_mode))
+        attributes |= ArchiveAttribute;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        attributes |= ReadOnlyAttribute;
+    return attributes;
 }
 
 // What a copy came to, in the terms of the core: the cause that the user acts on.
@@ -377,12 +399,10 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
         return std::nullopt;
     // A file of a drive's root is in the drive's folder, "d:\\", not in its current one.
     const QStringView folder = QStringView(path).first(last == 2 ? 3 : last);
-    // A run copies from one folder to another, file after file: the two folders of the last
-    // copy are compared before any text is made or hashed.
     const auto recent =
         std::find_if(m_recentFolders.begin(), m_recentFolders.end(),
                      [&](const FoundFolder& found) { return found.text == folder; });
-    const FoundFolder* found = recent != m_recentFolders.end() ? &*recent : nullptr;
+    FoundFolder* found = recent != m_recentFolders.end() ? &*recent : nullptr;
     if (!found) {
         const QString text = folder.toString();
         auto known = m_foundFolders.constFind(text);
@@ -392,19 +412,28 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
                 return std::nullopt;
             known = m_foundFolders.insert(text, resolved->host);
         }
-        FoundFolder& slot = m_recentFolders[m_nextRecent];
-        m_nextRecent = (m_nextRecent + 1) % m_recentFolders.size();
-        slot = {text, *known};
-        found = &slot;
+        // The folder used longest ago makes room: never the other one of the same copy.
+        found = &*std::min_element(
+            m_recentFolders.begin(), m_recentFolders.end(),
+            [](const FoundFolder& a, const FoundFolder& b) { return a.lastUse < b.lastUse; });
+        *found = {text, *known,
+                  FileDescriptor(::open(known->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))};
     }
+    found->lastUse = ++m_uses;
     QByteArray host = found->host;
     appendNames(host, name);
-    return FoundEntry{found->host, std::move(host), name};
+    return FoundEntry{found->host, found->held.get(), std::move(host), name};
 }
 
 void HostFileServices::ForgetFound() {
     m_foundFolders.clear();
     m_recentFolders = {};
+    m_trustingFound = false;
+}
+
+void HostFileServices::TrustFound() {
+    ForgetFound();
+    m_trustingFound = true;
 }
 
 CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString& target) {
@@ -413,7 +442,8 @@ CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString
     // A name that may differ only in case from one on disk is spelt out the careful way.
     if (!from || !to || m_names.mayHold(to->folder, to->name.toString()))
         return CopyFile(source, target);
-    return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Free));
+    return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Free,
+                                     {from->held, to->held}));
 }
 
 void HostFileServices::spellAsOnDisk(ResolvedPath& resolved, const QByteArray& folder) const {
@@ -496,21 +526,20 @@ std::optional<QDateTime> HostFileServices::FileTimeStamp(const QString& path) {
 }
 
 std::optional<quint32> HostFileServices::FileAttributes(const QString& path) {
+    if (m_trustingFound) {
+        // A file that is not where its folder was found is looked up the careful way.
+        const std::optional<FoundEntry> found = foundEntry(path);
+        struct stat info;
+        if (found && statusInFolder(*found, &info))
+            return attributesOf(info, found->name.startsWith(u'.'));
+    }
     const auto entry = entryStatus(path);
     if (!entry)
         return std::nullopt;
     const ResolvedPath& resolved = entry->first;
-    const struct stat& info = entry->second;
-    quint32 attributes = 0;
-    if (S_ISDIR(info.st_mode))
-        attributes |= DirectoryAttribute;
-    if (S_ISREG(info.st_mode))
-        attributes |= ArchiveAttribute;
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        attributes |= ReadOnlyAttribute;
-    if (!resolved.isDriveFolder() && resolved.host.at(resolved.host.lastIndexOf('/') + 1) == '.')
-        attributes |= HiddenAttribute;
-    return attributes;
+    return attributesOf(entry->second,
+                        !resolved.isDriveFolder() &&
+                            resolved.host.at(resolved.host.lastIndexOf('/') + 1) == '.');
 }
 
 std::optional<QStringList> HostFileServices::ListFolderFiles(const QString& folder,

@@ -2,6 +2,7 @@
 
 #include "core/file_services.h"
 #include "drive_table.h"
+#include "file_descriptor.h"
 #include "folder_name_index.h"
 
 #include <QByteArray>
@@ -26,6 +27,7 @@ public:
     CopyResult CopyFile(const QString& source, const QString& target) override;
     CopyResult CopyToFreeName(const QString& source, const QString& target) override;
     void ForgetFound() override;
+    void TrustFound() override;
     bool MakeFolder(const QString& name) override;
     bool ChangeDrive(const QString& text) override;
     bool ChangeFolder(const QString& path) override;
@@ -48,6 +50,14 @@ public:
     // The host path that a path text names (existing or not); no path when the drive is
     // unknown or not ready, or the text cannot name a host entry.
     std::optional<QByteArray> HostPath(const QString& path);
+
+    // A file named by a full path text in a folder taken as found.
+    struct FoundEntry {
+        QByteArray folder; // the host folder
+        int held = -1;     // the folder held open, while it is one of the recent ones
+        QByteArray path;   // the host path of the entry
+        QStringView name;  // its name, in the path text
+    };
 
 private:
     // Where a path text leads: the host path of the drive's folder and the names below it,
@@ -93,11 +103,6 @@ private:
     // the first in byte order of the names that match it ignoring case.
     std::optional<QString> findEntry(const QByteArray& folder, const QString& name) const;
 
-    struct FoundEntry {
-        QByteArray folder; // the host folder
-        QByteArray path;   // the host path of the entry
-        QStringView name;  // its name, in the path text
-    };
     // The host path of a file named by a full path text, its folder taken as found since
     // the last ForgetFound (and found now, the careful way, the first time); none for
     // texts that need the careful way: another name than a plain one, a path that climbs.
@@ -108,12 +113,18 @@ private:
     QChar m_currentDrive = u'c';
     QHash<QChar, QStringList> m_currentFolders; // names below each drive's folder
     QHash<QString, QByteArray> m_foundFolders;  // folder text -> host folder, since ForgetFound
+    bool m_trustingFound = false;               // since TrustFound
+    // A run copies from one folder to another, file after file: the two folders of the
+    // last copy are compared before any text is made or hashed, and held open, so that
+    // the kernel need not walk their paths for every file.
     struct FoundFolder {
         QString text;
         QByteArray host;
+        FileDescriptor held;
+        quint64 lastUse = 0;
     };
-    std::array<FoundFolder, 2> m_recentFolders; // the last two of m_foundFolders looked up
-    std::size_t m_nextRecent = 0;
+    std::array<FoundFolder, 2> m_recentFolders;
+    quint64 m_uses = 0;
 };
 
 } // namespace tarnwick

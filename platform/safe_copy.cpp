@@ -1,9 +1,11 @@
 #include "platform/safe_copy.h"
+#include "platform/file_descriptor.h"
 #include "platform/host_names.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -50,9 +52,9 @@ bool isSameFile(const struct stat& a, const struct stat& b) {
 // releases a writer that waits on it, and opening a device can act on it (a tape rewinds,
 // a watchdog arms). A source that cannot be looked at for want of rights is a failed copy,
 // anything else that is no regular file (nothing there, a broken link) is no file to copy.
-HostCopyResult checkSource(const char* source) {
+HostCopyResult checkSource(int folder, const char* source) {
     struct stat info;
-    if (::stat(source, &info) != 0)
+    if (::fstatat(folder, source, &info, 0) != 0)
         return {errno == EACCES ? CopyOutcome::Failed : CopyOutcome::SourceNotRegularFile, errno,
                 true};
     return {S_ISREG(info.st_mode) ? CopyOutcome::Copied : CopyOutcome::SourceNotRegularFile, 0,
@@ -148,24 +150,6 @@ HostCopyResult checkExistingTarget(const char* target, const struct stat& entry,
     return {CopyOutcome::Copied};
 }
 
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // The temporary file beside the target. Unless it has been renamed over the target, it is
 // closed and removed when it goes out of scope.
 class TemporaryCopy {
@@ -257,9 +241,15 @@ private:
 // else put there meanwhile is never written over. An existing target is replaced by a
 // temporary name renamed over it; the file is locked before that name appears, so that no
 // cleaning of leftovers ever takes it for one.
-int openNamelessFile(const QByteArray& folder, mode_t mode = 0600) {
-    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+int openNamelessFile(const QByteArray& folder, mode_t mode = 0600, int held = -1) {
+    constexpr int flags = O_TMPFILE | O_WRONLY | O_CLOEXEC;
+    return held >= 0 ? ::openat(held, ".", flags, mode) : ::open(folder.constData(), flags, mode);
 }
+
+// Whether the kernel lets this process name a nameless file by its descriptor alone
+// (linkat with AT_EMPTY_PATH): a privileged process may, and since Linux 6.10 so may the
+// process that opened the file. Learnt from the first refusal; /proc serves otherwise.
+std::atomic<bool> linksByDescriptor{true};
 
 class NamelessCopy {
 public:
@@ -272,9 +262,9 @@ public:
 
     // Unsupported when the file system or the kernel offers no nameless files. The file is
     // made with the permission bits given, as far as the umask lets them through.
-    Result create(const QByteArray& folder, mode_t mode) {
+    Result create(const QByteArray& folder, int held, mode_t mode) {
         m_folder = folder;
-        m_fd = openNamelessFile(folder, mode);
+        m_fd = openNamelessFile(folder, mode, held);
         if (m_fd >= 0)
             return Result::Done;
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL
@@ -332,14 +322,26 @@ public:
     }
 
 private:
-    // Links the file under name through /proc, which needs no privilege. Without /proc
-    // mounted, or where a security policy forbids links through it (the folder itself
-    // let the file be made), it says Unsupported, and the copy is made again the other way.
+    // Links the file under name by its descriptor where the kernel allows that, else
+    // through /proc, which needs no privilege. Without /proc mounted, or where a security
+    // policy forbids links through it (the folder itself let the file be made), it says
+    // Unsupported, and the copy is made again the other way.
     Result linkAs(const char* name) {
+        const bool byDescriptor = linksByDescriptor.load(std::memory_order_relaxed);
+        if (byDescriptor) {
+            if (::linkat(m_fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0)
+                return Result::Done;
+            if (errno == EEXIST)
+                return Result::TargetAppeared;
+            // A refusal reads as "no such file", as does a missing folder: /proc tells.
+        }
         char self[32];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) {
+            if (byDescriptor)
+                linksByDescriptor.store(false, std::memory_order_relaxed);
             return Result::Done;
+        }
         if (errno == EEXIST)
             return Result::TargetAppeared;
         if (errno == EPERM || errno == EACCES)
@@ -454,12 +456,13 @@ void removeLeftoversOnce(const QByteArray& folder) {
 // Copies in to a nameless file in folder and names it target, as a new file or over the
 // old one; where it fails, *failedAt says at which step.
 NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteArray& folder,
-                                  const QByteArray& target, bool replacing, CopyStep* failedAt) {
+                                  int heldFolder, const QByteArray& target, bool replacing,
+                                  CopyStep* failedAt) {
     NamelessCopy::Result result;
     int error;
     {
         NamelessCopy copy;
-        result = copy.create(folder, from.st_mode & 0777);
+        result = copy.create(folder, heldFolder, from.st_mode & 0777);
         if (result == NamelessCopy::Result::Done) {
             if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from, CreatedMode::Source))
                 result = copy.failed(CopyStep::Writing);
@@ -517,19 +520,22 @@ int removeLeftoverCopies(const QByteArray& folder) {
 }
 
 HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method,
-                            TargetName name) {
+                            TargetName name, HeldFolders held) {
     if (!isHostPath(source))
         return {CopyOutcome::SourceNotRegularFile, 0, true};
     if (!isHostPath(target))
         return failure(0);
-    if (const HostCopyResult check = checkSource(source.constData());
+    const int sourceFolder = held.source >= 0 ? held.source : AT_FDCWD;
+    const char* const sourceName =
+        held.source >= 0 ? source.constData() + source.lastIndexOf('/') + 1 : source.constData();
+    if (const HostCopyResult check = checkSource(sourceFolder, sourceName);
         check.outcome != CopyOutcome::Copied)
         return check;
 
     // Non-blocking, so that a source swapped for a FIFO since it was looked at never waits
     // for a writer; what was opened is checked again below.
     const FileDescriptor in(
-        ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        ::openat(sourceFolder, sourceName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (in.get() < 0)
         return {errno == ENOENT ? CopyOutcome::SourceNotRegularFile : CopyOutcome::Failed, errno,
                 true};
@@ -562,7 +568,7 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
             break;
         CopyStep failedAt;
         const NamelessCopy::Result result =
-            copyNameless(in.get(), from, folder, target, replacing, &failedAt);
+            copyNameless(in.get(), from, folder, held.target, target, replacing, &failedAt);
         if (result == NamelessCopy::Result::Done)
             return {CopyOutcome::Copied};
         if (result == NamelessCopy::Result::Failed)

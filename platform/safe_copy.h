@@ -49,9 +49,19 @@ enum class CopyMethod { Best, TemporaryFile };
 // any existing target.
 enum class TargetName { Unknown, Free };
 
+// The folders of a copy's source and target, where the caller holds them open (a
+// descriptor of O_PATH will do): the source is then reached by its name in its folder and
+// the copy's file is made in the target's folder without the kernel walking either path
+// again. The target is still named by its whole path, so that a copy lands where the path
+// leads at that moment. -1 where a folder is not held.
+struct HeldFolders {
+    int source = -1;
+    int target = -1;
+};
+
 HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target,
                             CopyMethod method = CopyMethod::Best,
-                            TargetName name = TargetName::Unknown);
+                            TargetName name = TargetName::Unknown, HeldFolders held = {});
 
 // Whether copies into a host folder are written as nameless files: its file system offers
 // them and the folder may be written.
