@@ -41,6 +41,7 @@ bool readList(const QString& name, QIODevice& standardInput, QStringList& files,
         device = &file;
     }
     const QByteArray text = device->readAll();
+    files.reserve(files.size() + text.count('\n') + 1);
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
@@ -110,24 +111,34 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     core.SetSourcePivot(*sourcePivot);
     core.SetBackupPivot(*backupPivot);
 
+    // Each file's path text is kept once, shared with the drop, and split where it is
+    // looked at: a list may name tens of thousands of files.
     FileDrop drop{true, {}};
-    QList<std::optional<SplitPath>> splits;
+    drop.paths.reserve(arguedFiles.size());
+    QList<std::optional<QString>> pathTexts; // per file given: its path text, when it splits
+    pathTexts.reserve(arguedFiles.size());
     for (const QString& argument : std::as_const(arguedFiles)) {
-        const std::optional<QString> path = toPathText(table, argument);
-        splits.append(path ? SplitDroppedPath(*path) : std::nullopt);
-        if (splits.constLast())
+        std::optional<QString> path = toPathText(table, argument);
+        if (path && !SplitDroppedPath(*path))
+            path.reset();
+        if (path)
             drop.paths.append(*path);
+        pathTexts.append(std::move(path));
     }
+    const auto splitAt = [&](qsizetype i) {
+        return pathTexts.at(i) ? SplitDroppedPath(*pathTexts.at(i)) : std::nullopt;
+    };
     core.AddDroppedFiles(drop);
 
     // Each file given either entered the selection, in the order given, or never did: not
     // found, on no drive, a folder, or beyond what the selection holds. Those never entered
     // are not copied either, and say so.
     QList<std::optional<qsizetype>> entries; // per file given: its entry in the selection
+    entries.reserve(arguedFiles.size());
     const QList<SelectionEntry> added = core.state().Selection;
     qsizetype next = 0;
     for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
-        const std::optional<SplitPath>& split = splits.at(i);
+        const std::optional<SplitPath> split = splitAt(i);
         if (split && next < added.size() && added[next].FolderPath == split->folder &&
             added[next].FileName == split->name) {
             entries.append(next++);
@@ -160,10 +171,10 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     }
     QStringList notCopied;
     for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
-        if (!entries.at(i))
-            notCopied.append(splits.at(i) ? splits.at(i)->folder + u'\\' + splits.at(i)->name
-                                          : arguedFiles.at(i));
-        else if (!copied.at(*entries.at(i)))
+        if (!entries.at(i)) {
+            const std::optional<SplitPath> split = splitAt(i);
+            notCopied.append(split ? split->folder + u'\\' + split->name : arguedFiles.at(i));
+        } else if (!copied.at(*entries.at(i)))
             notCopied.append(added.at(*entries.at(i)).fullPath());
     }
     if (!notCopied.isEmpty()) {

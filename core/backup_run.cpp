@@ -95,11 +95,16 @@ void BackupCore::RunBackup() {
     FolderListingCache listings;
     QSet<QString> foundFolders; // destination folders found or made by this run
     m_files.ForgetFound();
+    m_state.DList.reserve(m_state.DList.size() + n);
+    m_state.BCKList.reserve(m_state.BCKList.size() + 2 * n + 1);
 
+    std::optional<BackupTarget> target; // of the entry before, until the next is derived
     for (qsizetype i = 0; i < n; ++i) {
         SelectionEntry& entry = m_state.Selection[i];
-        const std::optional<BackupTarget> target = DeriveBackupTarget(
-            entry, m_state.SourcePivot, m_state.BackupPivot, m_state.BackupExtension);
+        const bool sameFolder =
+            target && i > 0 && m_state.Selection[i - 1].FolderPath == entry.FolderPath;
+        target = DeriveBackupTarget(entry, m_state.SourcePivot, m_state.BackupPivot,
+                                    m_state.BackupExtension, sameFolder ? &*target : nullptr);
         if (!target) {
             entry.Marked = false;
             outsideSourcePivot = true;

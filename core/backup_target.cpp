@@ -15,22 +15,26 @@ bool LiesBelowPivot(const QString& folder, const QString& pivot) {
 
 std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
                                                const QString& sourcePivot,
-                                               const QString& backupPivot,
-                                               const QString& extension) {
-    if (!LiesBelowPivot(entry.FolderPath, sourcePivot))
-        return std::nullopt;
-
+                                               const QString& backupPivot, const QString& extension,
+                                               const BackupTarget* sameFolder) {
     BackupTarget target;
-    // The relative part keeps the letters of the folder as written; it never begins with
-    // a backslash, also where a dropped path doubled one.
-    qsizetype start = sourcePivot.size();
-    while (start < entry.FolderPath.size() && entry.FolderPath.at(start) == u'\\')
-        ++start;
-    // Each text is joined in one piece (a run derives them for every entry).
-    target.relativePart = entry.FolderPath.mid(start);
+    if (sameFolder) {
+        target.relativePart = sameFolder->relativePart;
+        target.destinationFolder = sameFolder->destinationFolder;
+    } else {
+        if (!LiesBelowPivot(entry.FolderPath, sourcePivot))
+            return std::nullopt;
+        // The relative part keeps the letters of the folder as written; it never begins
+        // with a backslash, also where a dropped path doubled one.
+        qsizetype start = sourcePivot.size();
+        while (start < entry.FolderPath.size() && entry.FolderPath.at(start) == u'\\')
+            ++start;
+        target.relativePart = entry.FolderPath.mid(start);
+        target.destinationFolder =
+            target.relativePart.isEmpty() ? backupPivot : backupPivot % u'\\' % target.relativePart;
+    }
+    // Each text is joined in one piece.
     target.targetName = extension.isEmpty() ? entry.FileName : entry.FileName % extension;
-    target.destinationFolder =
-        target.relativePart.isEmpty() ? backupPivot : backupPivot % u'\\' % target.relativePart;
     target.targetPath = target.destinationFolder % u'\\' % target.targetName;
     target.sourcePath = entry.FolderPath % u'\\' % entry.FileName;
     return target;

@@ -22,11 +22,14 @@ struct BackupTarget {
 // covers the whole drive.
 bool LiesBelowPivot(const QString& folder, const QString& pivot);
 
-// The texts for an entry that lies below the source pivot; none for one outside it.
+// The texts for an entry that lies below the source pivot; none for one outside it. A run
+// derives them for thousands of entries, folder by folder: given the target derived with
+// the same pivots and extension for an entry of the same folder text, the folder's texts
+// are taken from it instead of being derived again.
 std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
                                                const QString& sourcePivot,
-                                               const QString& backupPivot,
-                                               const QString& extension);
+                                               const QString& backupPivot, const QString& extension,
+                                               const BackupTarget* sameFolder = nullptr);
 
 // Whether the target stays below the backup pivot: no ".." in its relative part or name
 // (a dropped path can carry them), so nothing is written outside the backup pivot.

@@ -18,9 +18,27 @@ QString FolderListingCache::folderKey(const QString& folder) {
     return key;
 }
 
+const FolderListingCache::FolderKeys& FolderListingCache::keysOf(const QString& folder) {
+    if (m_lastFolder.key.isNull() || m_lastFolder.folder != folder) {
+        QString key = folderKey(folder);
+        QString foldedKey = key.toCaseFolded();
+        m_lastFolder = {folder, std::move(key), std::move(foldedKey)};
+    }
+    return m_lastFolder;
+}
+
+const QString& FolderListingCache::folded(const QString& name) {
+    if (m_lastFoldedName.isNull() || m_lastName != name) {
+        m_lastName = name;
+        m_lastFoldedName = name.toCaseFolded();
+    }
+    return m_lastFoldedName;
+}
+
 std::optional<bool> FolderListingCache::contains(FileServices& files, const QString& folder,
                                                  const QString& name) {
-    const QString key = folderKey(folder);
+    const FolderKeys& keys = keysOf(folder);
+    const QString& key = keys.key;
     auto found = m_names.find(key);
     if (found == m_names.end()) {
         const std::optional<QStringList> listing =
@@ -32,18 +50,18 @@ std::optional<bool> FolderListingCache::contains(FileServices& files, const QStr
         for (const QString& listed : *listing)
             names.insert(listed.toCaseFolded());
         found = m_names.insert(key, std::move(names));
-        m_spellings[key.toCaseFolded()].append(key);
+        m_spellings[keys.foldedKey].append(key);
     }
-    return found->contains(name.toCaseFolded());
+    return found->contains(folded(name));
 }
 
 void FolderListingCache::add(const QString& folder, const QString& name) {
-    const QString folded = name.toCaseFolded();
-    const auto spellings = m_spellings.constFind(folderKey(folder).toCaseFolded());
+    const auto spellings = m_spellings.constFind(keysOf(folder).foldedKey);
     if (spellings == m_spellings.cend())
         return;
+    const QString& foldedName = folded(name);
     for (const QString& key : *spellings)
-        m_names[key].insert(folded);
+        m_names[key].insert(foldedName);
 }
 
 } // namespace tarnwick

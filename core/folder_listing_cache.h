@@ -24,6 +24,19 @@ public:
 
 private:
     static QString folderKey(const QString& folder);
+    // The keys of a folder text; a run asks for one folder after another many times.
+    struct FolderKeys {
+        QString folder;
+        QString key;
+        QString foldedKey;
+    };
+    const FolderKeys& keysOf(const QString& folder);
+    // A name case-folded; the check and the addition of one copy fold the same name.
+    const QString& folded(const QString& name);
+
+    FolderKeys m_lastFolder;
+    QString m_lastName;
+    QString m_lastFoldedName;
 
     // Keyed by the folder text as written (runs of backslashes folded); texts that differ
     // only in case may name one folder, so an added name goes to all of them.

@@ -6,10 +6,16 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 void BackupCore::appendEntry(const QString& name, const QString& folder) {
-    m_state.Selection.append({name, folder, false});
+    // Files come folder by folder: entries of one folder share its text.
+    const bool sameFolder =
+        !m_state.Selection.isEmpty() && m_state.Selection.constLast().FolderPath == folder;
+    m_state.Selection.append(
+        {name, sameFolder ? m_state.Selection.constLast().FolderPath : folder, false});
     ++m_state.SelectedCount;
     m_window.setNumlistLabel(QuantityText(m_state.SelectedCount));
     m_window.appendList2(name);
@@ -60,6 +66,8 @@ void BackupCore::AddDroppedFiles(const FileDrop& drop) {
     bool folderDropped = false;
     qsizetype notAdded = 0;
     m_files.TrustFound();
+    m_state.Selection.reserve(
+        std::min(m_state.Selection.size() + drop.paths.size(), MaxSelectedCount));
     for (const QString& path : drop.paths) {
         const std::optional<SplitPath> split = SplitDroppedPath(path);
         if (!split)

@@ -71,6 +71,29 @@ EntryKind kindOf(DIR* dir, const dirent& entry) {
 // Appends the names of a path text to a host path, encoded as QFile::encodeName encodes
 // them (UTF-8) and joined by slashes, leaving out empty names and ".".
 void appendNames(QByteArray& host, QStringView text) {
+    // Most path texts are plain ASCII, which UTF-8 keeps as it is: those are copied without
+    // an encoder.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        const qsizetype size = host.size();
+        host.resize(size + 1 + text.size());
+        char* const data = host.data();
+        char* out = data + size;
+        for (qsizetype name = 0; name < text.size();) {
+            qsizetype stop = name;
+            while (stop < text.size() && !isSeparator(text[stop]))
+                ++stop;
+            const qsizetype length = stop - name;
+            if (length > 0 && !(length == 1 && text[name] == u'.')) {
+                if (out == data || out[-1] != '/')
+                    *out++ = '/';
+                for (qsizetype i = name; i < stop; ++i)
+                    *out++ = char(text[i].unicode());
+            }
+            name = stop + 1;
+        }
+        host.truncate(out - data);
+        return;
+    }
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype size = host.size();
     // Encoded one place further on, so that a slash fits before the first name; the names
@@ -394,8 +417,15 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
     if (last < 2 || path[1] != u':' || !isAsciiLetter(path[0]) || !isSeparator(path[2]))
         return std::nullopt;
     const QStringView name = QStringView(path).sliced(last + 1);
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
-        name.contains(QChar::Null) || !name.isValidUtf16())
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return std::nullopt;
+    bool ascii = true;
+    for (const QChar c : name) {
+        if (c == u'/' || c.isNull())
+            return std::nullopt;
+        ascii = ascii && c.unicode() < 0x80;
+    }
+    if (!ascii && !name.isValidUtf16())
         return std::nullopt;
     // A file of a drive's root is in the drive's folder, "d:\\", not in its current one.
     const QStringView folder = QStringView(path).first(last == 2 ? 3 : last);

@@ -178,6 +178,20 @@ private slots:
         QCOMPARE(derived->destinationFolder, destination);
         QCOMPARE(derived->targetPath, target);
         QCOMPARE(derived->sourcePath, folder + QStringLiteral("\\f.txt"));
+
+        // Another file of the folder, derived from the first one's texts, gets the texts
+        // that a derivation of its own gives.
+        const SelectionEntry sibling{QStringLiteral("g.txt"), folder, false};
+        const std::optional<BackupTarget> own =
+            DeriveBackupTarget(sibling, sourcePivot, backupPivot, extension);
+        const std::optional<BackupTarget> shared =
+            DeriveBackupTarget(sibling, sourcePivot, backupPivot, extension, &*derived);
+        QVERIFY(own.has_value() && shared.has_value());
+        QCOMPARE(shared->relativePart, own->relativePart);
+        QCOMPARE(shared->targetName, own->targetName);
+        QCOMPARE(shared->destinationFolder, own->destinationFolder);
+        QCOMPARE(shared->targetPath, own->targetPath);
+        QCOMPARE(shared->sourcePath, own->sourcePath);
     }
 
     void workedExample() {
