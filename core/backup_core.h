@@ -72,8 +72,8 @@ private:
     void appendLog(const QString& line);
     std::optional<bool> lookUpExisting(FolderListingCache& listings, const QString& folder,
                                        const QString& name);
-    bool copyToFreeName(FolderListingCache& listings, QSet<QString>& foundFolders,
-                        const BackupTarget& target, SelectionEntry& entry);
+    bool copyAtOnce(FolderListingCache& listings, QSet<QString>& foundFolders,
+                    const BackupTarget& target, SelectionEntry& entry);
     void recordCopy(FolderListingCache& listings, const BackupTarget& target,
                     SelectionEntry& entry);
 

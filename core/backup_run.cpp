@@ -58,20 +58,23 @@ void BackupCore::recordCopy(FolderListingCache& listings, const BackupTarget& ta
     entry.Marked = true;
 }
 
-// Acts first: an entry whose destination folder this run has found or made, and whose name
-// that folder's listing does not hold, is copied at once. When that copy fails, something
-// may have changed since (a drive pulled out, a folder removed): everything found so far is
-// forgotten and the entry takes the careful way, which reports what it finds, as it would
-// have from the start.
-bool BackupCore::copyToFreeName(FolderListingCache& listings, QSet<QString>& foundFolders,
-                                const BackupTarget& target, SelectionEntry& entry) {
+// Acts first: an entry whose destination folder this run has found or made is copied at
+// once where that folder's listing does not hold its name, and over the backup that it
+// holds where backups may be overwritten. When that copy fails, something may have changed
+// since (a drive pulled out, a folder removed): everything found so far is forgotten and
+// the entry takes the careful way, which reports what it finds, as it would have from the
+// start.
+bool BackupCore::copyAtOnce(FolderListingCache& listings, QSet<QString>& foundFolders,
+                            const BackupTarget& target, SelectionEntry& entry) {
     if (!foundFolders.contains(target.destinationFolder))
         return false;
     const std::optional<bool> listed =
         listings.contains(m_files, target.destinationFolder, target.targetName);
-    if (!listed || *listed)
+    if (!listed || (*listed && !m_state.OverwriteFiles))
         return false;
-    if (!m_files.CopyToFreeName(target.sourcePath, target.targetPath).copied()) {
+    const CopyResult copy = *listed ? m_files.CopyOverFound(target.sourcePath, target.targetPath)
+                                    : m_files.CopyToFreeName(target.sourcePath, target.targetPath);
+    if (!copy.copied()) {
         foundFolders.clear();
         m_files.ForgetFound();
         return false;
@@ -111,7 +114,7 @@ void BackupCore::RunBackup() {
         } else if (!StaysBelowBackupPivot(*target)) {
             entry.Marked = false;
             outsideBackupPivot = true;
-        } else if (copyToFreeName(listings, foundFolders, *target, entry)) {
+        } else if (copyAtOnce(listings, foundFolders, *target, entry)) {
             // copied at once
         } else if (!MakeDestinationFolders(target->destinationFolder)) {
             destinationFailed = true;

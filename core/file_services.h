@@ -37,6 +37,13 @@ public:
     virtual CopyResult CopyToFreeName(const QString& source, const QString& target) {
         return CopyFile(source, target);
     }
+    // Copies source over a target that, the caller knows, stands in its folder, taking the
+    // folders as CopyToFreeName does. A target spelt on disk in another case than given is
+    // replaced under its own name, the careful way. Services that keep nothing copy as
+    // CopyFile.
+    virtual CopyResult CopyOverFound(const QString& source, const QString& target) {
+        return CopyFile(source, target);
+    }
     // Drops whatever the services took as found, and ends a TrustFound.
     virtual void ForgetFound() {}
     // Until the next ForgetFound, FileAttributes may take the folders it has found as

@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -473,6 +474,35 @@ CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString
     if (!from || !to || m_names.mayHold(to->folder, to->name.toString()))
         return CopyFile(source, target);
     return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Free,
+                                     {from->held, to->held}));
+}
+
+CopyResult HostFileServices::CopyOverFound(const QString& source, const QString& target) {
+    const std::optional<FoundEntry> from = foundEntry(source);
+    const std::optional<FoundEntry> to = foundEntry(target);
+    if (!from || !to || to->held < 0)
+        return CopyFile(source, target);
+    // The backup is replaced at once where it stands under the name as given and under no
+    // name that differs from it only in case: on a drive that matches names without regard
+    // to case the other spelling finds it too, and the careful way spells it as on disk.
+    const char* const name = to->path.constData() + to->path.lastIndexOf('/') + 1;
+    QByteArray otherCase(name);
+    bool letters = false;
+    for (char& c : otherCase) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return CopyFile(source, target);
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            letters = true;
+            c = std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c))
+                                                            : char(std::toupper(c));
+        }
+    }
+    struct stat info;
+    if (::fstatat(to->held, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (letters && (::fstatat(to->held, otherCase.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 ||
+                     errno != ENOENT)))
+        return CopyFile(source, target);
+    return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Unknown,
                                      {from->held, to->held}));
 }
 

@@ -26,6 +26,7 @@ public:
 
     CopyResult CopyFile(const QString& source, const QString& target) override;
     CopyResult CopyToFreeName(const QString& source, const QString& target) override;
+    CopyResult CopyOverFound(const QString& source, const QString& target) override;
     void ForgetFound() override;
     void TrustFound() override;
     bool MakeFolder(const QString& name) override;

@@ -124,14 +124,20 @@ void ignoreFileSizeSignal() {
     });
 }
 
+// How an entry is named to the kernel: by its name in its folder where the folder is held
+// open, else by its whole path.
+const char* nameIn(int heldFolder, const QByteArray& path) {
+    return heldFolder >= 0 ? path.constData() + path.lastIndexOf('/') + 1 : path.constData();
+}
+
 // Decides whether an existing entry at the target path may be replaced by a copy of the
 // source. A symbolic link is replaced itself, whatever it points to: the file behind it is
 // never written, so only a link that leads back to the source itself is refused.
-HostCopyResult checkExistingTarget(const char* target, const struct stat& entry,
+HostCopyResult checkExistingTarget(int folder, const char* target, const struct stat& entry,
                                    const struct stat& source) {
     if (S_ISLNK(entry.st_mode)) {
         struct stat linked;
-        if (::stat(target, &linked) == 0 && isSameFile(linked, source))
+        if (::fstatat(folder, target, &linked, 0) == 0 && isSameFile(linked, source))
             return {CopyOutcome::SameFile};
         return {CopyOutcome::Copied};
     }
@@ -145,7 +151,7 @@ HostCopyResult checkExistingTarget(const char* target, const struct stat& entry,
     // A read-only drive is said as such: no backup on it can be written.
     if ((entry.st_mode & 0222) == 0)
         return {CopyOutcome::TargetReadOnly};
-    if (::faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0)
+    if (::faccessat(folder, target, W_OK, AT_EACCESS) != 0)
         return errno == EROFS ? failure(EROFS) : HostCopyResult{CopyOutcome::TargetReadOnly};
     return {CopyOutcome::Copied};
 }
@@ -525,9 +531,11 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
         return {CopyOutcome::SourceNotRegularFile, 0, true};
     if (!isHostPath(target))
         return failure(0);
+    // An entry of a folder held open is reached by its name in the folder.
     const int sourceFolder = held.source >= 0 ? held.source : AT_FDCWD;
-    const char* const sourceName =
-        held.source >= 0 ? source.constData() + source.lastIndexOf('/') + 1 : source.constData();
+    const char* const sourceName = nameIn(held.source, source);
+    const int targetFolder = held.target >= 0 ? held.target : AT_FDCWD;
+    const char* const targetName = nameIn(held.target, target);
     if (const HostCopyResult check = checkSource(sourceFolder, sourceName);
         check.outcome != CopyOutcome::Copied)
         return check;
@@ -552,7 +560,7 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
     struct stat existing;
     bool replacing = false;
     const auto lookAtTarget = [&] {
-        replacing = ::lstat(target.constData(), &existing) == 0;
+        replacing = ::fstatat(targetFolder, targetName, &existing, AT_SYMLINK_NOFOLLOW) == 0;
         return replacing || errno == ENOENT;
     };
     if ((name == TargetName::Unknown || method == CopyMethod::TemporaryFile) && !lookAtTarget())
@@ -560,7 +568,7 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
     for (;;) {
         if (replacing) {
             if (const HostCopyResult check =
-                    checkExistingTarget(target.constData(), existing, from);
+                    checkExistingTarget(targetFolder, targetName, existing, from);
                 check.outcome != CopyOutcome::Copied)
                 return check;
         }
@@ -583,7 +591,7 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
             continue;
         }
         // Someone else made the new target meanwhile: it is looked at like any existing one.
-        if (::lstat(target.constData(), &existing) != 0)
+        if (::fstatat(targetFolder, targetName, &existing, AT_SYMLINK_NOFOLLOW) != 0)
             return failure(errno);
         replacing = true;
     }

@@ -468,6 +468,47 @@ private slots:
             (QStringList{"a.txt.bck", "B.TXT.bck", "C.TXT.BCK"}));
     }
 
+    // With overwriting on, the backups in a folder that the run has found are replaced as
+    // when every entry had been looked at from scratch: one spelt in another case under its
+    // own name, and each one that cannot be replaced reported with its cause while the
+    // entries after it are still copied.
+    void overwritingInAFoundFolder() {
+        RunFixture f;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt"})
+            f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), QByteArray(name) + " new");
+        f.writeFile("d/Bak/b.txt.bck", "b old");
+        f.writeFile("d/Bak/C.TXT.BCK", "c old");
+        f.writeFile("d/Bak/d.txt.bck", "d old");
+        QCOMPARE(::chmod(host(f.path("d/Bak/d.txt.bck")).constData(), 0444), 0);
+        QVERIFY(QDir().mkpath(f.path("d/Bak/e.txt.bck")));
+        f.writeFile("d/Bak/f.txt.bck", "f old");
+        f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true},
+                                            {"b.txt", true},
+                                            {"c.txt", true},
+                                            {"d.txt", true},
+                                            {"e.txt", true},
+                                            {"f.txt", true}});
+        f.core.SetOverwriteFiles(true);
+        f.setPivots("c:\\Work", "d:\\Bak");
+        const TreeSnapshot before = f.snapshot();
+
+        f.core.RunBackup();
+
+        const QMap<QByteArray, QByteArray> copies{{"d/Bak/a.txt.bck", bytesHash("a.txt new")},
+                                                  {"d/Bak/b.txt.bck", bytesHash("b.txt new")},
+                                                  {"d/Bak/C.TXT.BCK", bytesHash("c.txt new")},
+                                                  {"d/Bak/f.txt.bck", bytesHash("f.txt new")}};
+        QCOMPARE(unexpectedChanges(before, f.snapshot(), copies), QStringList());
+        QCOMPARE(leftoverCopies(f.snapshot()), QStringList());
+        QCOMPARE(
+            f.messages.texts(),
+            (QStringList{
+                copyFailedMessage("c:\\Work\\d.txt", "the existing backup may not be written"),
+                copyFailedMessage("c:\\Work\\e.txt", "something that is not a file stands where "
+                                                     "the backup belongs")}));
+        QCOMPARE(f.remaining(), (QStringList{"c:\\Work\\d.txt", "c:\\Work\\e.txt"}));
+    }
+
     // A FIFO, a device and a folder where a file was selected. None is copied, the backup
     // in place is kept, and neither the FIFO nor the device is ever opened.
     void nonFilesGivenAsFiles_data() {
