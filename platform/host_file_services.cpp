@@ -447,13 +447,14 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
         found = &*std::min_element(
             m_recentFolders.begin(), m_recentFolders.end(),
             [](const FoundFolder& a, const FoundFolder& b) { return a.lastUse < b.lastUse; });
-        *found = {text, *known,
-                  FileDescriptor(::open(known->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))};
+        FileDescriptor held(::open(known->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const std::optional<mode_t> mask = creationMask(*known, held.get());
+        *found = {text, *known, std::move(held), mask};
     }
     found->lastUse = ++m_uses;
     QByteArray host = found->host;
     appendNames(host, name);
-    return FoundEntry{found->host, found->held.get(), std::move(host), name};
+    return FoundEntry{found->host, found->held.get(), found->creationMask, std::move(host), name};
 }
 
 void HostFileServices::ForgetFound() {
@@ -474,7 +475,7 @@ CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString
     if (!from || !to || m_names.mayHold(to->folder, to->name.toString()))
         return CopyFile(source, target);
     return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Free,
-                                     {from->held, to->held}));
+                                     {from->held, to->held, to->creationMask}));
 }
 
 CopyResult HostFileServices::CopyOverFound(const QString& source, const QString& target) {
@@ -503,7 +504,7 @@ CopyResult HostFileServices::CopyOverFound(const QString& source, const QString&
                      errno != ENOENT)))
         return CopyFile(source, target);
     return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Unknown,
-                                     {from->held, to->held}));
+                                     {from->held, to->held, to->creationMask}));
 }
 
 void HostFileServices::spellAsOnDisk(ResolvedPath& resolved, const QByteArray& folder) const {

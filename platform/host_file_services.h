@@ -56,8 +56,9 @@ public:
     struct FoundEntry {
         QByteArray folder; // the host folder
         int held = -1;     // the folder held open, while it is one of the recent ones
-        QByteArray path;   // the host path of the entry
-        QStringView name;  // its name, in the path text
+        std::optional<mode_t> creationMask; // see creationMask
+        QByteArray path;                    // the host path of the entry
+        QStringView name;                   // its name, in the path text
     };
 
 private:
@@ -122,6 +123,7 @@ private:
         QString text;
         QByteArray host;
         FileDescriptor held;
+        std::optional<mode_t> creationMask; // see creationMask
         quint64 lastUse = 0;
     };
     std::array<FoundFolder, 2> m_recentFolders;

@@ -14,15 +14,19 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -421,19 +425,39 @@ bool copyData(int in, int out) {
 }
 
 // How a copy is made: with the source's permission bits, or with the owner's alone.
-enum class CreatedMode { Source, OwnerOnly };
+// SourceLessMask: the folder is known to give the source's bits less a mask.
+enum class CreatedMode { Source, SourceLessMask, OwnerOnly };
+
+// The umask of the process, read where the kernel tells it without changing it (Linux 4.7
+// on), so that no other thread ever sees another one.
+std::optional<mode_t> processUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status)
+        return std::nullopt;
+    std::optional<mode_t> found;
+    char line[256];
+    unsigned int value;
+    while (!found && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &value) == 1)
+            found = mode_t(value & 0777);
+    std::fclose(status);
+    return found;
+}
 
 // Gives the copy the permission bits and the access and change times of the source. A file
 // made with the source's bits needs them set again only where it did not get them all: the
 // umask, or a folder's default access list, which takes the umask's place, narrowed them,
-// or the kernel dropped a set-id bit. A file system that cannot hold the permission
-// bits (FAT) refuses them; the copy is still kept. Some FUSE drivers (fusefat) have no call
-// for them at all and say ENOSYS.
-bool keepAttributes(int fd, const struct stat& source, CreatedMode created) {
+// or the kernel dropped a set-id bit. Where the folder is known to take a mask from them,
+// that is reckoned; elsewhere the file is looked at. A file system that cannot hold the
+// permission bits (FAT) refuses them; the copy is still kept. Some FUSE drivers (fusefat)
+// have no call for them at all and say ENOSYS.
+bool keepAttributes(int fd, const struct stat& source, CreatedMode created, mode_t mask = 0) {
     const mode_t mode = source.st_mode & 07777;
     struct stat made;
-    const bool modeKept =
-        created == CreatedMode::Source && ::fstat(fd, &made) == 0 && (made.st_mode & 07777) == mode;
+    const bool modeKept = created == CreatedMode::SourceLessMask
+                              ? (mode & ~mode_t(0777)) == 0 && (mode & mask) == 0
+                              : created == CreatedMode::Source && ::fstat(fd, &made) == 0 &&
+                                    (made.st_mode & 07777) == mode;
     if (!modeKept && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP &&
         errno != ENOSYS)
         return false;
@@ -462,15 +486,19 @@ void removeLeftoversOnce(const QByteArray& folder) {
 // Copies in to a nameless file in folder and names it target, as a new file or over the
 // old one; where it fails, *failedAt says at which step.
 NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteArray& folder,
-                                  int heldFolder, const QByteArray& target, bool replacing,
+                                  const HeldFolders& held, const QByteArray& target, bool replacing,
                                   CopyStep* failedAt) {
     NamelessCopy::Result result;
     int error;
     {
         NamelessCopy copy;
-        result = copy.create(folder, heldFolder, from.st_mode & 0777);
+        result = copy.create(folder, held.target, from.st_mode & 0777);
+        const std::optional<mode_t> mask =
+            held.target >= 0 ? held.targetCreationMask : std::nullopt;
+        const CreatedMode created = mask ? CreatedMode::SourceLessMask : CreatedMode::Source;
         if (result == NamelessCopy::Result::Done) {
-            if (!copyData(in, copy.fd()) || !keepAttributes(copy.fd(), from, CreatedMode::Source))
+            if (!copyData(in, copy.fd()) ||
+                !keepAttributes(copy.fd(), from, created, mask.value_or(0)))
                 result = copy.failed(CopyStep::Writing);
             else
                 result =
@@ -484,6 +512,26 @@ NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteAr
 }
 
 } // namespace
+
+std::optional<mode_t> creationMask(const QByteArray& folder, int held) {
+    struct statfs info;
+    if (!isHostPath(folder) || held < 0 || ::fstatfs(held, &info) != 0)
+        return std::nullopt;
+    switch (info.f_type) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        break;
+    default:
+        return std::nullopt;
+    }
+    // No default list, or a file system that keeps none.
+    if (::getxattr(folder.constData(), "system.posix_acl_default", nullptr, 0) >= 0 ||
+        (errno != ENODATA && errno != EOPNOTSUPP))
+        return std::nullopt;
+    return processUmask();
+}
 
 bool holdsNamelessFiles(const QByteArray& folder) {
     if (!isHostPath(folder))
@@ -576,7 +624,7 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
             break;
         CopyStep failedAt;
         const NamelessCopy::Result result =
-            copyNameless(in.get(), from, folder, held.target, target, replacing, &failedAt);
+            copyNameless(in.get(), from, folder, held, target, replacing, &failedAt);
         if (result == NamelessCopy::Result::Done)
             return {CopyOutcome::Copied};
         if (result == NamelessCopy::Result::Failed)

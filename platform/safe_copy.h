@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 
+#include <optional>
+
+#include <sys/types.h>
+
 namespace tarnwick {
 
 enum class CopyOutcome {
@@ -57,7 +61,17 @@ enum class TargetName { Unknown, Free };
 struct HeldFolders {
     int source = -1;
     int target = -1;
+    // What the target's folder takes from the permission bits that a new file is made
+    // with, where that is known (see creationMask): the copy need not look at the bits its
+    // file got.
+    std::optional<mode_t> targetCreationMask;
 };
+
+// The bits that a new file in the host folder held open loses of those it is made with:
+// the process's umask, on the local file systems that keep the bits, where the folder has
+// no default access list (which would take the umask's place). None where that is not
+// known.
+std::optional<mode_t> creationMask(const QByteArray& folder, int held);
 
 HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target,
                             CopyMethod method = CopyMethod::Best,

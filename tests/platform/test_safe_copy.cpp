@@ -274,6 +274,62 @@ private slots:
         QCOMPARE(copy.st_mode & 07777, mode_t(0644));
     }
 
+    // A copy through folders held open reckons the bits of its new file from what the
+    // target's folder is known to take from them, and still ends with the source's bits:
+    // where the umask narrows them, for set-id bits, and where a default access list takes
+    // the umask's place (the folder then says that nothing is known).
+    void copyThroughHeldFoldersKeepsTheMode_data() {
+        QTest::addColumn<mode_t>("umask");
+        QTest::addColumn<mode_t>("mode");
+        QTest::addColumn<bool>("accessList");
+        QTest::addRow("umask takes nothing") << mode_t(022) << mode_t(0640) << false;
+        QTest::addRow("umask narrows the bits") << mode_t(077) << mode_t(0644) << false;
+        QTest::addRow("set-group-id bit") << mode_t(022) << mode_t(02755) << false;
+        QTest::addRow("default access list") << mode_t(022) << mode_t(0644) << true;
+    }
+    void copyThroughHeldFoldersKeepsTheMode() {
+        QFETCH(mode_t, umask);
+        QFETCH(mode_t, mode);
+        QFETCH(bool, accessList);
+        const CopyFolders folders(false);
+        QVERIFY(folders.isValid());
+        const QByteArray folder = host(folders.targetFolder());
+        if (accessList) {
+            // "owner rwx, group none, others none", in the kernel's own form.
+            struct Entry {
+                quint16 tag, permissions;
+                quint32 id;
+            };
+            struct {
+                quint32 version = 2;
+                Entry entries[3] = {{0x01, 7, ~0u}, {0x04, 0, ~0u}, {0x20, 0, ~0u}};
+            } const ownerOnly;
+            if (::setxattr(folder.constData(), "system.posix_acl_default", &ownerOnly,
+                           sizeof ownerOnly, 0) != 0)
+                QSKIP(qPrintable(QStringLiteral("no access lists here: ") +
+                                 QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        QVERIFY(writeStampedFile(folders.source(), "shared", mode));
+        const mode_t before = ::umask(umask);
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        const int held = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto close = qScopeGuard([held] { ::close(held); });
+        const std::optional<mode_t> mask = creationMask(folder, held);
+        if (accessList)
+            QVERIFY(!mask.has_value());
+        else if (mask)
+            QCOMPARE(*mask, umask);
+
+        QCOMPARE(copyHostFile(host(folders.source()), host(folders.target()), CopyMethod::Best,
+                              TargetName::Free, {-1, held, mask}),
+                 CopyOutcome::Copied);
+
+        struct stat copy;
+        QCOMPARE(::stat(host(folders.target()).constData(), &copy), 0);
+        QCOMPARE(copy.st_mode & 07777, mode);
+    }
+
     // A file of the kernel's own file systems claims a size of 0 yet holds text.
     void copiesSourceToItsEndWhateverItsSize() {
         const QString source = QStringLiteral("/proc/version");
