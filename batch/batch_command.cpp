@@ -119,7 +119,7 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     pathTexts.reserve(arguedFiles.size());
     for (const QString& argument : std::as_const(arguedFiles)) {
         std::optional<QString> path = toPathText(table, argument);
-        if (path && !SplitDroppedPath(*path))
+        if (path && !path->contains(u'\\')) // no folder to split off
             path.reset();
         if (path)
             drop.paths.append(*path);

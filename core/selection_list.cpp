@@ -72,8 +72,10 @@ void BackupCore::AddDroppedFiles(const FileDrop& drop) {
         const std::optional<SplitPath> split = SplitDroppedPath(path);
         if (!split)
             continue; // no backslash: not a path text at all
+        // The path as dropped, unless the split repaired it.
+        const bool repaired = split->folder.size() + 1 + split->name.size() != path.size();
         const std::optional<bool> isFolder =
-            IsFolderPath(m_files, split->folder % u'\\' % split->name);
+            IsFolderPath(m_files, repaired ? split->folder % u'\\' % split->name : path);
         if (!isFolder)
             continue; // gone since it was dropped
         if (*isFolder) {

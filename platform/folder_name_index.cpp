@@ -75,9 +75,9 @@ FolderNameIndex::Match FolderNameIndex::lookUp(const QByteArray& folder, const Q
     return {stamp, QFile::decodeName(*found), indexed->several.contains(folded)};
 }
 
-bool FolderNameIndex::mayHold(const QByteArray& folder, const QString& name) const {
+bool FolderNameIndex::mayHold(const QByteArray& folder, QString name) const {
     const auto indexed = m_folders.constFind(folder);
-    return indexed == m_folders.cend() || indexed->names.contains(name.toCaseFolded());
+    return indexed == m_folders.cend() || indexed->names.contains(std::move(name).toCaseFolded());
 }
 
 void FolderNameIndex::recordAdded(const QByteArray& folder, const QString& name,
