@@ -165,6 +165,23 @@ CopyOutcome copyWithoutWaiting(const QByteArray& source, const QByteArray& targe
     return copy.get();
 }
 
+// Gives a folder the default access list "owner rwx, group none, others none", which
+// takes the umask's place for the files made in it; false (errno set) where the file
+// system keeps none.
+bool giveOwnerOnlyDefaultAccessList(const QByteArray& folder) {
+    // The list in the kernel's own form.
+    struct Entry {
+        quint16 tag, permissions;
+        quint32 id;
+    };
+    struct {
+        quint32 version = 2;
+        Entry entries[3] = {{0x01, 7, ~0u}, {0x04, 0, ~0u}, {0x20, 0, ~0u}};
+    } const ownerOnly;
+    return ::setxattr(folder.constData(), "system.posix_acl_default", &ownerOnly,
+                      sizeof ownerOnly, 0) == 0;
+}
+
 // One row for each way of copying.
 void addMethodRows() {
     QTest::addColumn<CopyMethod>("method");
@@ -251,17 +268,7 @@ private slots:
         QFETCH(CopyMethod, method);
         const CopyFolders folders(false);
         QVERIFY(folders.isValid());
-        // The list "owner rwx, group none, others none", in the kernel's own form.
-        struct Entry {
-            quint16 tag, permissions;
-            quint32 id;
-        };
-        struct {
-            quint32 version = 2;
-            Entry entries[3] = {{0x01, 7, ~0u}, {0x04, 0, ~0u}, {0x20, 0, ~0u}};
-        } const ownerOnly;
-        if (::setxattr(host(folders.targetFolder()).constData(), "system.posix_acl_default",
-                       &ownerOnly, sizeof ownerOnly, 0) != 0)
+        if (!giveOwnerOnlyDefaultAccessList(host(folders.targetFolder())))
             QSKIP(qPrintable(QStringLiteral("no access lists here: ") +
                              QString::fromLocal8Bit(std::strerror(errno))));
         QVERIFY(writeStampedFile(folders.source(), "shared", 0644));
@@ -294,21 +301,9 @@ private slots:
         const CopyFolders folders(false);
         QVERIFY(folders.isValid());
         const QByteArray folder = host(folders.targetFolder());
-        if (accessList) {
-            // "owner rwx, group none, others none", in the kernel's own form.
-            struct Entry {
-                quint16 tag, permissions;
-                quint32 id;
-            };
-            struct {
-                quint32 version = 2;
-                Entry entries[3] = {{0x01, 7, ~0u}, {0x04, 0, ~0u}, {0x20, 0, ~0u}};
-            } const ownerOnly;
-            if (::setxattr(folder.constData(), "system.posix_acl_default", &ownerOnly,
-                           sizeof ownerOnly, 0) != 0)
-                QSKIP(qPrintable(QStringLiteral("no access lists here: ") +
-                                 QString::fromLocal8Bit(std::strerror(errno))));
-        }
+        if (accessList && !giveOwnerOnlyDefaultAccessList(folder))
+            QSKIP(qPrintable(QStringLiteral("no access lists here: ") +
+                             QString::fromLocal8Bit(std::strerror(errno))));
         QVERIFY(writeStampedFile(folders.source(), "shared", mode));
         const mode_t before = ::umask(umask);
         const auto restore = qScopeGuard([before] { ::umask(before); });
