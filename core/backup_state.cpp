@@ -11,7 +11,7 @@ const QString DefaultExtension = QStringLiteral(".bck");
 } // namespace
 
 QString QuantityText(qint64 n) {
-    return QStringLiteral("Quantity selected is ") + NumberText(n);
+    return NumberText(u"Quantity selected is ", n);
 }
 
 QString ExtensionLabelText(const QString& ext) {

@@ -2,6 +2,9 @@
 
 #include "file_services.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarnwick {
 
 QString TrimDriveRoot(const QString& path) {
@@ -34,7 +37,25 @@ std::optional<bool> IsFolderPath(FileServices& files, const QString& path) {
 }
 
 QString NumberText(qint64 n) {
-    return QString::number(n);
+    return NumberText(QStringView(), n);
+}
+
+QString NumberText(QStringView prefix, qint64 n) {
+    char16_t digits[20]; // the most a qint64 needs
+    char16_t* first = std::end(digits);
+    // Counted as a negative number, which holds the smallest qint64 too.
+    qint64 rest = n < 0 ? n : -n;
+    do {
+        *--first = char16_t(u'0' - rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    const qsizetype length = std::end(digits) - first;
+    QString text(prefix.size() + (n < 0) + length, Qt::Uninitialized);
+    QChar* out = std::copy(prefix.begin(), prefix.end(), text.data());
+    if (n < 0)
+        *out++ = u'-';
+    std::copy(first, std::end(digits), out);
+    return text;
 }
 
 bool StartsWithNoCase(const QString& text, const QString& prefix) {

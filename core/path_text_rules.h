@@ -27,6 +27,9 @@ std::optional<bool> IsFolderPath(FileServices& files, const QString& path);
 
 // Plain decimal digits, with a minus sign for a negative number.
 QString NumberText(qint64 n);
+// prefix followed by NumberText(n), made in one piece: the counts of a run are written for
+// every entry.
+QString NumberText(QStringView prefix, qint64 n);
 
 // Whether text begins with prefix, ignoring case (letters beyond A to Z included).
 bool StartsWithNoCase(const QString& text, const QString& prefix);

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace tarnwick;
 
 namespace {
@@ -142,11 +144,14 @@ private slots:
         QTest::newRow("no grouping") << qint64(1234567) << "1234567";
         QTest::newRow("negative") << qint64(-5) << "-5";
         QTest::newRow("beyond 32 bits") << qint64(5'000'000'000) << "5000000000";
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "9223372036854775807";
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-9223372036854775808";
     }
     void numberText() {
         QFETCH(qint64, n);
         QFETCH(QString, expected);
         QCOMPARE(NumberText(n), expected);
+        QCOMPARE(NumberText(u"Count: ", n), QStringLiteral("Count: ") + expected);
     }
 
     void startsWithNoCase_data() {
