@@ -444,6 +444,36 @@ private slots:
         QCOMPARE(leftoverCopies(f.snapshot()), QStringList());
     }
 
+    // The run holds the folder it copies into open, yet names every copy by its whole
+    // path: once the backup folder has been moved away, later copies land where the
+    // backup's path leads, never in the moved folder.
+    void backupFolderMovedDuringTheRun() {
+        RunFixture f;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+            f.writeFile(QStringLiteral("c/Work/Sub/") + QLatin1String(name), name);
+        f.core.AddBrowsedFiles(
+            "c:\\Work\\Sub", {{"a.txt", true}, {"b.txt", true}, {"c.txt", true}, {"d.txt", true}});
+        f.setPivots("c:\\Work", "d:\\Bak");
+        f.window.afterEntry = [&](int done) {
+            if (done == 2)
+                QCOMPARE(::rename(host(f.path("d/Bak/Sub")).constData(),
+                                  host(f.path("d/Bak/Moved")).constData()),
+                         0);
+        };
+
+        f.core.RunBackup();
+
+        QCOMPARE(f.messages.texts(), QStringList());
+        QCOMPARE(f.remaining(), QStringList());
+        const auto names = [&](const char* folder) {
+            return QDir(f.path(folder)).entryList(QDir::Files, QDir::Name);
+        };
+        QCOMPARE(names("d/Bak/Moved"), (QStringList{"a.txt.bck", "b.txt.bck"}));
+        QCOMPARE(names("d/Bak/Sub"), (QStringList{"c.txt.bck", "d.txt.bck"}));
+        QCOMPARE(f.readFile("d/Bak/Sub/c.txt.bck"), QByteArray("c.txt"));
+        QCOMPARE(leftoverCopies(f.snapshot()), QStringList());
+    }
+
     // Names that differ only in case from the names on disk: a source text spelt otherwise
     // finds its file, and a backup name that a folder takes in another case is no new name.
     void namesSpeltInAnotherCase() {
