@@ -178,8 +178,8 @@ bool giveOwnerOnlyDefaultAccessList(const QByteArray& folder) {
         quint32 version = 2;
         Entry entries[3] = {{0x01, 7, ~0u}, {0x04, 0, ~0u}, {0x20, 0, ~0u}};
     } const ownerOnly;
-    return ::setxattr(folder.constData(), "system.posix_acl_default", &ownerOnly,
-                      sizeof ownerOnly, 0) == 0;
+    return ::setxattr(folder.constData(), "system.posix_acl_default", &ownerOnly, sizeof ownerOnly,
+                      0) == 0;
 }
 
 // One row for each way of copying.
