@@ -114,6 +114,31 @@ private slots:
         QVERIFY(f.core.state().Selection.isEmpty());
     }
 
+    // Many files dropped from one folder: those after the first are looked up in the folder
+    // found for it, and each is taken or left as when it was looked up on its own.
+    void filesDroppedFromOneFolderAreEachLookedAt() {
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("Work/a.txt"));
+        f.writeFile('c', QStringLiteral("Work/b.txt"));
+        f.writeFile('c', QStringLiteral("Work/Sub/c.txt"));
+        QVERIFY(QFile::link(f.host('c', QStringLiteral("Work/a.txt")),
+                            f.host('c', QStringLiteral("Work/link.txt"))));
+        QVERIFY(QFile::link(f.host('c', QStringLiteral("Work/gone.txt")),
+                            f.host('c', QStringLiteral("Work/broken.txt"))));
+
+        f.core.AddDroppedFiles(
+            {true,
+             {QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("c:\\Work\\B.TXT"),
+              QStringLiteral("c:\\Work\\gone.txt"), QStringLiteral("c:\\Work\\Sub"),
+              QStringLiteral("c:\\Work\\link.txt"), QStringLiteral("c:\\Work\\broken.txt"),
+              QStringLiteral("c:\\Work\\Sub\\c.txt")}});
+
+        QCOMPARE(names(f.core.state()),
+                 (QStringList{"c:\\Work\\a.txt", "c:\\Work\\B.TXT", "c:\\Work\\link.txt",
+                              "c:\\Work\\Sub\\c.txt"}));
+        QCOMPARE(f.messages.texts(), QStringList{FolderWarning});
+    }
+
     void droppedPathsThatAreSkipped_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("warns");
