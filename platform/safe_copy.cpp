@@ -257,8 +257,8 @@ int openNamelessFile(const QByteArray& folder, mode_t mode = 0600, int held = -1
 }
 
 // Whether the kernel lets this process name a nameless file by its descriptor alone
-// (linkat with AT_EMPTY_PATH): a privileged process may, and since Linux 6.10 so may the
-// process that opened the file. Learnt from the first refusal; /proc serves otherwise.
+// (linkat with AT_EMPTY_PATH): a privileged process may, and newer kernels let the process
+// that opened the file do so too. Learnt from the first refusal; /proc serves otherwise.
 std::atomic<bool> linksByDescriptor{true};
 
 class NamelessCopy {
