@@ -13,16 +13,24 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -323,6 +331,55 @@ private slots:
         struct stat copy;
         QCOMPARE(::stat(host(folders.target()).constData(), &copy), 0);
         QCOMPARE(copy.st_mode & 07777, mode);
+    }
+
+    // Where the kernel will not name a nameless file by its descriptor (kernels before 6.10
+    // for a process without privileges), copies are named through /proc instead. A child
+    // process that the kernel refuses exactly that link makes two copies.
+    void copiesWhereTheKernelRefusesLinksByDescriptor() {
+#if defined(__x86_64__)
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray folder = host(dir.path());
+        QVERIFY(writeStampedFile(dir.filePath(QStringLiteral("source")), "linked via /proc"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // linkat with AT_EMPTY_PATH in its flags fails as the kernel refuses it.
+            sock_filter filter[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 3),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 4 * 8),
+                BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+            if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+                ::_exit(2);
+            bool copied = true;
+            for (const char* name : {"/first", "/second"})
+                copied = copied &&
+                         copyHostFile(folder + "/source", folder + name) == CopyOutcome::Copied;
+            ::_exit(copied ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            QSKIP("no system call filter here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        for (const char* name : {"first", "second"})
+            QCOMPARE(readFile(dir.filePath(QLatin1String(name))), QByteArray("linked via /proc"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"first", "second", "source"}));
+#else
+        QSKIP("the system call filter of this test is written for x86-64");
+#endif
     }
 
     // A file of the kernel's own file systems claims a size of 0 yet holds text.
@@ -699,7 +756,9 @@ private slots:
         QVERIFY(!holdsNamelessFiles(QByteArray()));
     }
 
-    void cleaningNeverTakesARunningCopy_data() { addMethodRows(); }
+    void cleaningNeverTakesARunningCopy_data() {
+        addMethodRows();
+    }
     void cleaningNeverTakesARunningCopy() {
         QFETCH(CopyMethod, method);
         QTemporaryDir dir;
