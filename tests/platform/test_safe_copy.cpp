@@ -333,9 +333,9 @@ private slots:
         QCOMPARE(copy.st_mode & 07777, mode);
     }
 
-    // Where the kernel will not name a nameless file by its descriptor (kernels before 6.10
-    // for a process without privileges), copies are named through /proc instead. A child
-    // process that the kernel refuses exactly that link makes two copies.
+    // Where the kernel will not name a nameless file by its descriptor (older kernels, for a
+    // process without privileges), copies are named through /proc instead. A child process
+    // that the kernel refuses exactly that link makes two copies.
     void copiesWhereTheKernelRefusesLinksByDescriptor() {
 #if defined(__x86_64__)
         QTemporaryDir dir;
