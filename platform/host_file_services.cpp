@@ -9,7 +9,6 @@
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -182,8 +181,16 @@ std::optional<QStringList> listNames(const QByteArray& folder, EntryKind kind, A
 bool statusInFolder(const HostFileServices::FoundEntry& found, struct stat* info) {
     if (found.held < 0)
         return ::stat(found.path.constData(), info) == 0;
-    const char* name = found.path.constData() + found.path.lastIndexOf('/') + 1;
-    return ::fstatat(found.held, name, info, 0) == 0;
+    return ::fstatat(found.held, found.nameInFolder(), info, 0) == 0;
+}
+
+// The name with the case of every letter turned over: a drive that matches names without
+// regard to case finds the same entry under it.
+QString otherCaseOf(QStringView name) {
+    QString other = name.toString();
+    for (QChar& c : other)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    return other;
 }
 
 // The attributes that a file's status gives it, hidden as its name says.
@@ -413,7 +420,8 @@ CopyResult HostFileServices::CopyFile(const QString& source, const QString& targ
     return copied;
 }
 
-std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const QString& path) {
+std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const QString& path,
+                                                                         FolderUse use) {
     const qsizetype last = path.lastIndexOf(u'\\');
     if (last < 2 || path[1] != u':' || !isAsciiLetter(path[0]) || !isSeparator(path[2]))
         return std::nullopt;
@@ -447,14 +455,18 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
         found = &*std::min_element(
             m_recentFolders.begin(), m_recentFolders.end(),
             [](const FoundFolder& a, const FoundFolder& b) { return a.lastUse < b.lastUse; });
-        FileDescriptor held(::open(known->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        const std::optional<mode_t> mask = creationMask(*known, held.get());
-        *found = {text, *known, std::move(held), mask};
+        *found = {text, *known,
+                  FileDescriptor(::open(known->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+                  std::nullopt};
     }
     found->lastUse = ++m_uses;
+    if (use == FolderUse::Written && !found->creationMask)
+        found->creationMask = creationMask(found->host, found->held.get());
     QByteArray host = found->host;
     appendNames(host, name);
-    return FoundEntry{found->host, found->held.get(), found->creationMask, std::move(host), name};
+    return FoundEntry{found->host, found->held.get(),
+                      use == FolderUse::Written ? *found->creationMask : std::nullopt,
+                      std::move(host), name};
 }
 
 void HostFileServices::ForgetFound() {
@@ -470,7 +482,7 @@ void HostFileServices::TrustFound() {
 
 CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString& target) {
     const std::optional<FoundEntry> from = foundEntry(source);
-    const std::optional<FoundEntry> to = foundEntry(target);
+    const std::optional<FoundEntry> to = foundEntry(target, FolderUse::Written);
     // A name that may differ only in case from one on disk is spelt out the careful way.
     if (!from || !to || m_names.mayHold(to->folder, to->name.toString()))
         return CopyFile(source, target);
@@ -480,28 +492,18 @@ CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString
 
 CopyResult HostFileServices::CopyOverFound(const QString& source, const QString& target) {
     const std::optional<FoundEntry> from = foundEntry(source);
-    const std::optional<FoundEntry> to = foundEntry(target);
+    const std::optional<FoundEntry> to = foundEntry(target, FolderUse::Written);
     if (!from || !to || to->held < 0)
         return CopyFile(source, target);
     // The backup is replaced at once where it stands under the name as given and under no
     // name that differs from it only in case: on a drive that matches names without regard
     // to case the other spelling finds it too, and the careful way spells it as on disk.
-    const char* const name = to->path.constData() + to->path.lastIndexOf('/') + 1;
-    QByteArray otherCase(name);
-    bool letters = false;
-    for (char& c : otherCase) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return CopyFile(source, target);
-        if (std::isalpha(static_cast<unsigned char>(c))) {
-            letters = true;
-            c = std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c))
-                                                            : char(std::toupper(c));
-        }
-    }
+    const QString otherCase = otherCaseOf(to->name);
     struct stat info;
-    if (::fstatat(to->held, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        (letters && (::fstatat(to->held, otherCase.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 ||
-                     errno != ENOENT)))
+    if (::fstatat(to->held, to->nameInFolder(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (otherCase != to->name && (::fstatat(to->held, QFile::encodeName(otherCase).constData(),
+                                             &info, AT_SYMLINK_NOFOLLOW) == 0 ||
+                                   errno != ENOENT)))
         return CopyFile(source, target);
     return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Unknown,
                                      {from->held, to->held, to->creationMask}));
@@ -509,9 +511,7 @@ CopyResult HostFileServices::CopyOverFound(const QString& source, const QString&
 
 void HostFileServices::spellAsOnDisk(ResolvedPath& resolved, const QByteArray& folder) const {
     const QString name = resolved.lastName();
-    QString otherCase = name;
-    for (QChar& c : otherCase)
-        c = c.isUpper() ? c.toLower() : c.toUpper();
+    const QString otherCase = otherCaseOf(name);
     struct stat info;
     if (otherCase == name || lstat(childPath(folder, otherCase).constData(), &info) != 0)
         return;

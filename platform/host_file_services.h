@@ -56,9 +56,12 @@ public:
     struct FoundEntry {
         QByteArray folder; // the host folder
         int held = -1;     // the folder held open, while it is one of the recent ones
-        std::optional<mode_t> creationMask; // see creationMask
+        std::optional<mode_t> creationMask; // for a folder written to, see creationMask
         QByteArray path;                    // the host path of the entry
         QStringView name;                   // its name, in the path text
+
+        // The entry's host name in its folder.
+        const char* nameInFolder() const { return path.constData() + path.lastIndexOf('/') + 1; }
     };
 
 private:
@@ -108,7 +111,10 @@ private:
     // The host path of a file named by a full path text, its folder taken as found since
     // the last ForgetFound (and found now, the careful way, the first time); none for
     // texts that need the careful way: another name than a plain one, a path that climbs.
-    std::optional<FoundEntry> foundEntry(const QString& path);
+    // What a found folder is used for: only a folder that copies are written into needs to
+    // know what it takes from a new file's permission bits.
+    enum class FolderUse { Read, Written };
+    std::optional<FoundEntry> foundEntry(const QString& path, FolderUse use = FolderUse::Read);
 
     DriveTable m_table;
     mutable FolderNameIndex m_names;
@@ -123,7 +129,8 @@ private:
         QString text;
         QByteArray host;
         FileDescriptor held;
-        std::optional<mode_t> creationMask; // see creationMask
+        // Reckoned the first time a copy is written into the folder.
+        std::optional<std::optional<mode_t>> creationMask;
         quint64 lastUse = 0;
     };
     std::array<FoundFolder, 2> m_recentFolders;
