@@ -133,15 +133,20 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     // Each file given either entered the selection, in the order given, or never did: not
     // found, on no drive, a folder, or beyond what the selection holds. Those never entered
     // are not copied either, and say so.
+    // No copy of the selection is kept: the run changes its entries, and a copy would make
+    // it duplicate the whole list.
     QList<std::optional<qsizetype>> entries; // per file given: its entry in the selection
     entries.reserve(arguedFiles.size());
-    const QList<SelectionEntry> added = core.state().Selection;
-    qsizetype next = 0;
+    QList<qsizetype> givenAs; // per entry in the selection: the file given
+    givenAs.reserve(core.state().Selection.size());
+    const qsizetype added = core.state().Selection.size();
     for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
         const std::optional<SplitPath> split = splitAt(i);
-        if (split && next < added.size() && added[next].FolderPath == split->folder &&
-            added[next].FileName == split->name) {
-            entries.append(next++);
+        const qsizetype next = givenAs.size();
+        if (split && next < added && core.state().Selection[next].FolderPath == split->folder &&
+            core.state().Selection[next].FileName == split->name) {
+            entries.append(next);
+            givenAs.append(i);
             continue;
         }
         entries.append(std::nullopt);
@@ -159,23 +164,22 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     // The run removes the entries it copied and keeps the others in their order. Of a file
     // given twice, the later entry is the one that found the first's copy, so the entries
     // left are matched from the end.
+    // An entry has the texts of the split of the file given as it.
     const QList<SelectionEntry>& left = core.state().Selection;
-    QList<bool> copied(added.size(), true);
-    for (qsizetype entry = added.size() - 1, kept = left.size() - 1; entry >= 0 && kept >= 0;
-         --entry) {
-        if (added[entry].FolderPath == left[kept].FolderPath &&
-            added[entry].FileName == left[kept].FileName) {
+    QList<bool> copied(added, true);
+    for (qsizetype entry = added - 1, kept = left.size() - 1; entry >= 0 && kept >= 0; --entry) {
+        const std::optional<SplitPath> split = splitAt(givenAs.at(entry));
+        if (split->folder == left[kept].FolderPath && split->name == left[kept].FileName) {
             copied[entry] = false;
             --kept;
         }
     }
     QStringList notCopied;
     for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
-        if (!entries.at(i)) {
-            const std::optional<SplitPath> split = splitAt(i);
-            notCopied.append(split ? split->folder + u'\\' + split->name : arguedFiles.at(i));
-        } else if (!copied.at(*entries.at(i)))
-            notCopied.append(added.at(*entries.at(i)).fullPath());
+        if (entries.at(i) && copied.at(*entries.at(i)))
+            continue;
+        const std::optional<SplitPath> split = splitAt(i);
+        notCopied.append(split ? split->folder + u'\\' + split->name : arguedFiles.at(i));
     }
     if (!notCopied.isEmpty()) {
         err << "Not copied:\n";

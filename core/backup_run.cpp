@@ -54,7 +54,8 @@ void BackupCore::recordCopy(FolderListingCache& listings, const BackupTarget& ta
     listings.add(target.destinationFolder, target.targetName);
     m_state.DList.append(target.targetPath);
     appendLog(target.sourcePath);
-    appendLog(CopiedArrow % target.targetPath);
+    // Built in one piece of its exact size: the log keeps a line like it for every copy.
+    appendLog(QStringView(CopiedArrow) % target.targetPath);
     entry.Marked = true;
 }
 

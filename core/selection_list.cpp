@@ -114,15 +114,10 @@ void BackupCore::ClearSelection() {
 
 void BackupCore::RemoveMarkedEntries() {
     m_window.clearList2();
-    QList<SelectionEntry> kept;
-    kept.reserve(m_state.Selection.size());
-    for (const SelectionEntry& entry : std::as_const(m_state.Selection)) {
-        if (entry.Marked)
-            continue;
-        kept.append({entry.FileName, entry.FolderPath, false});
+    // In place: after a run of thousands of files a second list would be as large again.
+    m_state.Selection.removeIf([](const SelectionEntry& entry) { return entry.Marked; });
+    for (const SelectionEntry& entry : std::as_const(m_state.Selection))
         m_window.appendList2(entry.FileName);
-    }
-    m_state.Selection = std::move(kept);
     m_state.SelectedCount = static_cast<qint16>(m_state.Selection.size());
     m_window.setNumlistLabel(QuantityText(m_state.SelectedCount));
     refreshAndFront();
