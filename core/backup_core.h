@@ -54,7 +54,8 @@ public:
     void SetMarked(qsizetype row, bool marked);
 
     // Destination folder chain and backup run.
-    bool MakeDestinationFolders(const QString& destinationFolder);
+    // *madeLast, where given, tells whether the walk made the destination folder itself.
+    bool MakeDestinationFolders(const QString& destinationFolder, bool* madeLast = nullptr);
     void RunBackup();
 
     // Detail reports.
@@ -70,10 +71,11 @@ private:
     void showNotAddedMessage(qsizetype notAdded);
     void refreshAndFront();
     void appendLog(const QString& line);
+    // folderMadeNow: the run has just made the folder.
     std::optional<bool> lookUpExisting(FolderListingCache& listings, const QString& folder,
-                                       const QString& name);
+                                       const QString& name, bool folderMadeNow);
     bool copyAtOnce(FolderListingCache& listings, QSet<QString>& foundFolders,
-                    const BackupTarget& target, SelectionEntry& entry);
+                    const BackupTarget& target);
     void recordCopy(FolderListingCache& listings, const BackupTarget& target,
                     SelectionEntry& entry);
 

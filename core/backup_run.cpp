@@ -44,8 +44,10 @@ QString copyFailedMessage(const QString& source, const CopyResult& result) {
 } // namespace
 
 std::optional<bool> BackupCore::lookUpExisting(FolderListingCache& listings, const QString& folder,
-                                               const QString& name) {
+                                               const QString& name, bool folderMadeNow) {
     m_window.pointFile1At(folder);
+    if (folderMadeNow)
+        listings.addMadeFolder(folder); // nothing in it to read
     return listings.contains(m_files, folder, name);
 }
 
@@ -64,9 +66,9 @@ void BackupCore::recordCopy(FolderListingCache& listings, const BackupTarget& ta
 // holds where backups may be overwritten. When that copy fails, something may have changed
 // since (a drive pulled out, a folder removed): everything found so far is forgotten and
 // the entry takes the careful way, which reports what it finds, as it would have from the
-// start.
+// start. Whether the copy was made.
 bool BackupCore::copyAtOnce(FolderListingCache& listings, QSet<QString>& foundFolders,
-                            const BackupTarget& target, SelectionEntry& entry) {
+                            const BackupTarget& target) {
     if (!foundFolders.contains(target.destinationFolder))
         return false;
     const std::optional<bool> listed =
@@ -80,8 +82,6 @@ bool BackupCore::copyAtOnce(FolderListingCache& listings, QSet<QString>& foundFo
         m_files.ForgetFound();
         return false;
     }
-    m_window.pointFile1At(target.destinationFolder);
-    recordCopy(listings, target, entry);
     return true;
 }
 
@@ -115,12 +115,13 @@ void BackupCore::RunBackup() {
         } else if (!StaysBelowBackupPivot(*target)) {
             entry.Marked = false;
             outsideBackupPivot = true;
-        } else if (copyAtOnce(listings, foundFolders, *target, entry)) {
-            // copied at once
-        } else if (!MakeDestinationFolders(target->destinationFolder)) {
+        } else if (copyAtOnce(listings, foundFolders, *target)) {
+            m_window.pointFile1At(target->destinationFolder);
+            recordCopy(listings, *target, entry);
+        } else if (bool made = false; !MakeDestinationFolders(target->destinationFolder, &made)) {
             destinationFailed = true;
-        } else if (const std::optional<bool> exists =
-                       lookUpExisting(listings, target->destinationFolder, target->targetName);
+        } else if (const std::optional<bool> exists = lookUpExisting(
+                       listings, target->destinationFolder, target->targetName, made);
                    !exists) {
             destinationFailed = true;
         } else if (foundFolders.insert(target->destinationFolder); // its chain answered

@@ -37,7 +37,9 @@ PathComponent NextPathComponent(const QString& s) {
     return {s.mid(start, end - start), s.mid(end)};
 }
 
-bool BackupCore::MakeDestinationFolders(const QString& destinationFolder) {
+bool BackupCore::MakeDestinationFolders(const QString& destinationFolder, bool* madeLast) {
+    if (madeLast)
+        *madeLast = false;
     const QString drive = destinationFolder.left(2);
     const QString root = drive + u'\\';
     // The walk stops at the first folder it cannot enter, so it never goes on making
@@ -52,15 +54,22 @@ bool BackupCore::MakeDestinationFolders(const QString& destinationFolder) {
         return true;
 
     PathComponent component = NextPathComponent(destinationFolder);
+    bool madeNow = false; // the folder last entered was made by this walk
     do {
         if (!made)
             break;
         if (!component.first.isEmpty()) {
-            m_files.MakeFolder(component.first); // an existing folder is the common case
+            // An existing folder is the common case.
+            madeNow = m_files.MakeFolder(component.first);
             made = m_files.ChangeFolder(component.first);
         }
         component = NextPathComponent(component.rest);
     } while (!component.first.isEmpty());
+    // The walk stops early at an empty name (a doubled backslash), and one that climbs with
+    // ".." may end in a folder that it did not make last.
+    if (madeLast)
+        *madeLast =
+            made && madeNow && component.rest.isEmpty() && !mayClimbUp(destinationFolder);
 
     m_files.ChangeDrive(drive);
     m_files.ChangeFolder(root);

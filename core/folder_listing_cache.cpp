@@ -55,6 +55,13 @@ std::optional<bool> FolderListingCache::contains(FileServices& files, const QStr
     return found->contains(folded(name));
 }
 
+void FolderListingCache::addMadeFolder(const QString& folder) {
+    const FolderKeys& keys = keysOf(folder);
+    if (!m_names.contains(keys.key))
+        m_spellings[keys.foldedKey].append(keys.key);
+    m_names.insert(keys.key, QSet<QString>());
+}
+
 void FolderListingCache::add(const QString& folder, const QString& name) {
     const auto spellings = m_spellings.constFind(keysOf(folder).foldedKey);
     if (spellings == m_spellings.cend())

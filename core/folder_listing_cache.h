@@ -21,6 +21,8 @@ public:
     std::optional<bool> contains(FileServices& files, const QString& folder, const QString& name);
     // Records a file that the run has just written into folder.
     void add(const QString& folder, const QString& name);
+    // Records a folder that the run has just made: it holds no file, and need not be read.
+    void addMadeFolder(const QString& folder);
 
 private:
     static QString folderKey(const QString& folder);

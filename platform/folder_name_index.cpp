@@ -32,6 +32,13 @@ void FolderNameIndex::keepFirst(Folder& folder, const QString& text, const QByte
         *entry = name;
 }
 
+QHash<QByteArray, FolderNameIndex::Folder>::iterator
+FolderNameIndex::store(const QByteArray& folder, Folder index) {
+    if (m_folders.size() >= MaxFolders && !m_folders.contains(folder))
+        m_folders.clear();
+    return m_folders.insert(folder, std::move(index));
+}
+
 bool FolderNameIndex::Stamp::operator==(const Stamp& other) const {
     return device == other.device && inode == other.inode && modified == other.modified &&
            changed == other.changed;
@@ -64,9 +71,7 @@ FolderNameIndex::Match FolderNameIndex::lookUp(const QByteArray& folder, const Q
             if (const std::optional<QString> text = pathTextName(entry->d_name))
                 keepFirst(index, *text, QByteArray(entry->d_name));
         }
-        if (m_folders.size() >= MaxFolders && !m_folders.contains(folder))
-            m_folders.clear();
-        indexed = m_folders.insert(folder, std::move(index));
+        indexed = store(folder, std::move(index));
     }
     const QString folded = name.toCaseFolded();
     const auto found = indexed->names.constFind(folded);
@@ -78,6 +83,13 @@ FolderNameIndex::Match FolderNameIndex::lookUp(const QByteArray& folder, const Q
 bool FolderNameIndex::mayHold(const QByteArray& folder, QString name) const {
     const auto indexed = m_folders.constFind(folder);
     return indexed == m_folders.cend() || indexed->names.contains(std::move(name).toCaseFolded());
+}
+
+void FolderNameIndex::recordMade(const QByteArray& folder) {
+    const std::optional<Stamp> stamp = stampOf(folder);
+    if (!stamp)
+        return;
+    store(folder, Folder{*stamp, {}, {}});
 }
 
 void FolderNameIndex::recordAdded(const QByteArray& folder, const QString& name,

@@ -55,6 +55,8 @@ public:
     // again. A folder that someone else changed meanwhile is read again at the next find.
     void recordAdded(const QByteArray& folder, const QString& name,
                      const std::optional<Stamp>& before);
+    // This program has just made the folder: it is indexed as empty without being read.
+    void recordMade(const QByteArray& folder);
 
 private:
     struct Folder {
@@ -67,6 +69,8 @@ private:
 
     // Folders indexed at once at the most; a run works in few folders at a time.
     static constexpr qsizetype MaxFolders = 32;
+    // Holds a folder's index, making room first where the index is full.
+    QHash<QByteArray, Folder>::iterator store(const QByteArray& folder, Folder index);
 
     QHash<QByteArray, Folder> m_folders;
 };

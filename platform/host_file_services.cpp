@@ -460,8 +460,11 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
                   std::nullopt};
     }
     found->lastUse = ++m_uses;
-    if (use == FolderUse::Written && !found->creationMask)
-        found->creationMask = creationMask(found->host, found->held.get());
+    if (use == FolderUse::Written && !found->creationMask) {
+        if (!m_umask)
+            m_umask = processUmask();
+        found->creationMask = creationMask(found->host, found->held.get(), *m_umask);
+    }
     QByteArray host = found->host;
     appendNames(host, name);
     return FoundEntry{found->host, found->held.get(),
@@ -472,6 +475,7 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
 void HostFileServices::ForgetFound() {
     m_foundFolders.clear();
     m_recentFolders = {};
+    m_umask.reset();
     m_trustingFound = false;
 }
 
@@ -533,6 +537,9 @@ bool HostFileServices::MakeFolder(const QString& name) {
     if (mkdir(resolved->host.constData(), 0777) != 0)
         return false;
     m_names.recordAdded(folder, resolved->lastName(), before);
+    // Copies into the new folder need not read it to find names or leftovers.
+    m_names.recordMade(resolved->host);
+    noteFolderMade(resolved->host);
     return true;
 }
 

@@ -135,6 +135,9 @@ private:
     };
     std::array<FoundFolder, 2> m_recentFolders;
     quint64 m_uses = 0;
+    // The process's umask, read once while folders are taken as found: only this program
+    // could change it, and it never does.
+    std::optional<std::optional<mode_t>> m_umask;
 };
 
 } // namespace tarnwick

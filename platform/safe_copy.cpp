@@ -428,22 +428,6 @@ bool copyData(int in, int out) {
 // SourceLessMask: the folder is known to give the source's bits less a mask.
 enum class CreatedMode { Source, SourceLessMask, OwnerOnly };
 
-// The umask of the process, read where the kernel tells it without changing it (Linux 4.7
-// on), so that no other thread ever sees another one.
-std::optional<mode_t> processUmask() {
-    std::FILE* status = std::fopen("/proc/self/status", "re");
-    if (!status)
-        return std::nullopt;
-    std::optional<mode_t> found;
-    char line[256];
-    unsigned int value;
-    while (!found && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "Umask: %o", &value) == 1)
-            found = mode_t(value & 0777);
-    std::fclose(status);
-    return found;
-}
-
 // Gives the copy the permission bits and the access and change times of the source. A file
 // made with the source's bits needs them set again only where it did not get them all: the
 // umask, or a folder's default access list, which takes the umask's place, narrowed them,
@@ -465,22 +449,26 @@ bool keepAttributes(int fd, const struct stat& source, CreatedMode created, mode
     return ::futimens(fd, times) == 0;
 }
 
-// Removes, once for each folder in the life of the program, the temporary files that
-// copies into it left behind when their program was killed (see removeLeftoverCopies).
-void removeLeftoversOnce(const QByteArray& folder) {
+// Takes a folder as free of leftovers for the life of the program; whether it was already.
+bool takeAsFreeOfLeftovers(const QByteArray& folder) {
     // Enough for the folders of any run; past it, a folder may be looked at once more.
     constexpr qsizetype MaxFolders = 65536;
     static std::mutex mutex;
     static QSet<QByteArray> done;
-    {
-        const std::lock_guard<std::mutex> guard(mutex);
-        if (done.size() >= MaxFolders)
-            done.clear();
-        if (done.contains(folder))
-            return;
-        done.insert(folder);
-    }
-    removeLeftoverCopies(folder);
+    const std::lock_guard<std::mutex> guard(mutex);
+    if (done.size() >= MaxFolders)
+        done.clear();
+    if (done.contains(folder))
+        return true;
+    done.insert(folder);
+    return false;
+}
+
+// Removes, once for each folder in the life of the program, the temporary files that
+// copies into it left behind when their program was killed (see removeLeftoverCopies).
+void removeLeftoversOnce(const QByteArray& folder) {
+    if (!takeAsFreeOfLeftovers(folder))
+        removeLeftoverCopies(folder);
 }
 
 // Copies in to a nameless file in folder and names it target, as a new file or over the
@@ -513,9 +501,24 @@ NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteAr
 
 } // namespace
 
-std::optional<mode_t> creationMask(const QByteArray& folder, int held) {
+std::optional<mode_t> processUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status)
+        return std::nullopt;
+    std::optional<mode_t> found;
+    char line[256];
+    unsigned int value;
+    while (!found && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &value) == 1)
+            found = mode_t(value & 0777);
+    std::fclose(status);
+    return found;
+}
+
+std::optional<mode_t> creationMask(const QByteArray& folder, int held,
+                                   std::optional<mode_t> umask) {
     struct statfs info;
-    if (!isHostPath(folder) || held < 0 || ::fstatfs(held, &info) != 0)
+    if (!umask || !isHostPath(folder) || held < 0 || ::fstatfs(held, &info) != 0)
         return std::nullopt;
     switch (info.f_type) {
     case EXT4_SUPER_MAGIC: // also ext2 and ext3
@@ -530,7 +533,7 @@ std::optional<mode_t> creationMask(const QByteArray& folder, int held) {
     if (::getxattr(folder.constData(), "system.posix_acl_default", nullptr, 0) >= 0 ||
         (errno != ENODATA && errno != EOPNOTSUPP))
         return std::nullopt;
-    return processUmask();
+    return umask;
 }
 
 bool holdsNamelessFiles(const QByteArray& folder) {
@@ -571,6 +574,10 @@ int removeLeftoverCopies(const QByteArray& folder) {
     }
     ::closedir(dir);
     return removed;
+}
+
+void noteFolderMade(const QByteArray& folder) {
+    takeAsFreeOfLeftovers(folder);
 }
 
 HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method,

@@ -67,11 +67,15 @@ struct HeldFolders {
     std::optional<mode_t> targetCreationMask;
 };
 
+// The umask of the process, read where the kernel tells it without changing it (Linux 4.7
+// on), so that no other thread ever sees another one; none where it does not tell.
+std::optional<mode_t> processUmask();
+
 // The bits that a new file in the host folder held open loses of those it is made with:
-// the process's umask, on the local file systems that keep the bits, where the folder has
-// no default access list (which would take the umask's place). None where that is not
-// known.
-std::optional<mode_t> creationMask(const QByteArray& folder, int held);
+// the process's umask as given (processUmask), on the local file systems that keep the
+// bits, where the folder has no default access list (which would take the umask's place).
+// None where that is not known.
+std::optional<mode_t> creationMask(const QByteArray& folder, int held, std::optional<mode_t> umask);
 
 HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target,
                             CopyMethod method = CopyMethod::Best,
@@ -86,5 +90,9 @@ bool holdsNamelessFiles(const QByteArray& folder);
 // holds (a copy keeps its temporary file locked). Nothing else is touched. Returns how
 // many were removed.
 int removeLeftoverCopies(const QByteArray& folder);
+
+// The host folder has just been made by this program, so no copy can have left anything
+// in it: the first copy into it need not look for leftovers.
+void noteFolderMade(const QByteArray& folder);
 
 } // namespace tarnwick

@@ -60,23 +60,30 @@ private slots:
     void makesTheChain_data() {
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QStringList>("made"); // folders below d:, besides those made before
-        QTest::newRow("two levels") << "d:\\bak\\sub" << QStringList{"d/bak/", "d/bak/sub/"};
-        QTest::newRow("bare drive") << "d:" << QStringList{};
-        QTest::newRow("doubled after the drive") << "d:\\\\sub" << QStringList{"d/sub/"};
-        QTest::newRow("doubled inside") << "d:\\bak\\\\sub" << QStringList{"d/bak/", "d/bak/sub/"};
-        QTest::newRow("closing backslash") << "d:\\bak\\" << QStringList{"d/bak/"};
+        // Whether the destination folder itself was made by the walk (and so is empty).
+        QTest::addColumn<bool>("madeLast");
+        QTest::newRow("two levels")
+            << "d:\\bak\\sub" << QStringList{"d/bak/", "d/bak/sub/"} << true;
+        QTest::newRow("bare drive") << "d:" << QStringList{} << false;
+        QTest::newRow("doubled after the drive") << "d:\\\\sub" << QStringList{"d/sub/"} << true;
+        QTest::newRow("doubled inside")
+            << "d:\\bak\\\\sub" << QStringList{"d/bak/", "d/bak/sub/"} << true;
+        QTest::newRow("closing backslash") << "d:\\bak\\" << QStringList{"d/bak/"} << true;
+        // The walk ends early without having reached the destination.
         QTest::newRow("three backslashes stop the walk")
-            << "d:\\bak\\\\\\deeper\\x" << QStringList{"d/bak/"};
-        QTest::newRow("existing folder, other case") << "d:\\OLD\\new" << QStringList{"d/old/new/"};
-        QTest::newRow("whole chain exists") << "d:\\old" << QStringList{};
-        QTest::newRow("whole chain exists, other case") << "d:\\OLD" << QStringList{};
+            << "d:\\bak\\\\\\deeper\\x" << QStringList{"d/bak/"} << false;
+        QTest::newRow("existing folder, other case")
+            << "d:\\OLD\\new" << QStringList{"d/old/new/"} << true;
+        QTest::newRow("whole chain exists") << "d:\\old" << QStringList{} << false;
+        QTest::newRow("whole chain exists, other case") << "d:\\OLD" << QStringList{} << false;
         // The chain ends in an existing folder, yet the walk makes the one it climbs out of.
         QTest::newRow("climbing out of a new folder")
-            << "d:\\made\\..\\old" << QStringList{"d/made/"};
+            << "d:\\made\\..\\old" << QStringList{"d/made/"} << false;
     }
     void makesTheChain() {
         QFETCH(QString, destination);
         QFETCH(QStringList, made);
+        QFETCH(bool, madeLast);
         CoreFixture f;
         QVERIFY(QDir().mkpath(f.host('d', QStringLiteral("old"))));
         QVERIFY(QDir().mkpath(f.host('d', QStringLiteral("work"))));
@@ -86,8 +93,10 @@ private slots:
         QVERIFY(f.files.ChangeDrive(QStringLiteral("c:")));
         const QStringList before = f.tree();
 
-        QVERIFY(f.core.MakeDestinationFolders(destination));
+        bool madeDestination = !madeLast;
+        QVERIFY(f.core.MakeDestinationFolders(destination, &madeDestination));
 
+        QCOMPARE(madeDestination, madeLast);
         QStringList added = f.tree();
         for (const QString& entry : before)
             added.removeOne(entry);
@@ -117,7 +126,9 @@ private slots:
         CoreFixture f;
         f.writeFile('d', QStringLiteral("bak/file"));
         const QStringList before = f.tree();
-        QVERIFY(!f.core.MakeDestinationFolders(destination));
+        bool madeLast = true;
+        QVERIFY(!f.core.MakeDestinationFolders(destination, &madeLast));
+        QVERIFY(!madeLast);
         QCOMPARE(f.tree(), before);
     }
 };

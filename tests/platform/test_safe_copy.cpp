@@ -318,7 +318,7 @@ private slots:
         const int held = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(held >= 0);
         const auto close = qScopeGuard([held] { ::close(held); });
-        const std::optional<mode_t> mask = creationMask(folder, held);
+        const std::optional<mode_t> mask = creationMask(folder, held, processUmask());
         if (accessList)
             QVERIFY(!mask.has_value());
         else if (mask)
