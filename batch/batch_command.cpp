@@ -128,6 +128,10 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     const auto splitAt = [&](qsizetype i) {
         return pathTexts.at(i) ? SplitDroppedPath(*pathTexts.at(i)) : std::nullopt;
     };
+    // Whether the file given as i split into the entry's folder and name.
+    const auto givenAsEntry = [&](qsizetype i, const SelectionEntry& entry) {
+        return pathTexts.at(i) && SplitsInto(*pathTexts.at(i), entry.FolderPath, entry.FileName);
+    };
     core.AddDroppedFiles(drop);
 
     // Each file given either entered the selection, in the order given, or never did: not
@@ -141,15 +145,14 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     givenAs.reserve(core.state().Selection.size());
     const qsizetype added = core.state().Selection.size();
     for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
-        const std::optional<SplitPath> split = splitAt(i);
         const qsizetype next = givenAs.size();
-        if (split && next < added && core.state().Selection[next].FolderPath == split->folder &&
-            core.state().Selection[next].FileName == split->name) {
+        if (next < added && givenAsEntry(i, core.state().Selection[next])) {
             entries.append(next);
             givenAs.append(i);
             continue;
         }
         entries.append(std::nullopt);
+        const std::optional<SplitPath> split = splitAt(i);
         if (!split || !IsFolderPath(files, split->folder + u'\\' + split->name).has_value())
             err << "Not found: " << arguedFiles.at(i) << '\n';
     }
@@ -164,12 +167,10 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     // The run removes the entries it copied and keeps the others in their order. Of a file
     // given twice, the later entry is the one that found the first's copy, so the entries
     // left are matched from the end.
-    // An entry has the texts of the split of the file given as it.
     const QList<SelectionEntry>& left = core.state().Selection;
     QList<bool> copied(added, true);
     for (qsizetype entry = added - 1, kept = left.size() - 1; entry >= 0 && kept >= 0; --entry) {
-        const std::optional<SplitPath> split = splitAt(givenAs.at(entry));
-        if (split->folder == left[kept].FolderPath && split->name == left[kept].FileName) {
+        if (givenAsEntry(givenAs.at(entry), left[kept])) {
             copied[entry] = false;
             --kept;
         }

@@ -11,7 +11,8 @@ const QString DefaultExtension = QStringLiteral(".bck");
 } // namespace
 
 QString QuantityText(qint64 n) {
-    return NumberText(u"Quantity selected is ", n);
+    static const QString prefix = QStringLiteral("Quantity selected is ");
+    return NumberText(prefix, n);
 }
 
 QString ExtensionLabelText(const QString& ext) {

@@ -44,10 +44,11 @@ bool StaysBelowBackupPivot(const BackupTarget& target) {
     // Forward slashes separate folders on the host as backslashes do.
     const auto isSeparator = [](QChar c) { return c == u'\\' || c == u'/'; };
     for (const QString& text : {target.relativePart, target.targetName}) {
-        for (qsizetype dots = text.indexOf(u".."); dots >= 0;
-             dots = text.indexOf(u"..", dots + 1)) {
-            const qsizetype end = dots + 2;
-            if ((dots == 0 || isSeparator(text[dots - 1])) &&
+        // Looked at character by character: a run checks every entry.
+        for (qsizetype end = 2; end <= text.size(); ++end) {
+            const qsizetype dots = end - 2;
+            if (text[dots] == u'.' && text[dots + 1] == u'.' &&
+                (dots == 0 || isSeparator(text[dots - 1])) &&
                 (end == text.size() || isSeparator(text[end])))
                 return false;
         }

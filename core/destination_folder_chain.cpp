@@ -68,8 +68,7 @@ bool BackupCore::MakeDestinationFolders(const QString& destinationFolder, bool* 
     // The walk stops early at an empty name (a doubled backslash), and one that climbs with
     // ".." may end in a folder that it did not make last.
     if (madeLast)
-        *madeLast =
-            made && madeNow && component.rest.isEmpty() && !mayClimbUp(destinationFolder);
+        *madeLast = made && madeNow && component.rest.isEmpty() && !mayClimbUp(destinationFolder);
 
     m_files.ChangeDrive(drive);
     m_files.ChangeFolder(root);

@@ -1,6 +1,7 @@
 #include "folder_listing_cache.h"
 
 #include "file_services.h"
+#include "path_text_rules.h"
 
 namespace tarnwick {
 
@@ -18,7 +19,7 @@ QString FolderListingCache::folderKey(const QString& folder) {
     return key;
 }
 
-const FolderListingCache::FolderKeys& FolderListingCache::keysOf(const QString& folder) {
+FolderListingCache::FolderKeys& FolderListingCache::keysOf(const QString& folder) {
     if (m_lastFolder.key.isNull() || m_lastFolder.folder != folder) {
         QString key = folderKey(folder);
         QString foldedKey = key.toCaseFolded();
@@ -30,14 +31,16 @@ const FolderListingCache::FolderKeys& FolderListingCache::keysOf(const QString& 
 const QString& FolderListingCache::folded(const QString& name) {
     if (m_lastFoldedName.isNull() || m_lastName != name) {
         m_lastName = name;
-        m_lastFoldedName = name.toCaseFolded();
+        m_lastFoldedName = FoldedCase(name);
     }
     return m_lastFoldedName;
 }
 
 std::optional<bool> FolderListingCache::contains(FileServices& files, const QString& folder,
                                                  const QString& name) {
-    const FolderKeys& keys = keysOf(folder);
+    FolderKeys& keys = keysOf(folder);
+    if (keys.names)
+        return keys.names->contains(folded(name));
     const QString& key = keys.key;
     auto found = m_names.find(key);
     if (found == m_names.end()) {
@@ -48,11 +51,19 @@ std::optional<bool> FolderListingCache::contains(FileServices& files, const QStr
         QSet<QString> names;
         names.reserve(listing->size());
         for (const QString& listed : *listing)
-            names.insert(listed.toCaseFolded());
+            names.insert(FoldedCase(listed));
         found = m_names.insert(key, std::move(names));
         m_spellings[keys.foldedKey].append(key);
+        forgetNamesOfOthers();
     }
+    keys.names = &*found;
+    keys.onlySpelling = m_spellings.value(keys.foldedKey).size() == 1;
     return found->contains(folded(name));
+}
+
+void FolderListingCache::forgetNamesOfOthers() {
+    // Only the keys just made or looked up point into the table, and they are set after.
+    m_lastFolder.names = nullptr;
 }
 
 void FolderListingCache::addMadeFolder(const QString& folder) {
@@ -60,10 +71,16 @@ void FolderListingCache::addMadeFolder(const QString& folder) {
     if (!m_names.contains(keys.key))
         m_spellings[keys.foldedKey].append(keys.key);
     m_names.insert(keys.key, QSet<QString>());
+    forgetNamesOfOthers();
 }
 
 void FolderListingCache::add(const QString& folder, const QString& name) {
-    const auto spellings = m_spellings.constFind(keysOf(folder).foldedKey);
+    const FolderKeys& keys = keysOf(folder);
+    if (keys.names && keys.onlySpelling) {
+        keys.names->insert(folded(name));
+        return;
+    }
+    const auto spellings = m_spellings.constFind(keys.foldedKey);
     if (spellings == m_spellings.cend())
         return;
     const QString& foldedName = folded(name);

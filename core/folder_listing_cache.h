@@ -31,8 +31,14 @@ private:
         QString folder;
         QString key;
         QString foldedKey;
+        // The folder's names once listed, while no other folder has been listed since
+        // (which may move them), and whether they are the only spelling of the folder.
+        QSet<QString>* names = nullptr;
+        bool onlySpelling = false;
     };
-    const FolderKeys& keysOf(const QString& folder);
+    FolderKeys& keysOf(const QString& folder);
+    // Another folder's names were added to the table: pointers into it may have moved.
+    void forgetNamesOfOthers();
     // A name case-folded; the check and the addition of one copy fold the same name.
     const QString& folded(const QString& name);
 

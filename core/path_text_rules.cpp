@@ -15,18 +15,40 @@ QString TrimDriveRoot(const QString& path) {
     return path;
 }
 
-std::optional<SplitPath> SplitDroppedPath(const QString& path) {
-    QString repaired = path;
+namespace {
+
+// Where the one repaired slip of a dropped path lies: the backslash to remove, or none.
+std::optional<qsizetype> doubledBehindColon(QStringView path) {
     // Only one slip is repaired, and only right behind the drive colon.
-    if (QStringView(repaired).mid(1, 4) == u":\\\\\\")
-        repaired.remove(4, 1);
-    else if (QStringView(repaired).mid(1, 3) == u":\\\\")
-        repaired.remove(3, 1);
+    if (path.mid(1, 4) == u":\\\\\\")
+        return 4;
+    if (path.mid(1, 3) == u":\\\\")
+        return 3;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<SplitPath> SplitDroppedPath(const QString& path, const QString& knownFolder) {
+    QString repaired = path;
+    if (const std::optional<qsizetype> slip = doubledBehindColon(path))
+        repaired.remove(*slip, 1);
 
     const qsizetype last = repaired.lastIndexOf(u'\\');
     if (last < 0)
         return std::nullopt;
-    return SplitPath{repaired.left(last), repaired.mid(last + 1)};
+    const bool known = !knownFolder.isNull() && QStringView(repaired).first(last) == knownFolder;
+    return SplitPath{known ? knownFolder : repaired.left(last), repaired.mid(last + 1)};
+}
+
+bool SplitsInto(const QString& path, QStringView folder, QStringView name) {
+    if (doubledBehindColon(path)) {
+        const std::optional<SplitPath> split = SplitDroppedPath(path);
+        return split && split->folder == folder && split->name == name;
+    }
+    const qsizetype last = path.lastIndexOf(u'\\');
+    return last >= 0 && QStringView(path).first(last) == folder &&
+           QStringView(path).sliced(last + 1) == name;
 }
 
 std::optional<bool> IsFolderPath(FileServices& files, const QString& path) {
@@ -34,6 +56,13 @@ std::optional<bool> IsFolderPath(FileServices& files, const QString& path) {
     if (!attributes)
         return std::nullopt;
     return (*attributes & DirectoryAttribute) != 0;
+}
+
+QString FoldedCase(const QString& text) {
+    const bool folded = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x80 && !(c >= u'A' && c <= u'Z');
+    });
+    return folded ? text : text.toCaseFolded();
 }
 
 QString NumberText(qint64 n) {

@@ -19,11 +19,21 @@ struct SplitPath {
 };
 
 // Cuts a dropped full path at its last backslash, after repairing one doubled backslash
-// right behind the drive colon. A text without any backslash has no split.
-std::optional<SplitPath> SplitDroppedPath(const QString& path);
+// right behind the drive colon. A text without any backslash has no split. Where the folder
+// is knownFolder (files are dropped folder by folder), the split shares that text.
+std::optional<SplitPath> SplitDroppedPath(const QString& path,
+                                          const QString& knownFolder = QString());
+
+// Whether SplitDroppedPath cuts the path into that folder and name; mostly without
+// making any text.
+bool SplitsInto(const QString& path, QStringView folder, QStringView name);
 
 // Whether the path names a folder; no answer when the path does not exist.
 std::optional<bool> IsFolderPath(FileServices& files, const QString& path);
+
+// The text case-folded, as QString::toCaseFolded folds it; a text of plain ASCII without
+// capitals, as most file names are, is taken as it is without looking up every character.
+QString FoldedCase(const QString& text);
 
 // Plain decimal digits, with a minus sign for a negative number.
 QString NumberText(qint64 n);

@@ -69,7 +69,9 @@ void BackupCore::AddDroppedFiles(const FileDrop& drop) {
     m_state.Selection.reserve(
         std::min(m_state.Selection.size() + drop.paths.size(), MaxSelectedCount));
     for (const QString& path : drop.paths) {
-        const std::optional<SplitPath> split = SplitDroppedPath(path);
+        const std::optional<SplitPath> split = SplitDroppedPath(
+            path,
+            m_state.Selection.isEmpty() ? QString() : m_state.Selection.constLast().FolderPath);
         if (!split)
             continue; // no backslash: not a path text at all
         // The path as dropped, unless the split repaired it.

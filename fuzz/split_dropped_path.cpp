@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(split.has_value());
     FUZZ_CHECK(!split->name.contains(u'\\'));
+    FUZZ_CHECK(SplitsInto(path, split->folder, split->name));
 
     // Joined again, folder and name give the path itself or the path without the one
     // backslash that the repair removes.

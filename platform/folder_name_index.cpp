@@ -2,6 +2,8 @@
 
 #include "host_names.h"
 
+#include "core/path_text_rules.h"
+
 #include <QFile>
 #include <QScopeGuard>
 
@@ -20,7 +22,7 @@ bool operator==(const timespec& a, const timespec& b) {
 } // namespace
 
 void FolderNameIndex::keepFirst(Folder& folder, const QString& text, const QByteArray& name) {
-    const QString folded = text.toCaseFolded();
+    const QString folded = FoldedCase(text);
     const auto entry = folder.names.find(folded);
     if (entry == folder.names.end()) {
         folder.names.insert(folded, name);
@@ -73,16 +75,16 @@ FolderNameIndex::Match FolderNameIndex::lookUp(const QByteArray& folder, const Q
         }
         indexed = store(folder, std::move(index));
     }
-    const QString folded = name.toCaseFolded();
+    const QString folded = FoldedCase(name);
     const auto found = indexed->names.constFind(folded);
     if (found == indexed->names.cend())
         return {stamp, std::nullopt};
     return {stamp, QFile::decodeName(*found), indexed->several.contains(folded)};
 }
 
-bool FolderNameIndex::mayHold(const QByteArray& folder, QString name) const {
+bool FolderNameIndex::mayHold(const QByteArray& folder, const QString& name) const {
     const auto indexed = m_folders.constFind(folder);
-    return indexed == m_folders.cend() || indexed->names.contains(std::move(name).toCaseFolded());
+    return indexed == m_folders.cend() || indexed->names.contains(FoldedCase(name));
 }
 
 void FolderNameIndex::recordMade(const QByteArray& folder) {

@@ -46,7 +46,7 @@ public:
     }
     // Whether a name like name may stand in folder, from what the index read last and
     // without looking at the folder again: true also when the folder is not indexed.
-    bool mayHold(const QByteArray& folder, QString name) const;
+    bool mayHold(const QByteArray& folder, const QString& name) const;
     // Whether the folder is held in the index, so that a change to it must be recorded.
     bool isIndexed(const QByteArray& folder) const { return m_folders.contains(folder); }
 

@@ -422,7 +422,10 @@ CopyResult HostFileServices::CopyFile(const QString& source, const QString& targ
 
 std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const QString& path,
                                                                          FolderUse use) {
-    const qsizetype last = path.lastIndexOf(u'\\');
+    // Looked for from the end by hand: a run asks for two paths a copy, and names are short.
+    qsizetype last = path.size() - 1;
+    while (last >= 0 && path[last] != u'\\')
+        --last;
     if (last < 2 || path[1] != u':' || !isAsciiLetter(path[0]) || !isSeparator(path[2]))
         return std::nullopt;
     const QStringView name = QStringView(path).sliced(last + 1);
@@ -465,8 +468,20 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
             m_umask = processUmask();
         found->creationMask = creationMask(found->host, found->held.get(), *m_umask);
     }
-    QByteArray host = found->host;
-    appendNames(host, name);
+    QByteArray host;
+    if (ascii) {
+        // The common case, made in one piece: the name is a host name as it stands.
+        const bool slash = !found->host.endsWith('/');
+        host = QByteArray(found->host.size() + slash + name.size(), Qt::Uninitialized);
+        char* out = std::copy(found->host.cbegin(), found->host.cend(), host.data());
+        if (slash)
+            *out++ = '/';
+        for (const QChar c : name)
+            *out++ = char(c.unicode());
+    } else {
+        host = found->host;
+        appendNames(host, name);
+    }
     return FoundEntry{found->host, found->held.get(),
                       use == FolderUse::Written ? *found->creationMask : std::nullopt,
                       std::move(host), name};
@@ -488,7 +503,9 @@ CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString
     const std::optional<FoundEntry> from = foundEntry(source);
     const std::optional<FoundEntry> to = foundEntry(target, FolderUse::Written);
     // A name that may differ only in case from one on disk is spelt out the careful way.
-    if (!from || !to || m_names.mayHold(to->folder, to->name.toString()))
+    // The name is looked up without being copied: it lives in target.
+    if (!from || !to ||
+        m_names.mayHold(to->folder, QString::fromRawData(to->name.data(), to->name.size())))
         return CopyFile(source, target);
     return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Free,
                                      {from->held, to->held, to->creationMask}));

@@ -109,6 +109,36 @@ private slots:
         QVERIFY(split.has_value());
         QCOMPARE(split->folder, folder);
         QCOMPARE(split->name, name);
+
+        // Given the folder of the file before, the split shares its text where it is the same.
+        const QString before = QString(folder).append(u'x').chopped(1); // equal, not shared
+        const std::optional<SplitPath> known = SplitDroppedPath(path, before);
+        QCOMPARE(known->folder, folder);
+        QCOMPARE(known->name, name);
+        QVERIFY(known->folder.isSharedWith(before) || folder.isEmpty());
+        QVERIFY(!SplitDroppedPath(path, before + u'x')->folder.isSharedWith(before));
+
+        // Comparing with a split tells the same without making texts.
+        QVERIFY(SplitsInto(path, folder, name));
+        QVERIFY(!SplitsInto(path, folder + u'x', name));
+        QVERIFY(!SplitsInto(path, folder, name + u'x'));
+        QVERIFY(!SplitsInto(path, name, folder) || name == folder);
+    }
+
+    // Case folding takes plain lower-case ASCII as it is and folds everything else as Qt does.
+    void foldedCase_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("lower-case ASCII") << "f00074.dat";
+        QTest::newRow("capitals") << "Report.TXT";
+        QTest::newRow("only a capital Z") << "z\\Z";
+        QTest::newRow("signs around the capitals") << "@[`{AZ";
+        QTest::newRow("accented capitals") << "\u00C9T\u00C9.txt";
+        QTest::newRow("sharp s and final sigma") << "stra\u00DFe \u03A3\u03C2";
+        QTest::newRow("empty") << "";
+    }
+    void foldedCase() {
+        QFETCH(QString, text);
+        QCOMPARE(FoldedCase(text), text.toCaseFolded());
     }
 
     void splitDroppedPathWithoutBackslashHasNoSplit_data() {
