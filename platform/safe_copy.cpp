@@ -401,14 +401,21 @@ bool copyRangeUnsupported(int error) {
            error == EPERM || error == EBADF || error == ETXTBSY;
 }
 
-// Copies the whole source, to its end rather than to the size it had when opened, in the
-// kernel where the file systems allow it.
-bool copyData(int in, int out) {
+// Copies the whole source, in the kernel where the file systems allow it: to the end it has
+// when read, which lies past size (what it had when opened) for a file that grew since.
+bool copyData(int in, int out, off_t size) {
     bool copiedAny = false;
+    off_t copied = 0;
     for (;;) {
         const ssize_t count = ::copy_file_range(in, nullptr, out, nullptr, CopyRangeChunk, 0);
         if (count > 0) {
             copiedAny = true;
+            copied += count;
+            // The kernel stopped short of what was asked, at the size the open file had:
+            // that is its end, and asking again only to hear so would cost a call a file.
+            // A file that grew meanwhile was copied past that size and is read on.
+            if (size > 0 && copied == size && std::size_t(count) < CopyRangeChunk)
+                return true;
             continue;
         }
         if (count == 0) {
@@ -485,7 +492,7 @@ NamelessCopy::Result copyNameless(int in, const struct stat& from, const QByteAr
             held.target >= 0 ? held.targetCreationMask : std::nullopt;
         const CreatedMode created = mask ? CreatedMode::SourceLessMask : CreatedMode::Source;
         if (result == NamelessCopy::Result::Done) {
-            if (!copyData(in, copy.fd()) ||
+            if (!copyData(in, copy.fd(), from.st_size) ||
                 !keepAttributes(copy.fd(), from, created, mask.value_or(0)))
                 result = copy.failed(CopyStep::Writing);
             else
@@ -654,7 +661,8 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
     TemporaryCopy copy;
     if (!copy.create(target))
         return failureAt(CopyStep::Creating, errno, target);
-    if (!copyData(in.get(), copy.fd()) || !keepAttributes(copy.fd(), from, CreatedMode::OwnerOnly))
+    if (!copyData(in.get(), copy.fd(), from.st_size) ||
+        !keepAttributes(copy.fd(), from, CreatedMode::OwnerOnly))
         return failureAt(CopyStep::Writing, errno, target);
     if (!copy.replace(target.constData(), from))
         return failureAt(copy.failedAt(), errno, target);
