@@ -43,6 +43,11 @@ class Contender:
     def median(self):
         return statistics.median(self.times)
 
+    def round_ratio(self, base):
+        """The median, over the rounds, of this contender's time divided by base's in the
+        same round: a load on the machine that comes and goes between rounds meets both."""
+        return statistics.median(mine / theirs for mine, theirs in zip(self.times, base.times))
+
 
 GNU_TIME = "/usr/bin/time"
 BASELINE = "tarnwick-batch (baseline)"
@@ -303,16 +308,18 @@ class Bench:
               "copy is kept)." % (datetime.date.today().isoformat(), os.cpu_count(), cpu,
                                   platform.release(), self.args.runs, 3 * self.args.runs))
         print()
-        print("| Case | Contender | Median | Ratio | Peak memory | Goal |")
-        print("|---|---|---:|---:|---:|---|")
+        print("Ratio: of the medians; per round: the median of the ratios within each round.")
+        print()
+        print("| Case | Contender | Median | Ratio | Ratio, per round | Peak memory | Goal |")
+        print("|---|---|---:|---:|---:|---:|---|")
         for case, contenders, goal in self.results:
-            base = contenders[1].median() if contenders[1:] and contenders[1].name == "cp -r" \
-                else None
+            base = contenders[1] if contenders[1:] and contenders[1].name == "cp -r" else None
             for index, contender in enumerate(contenders):
-                ratio = "%.2f" % (contender.median() / base) if base else ""
-                print("| %s | %s | %.3f s | %s | %d MiB | %s |" %
+                ratio = "%.2f" % (contender.median() / base.median()) if base else ""
+                per_round = "%.2f" % contender.round_ratio(base) if base else ""
+                print("| %s | %s | %.3f s | %s | %s | %d MiB | %s |" %
                       (case if index == 0 else "", contender.name, contender.median(), ratio,
-                       contender.peak_kib // 1024, goal if index == 0 else ""))
+                       per_round, contender.peak_kib // 1024, goal if index == 0 else ""))
         if getattr(self, "calls", None):
             print()
             print("| 2,000 new copies of 4 KiB in 20 folders | System calls | Per copy | "
