@@ -7,6 +7,9 @@
 #include "platform/host_file_services.h"
 #include "platform/recording_message_service.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -111,26 +114,36 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     core.SetSourcePivot(*sourcePivot);
     core.SetBackupPivot(*backupPivot);
 
-    // Each file's path text is kept once, shared with the drop, and split where it is
-    // looked at: a list may name tens of thousands of files.
+    // Each file's path text is kept once and split where it is looked at: a list may name
+    // tens of thousands of files. Where every file is given as a path text, as a list
+    // written for this program gives them, the files given, their path texts and the drop
+    // are one list.
+    QStringList pathTexts = arguedFiles; // per file given: its path text, or null
+    bool allSplit = true;
+    for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
+        const std::optional<QString> path = toPathText(table, arguedFiles.at(i));
+        if (!path || !path->contains(u'\\')) { // no folder to split off
+            pathTexts[i] = QString();
+            allSplit = false;
+        } else if (path->constData() != arguedFiles.at(i).constData()) {
+            pathTexts[i] = *path;
+        }
+    }
     FileDrop drop{true, {}};
-    drop.paths.reserve(arguedFiles.size());
-    QList<std::optional<QString>> pathTexts; // per file given: its path text, when it splits
-    pathTexts.reserve(arguedFiles.size());
-    for (const QString& argument : std::as_const(arguedFiles)) {
-        std::optional<QString> path = toPathText(table, argument);
-        if (path && !path->contains(u'\\')) // no folder to split off
-            path.reset();
-        if (path)
-            drop.paths.append(*path);
-        pathTexts.append(std::move(path));
+    if (allSplit) {
+        drop.paths = pathTexts;
+    } else {
+        drop.paths.reserve(pathTexts.size());
+        std::copy_if(pathTexts.cbegin(), pathTexts.cend(), std::back_inserter(drop.paths),
+                     [](const QString& path) { return !path.isNull(); });
     }
     const auto splitAt = [&](qsizetype i) {
-        return pathTexts.at(i) ? SplitDroppedPath(*pathTexts.at(i)) : std::nullopt;
+        return pathTexts.at(i).isNull() ? std::nullopt : SplitDroppedPath(pathTexts.at(i));
     };
     // Whether the file given as i split into the entry's folder and name.
     const auto givenAsEntry = [&](qsizetype i, const SelectionEntry& entry) {
-        return pathTexts.at(i) && SplitsInto(*pathTexts.at(i), entry.FolderPath, entry.FileName);
+        return !pathTexts.at(i).isNull() &&
+               SplitsInto(pathTexts.at(i), entry.FolderPath, entry.FileName);
     };
     core.AddDroppedFiles(drop);
 
@@ -158,8 +171,16 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     }
     core.RunBackup();
 
-    for (const QString& line : core.state().BCKList)
-        out << line << '\n';
+    // Written many lines at a time: the log holds two lines a copy.
+    QString lines;
+    for (const QString& line : core.state().BCKList) {
+        lines.append(line).append(u'\n');
+        if (lines.size() >= 16384) {
+            out << lines;
+            lines.resize(0);
+        }
+    }
+    out << lines;
     out.flush();
     for (const RecordedMessage& message : messages.messages())
         printLines(err, message.text);

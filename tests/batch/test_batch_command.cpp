@@ -187,6 +187,10 @@ private slots:
             list);
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(QDir(host("d/Many")).count(), 32767u + 2); // with "." and ".."
+        // The whole log, printed many lines at a time: two lines a copy and the end.
+        QCOMPARE(result.out.size(), 2 * 32767 + 1);
+        QCOMPARE(result.out.at(2 * 32766), QStringLiteral("c:\\Many\\f32766"));
+        QCOMPARE(result.out.last(), QStringLiteral("END ------------------------------------"));
         QVERIFY(!QFileInfo::exists(host("d/b.txt")));
         QVERIFY(result.err.contains("Too many files selected!"));
         QVERIFY(result.err.contains("Number of files not added is 3"));
