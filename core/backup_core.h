@@ -66,7 +66,8 @@ public:
     void setCopiedDetailsCapacity(qsizetype characters) { m_copiedDetailsCapacity = characters; }
 
 private:
-    void appendEntry(const QString& name, const QString& folder);
+    void appendEntry(const QString& name, const QString& folder,
+                     const QString& joinedPath = QString());
     bool selectionIsFull() const;
     void showNotAddedMessage(qsizetype notAdded);
     void refreshAndFront();

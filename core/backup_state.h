@@ -11,9 +11,15 @@ struct SelectionEntry {
     QString FileName;   // never empty
     QString FolderPath; // "c:" for a drive root, else "c:\xyz\abc" as a rule
     bool Marked = false;
+    // Where the entry was made from one text of the folder, one backslash and the name (a
+    // dropped file's path), that text, shared with it rather than joined again for every
+    // run and report; else null.
+    QString JoinedPath;
 
     // The folder, one backslash and the name.
-    QString fullPath() const { return FolderPath + u'\\' + FileName; }
+    QString fullPath() const {
+        return JoinedPath.isNull() ? FolderPath + u'\\' + FileName : JoinedPath;
+    }
 };
 
 // The most entries the selection holds; counts are 16-bit signed numbers.

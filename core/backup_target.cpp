@@ -36,7 +36,7 @@ std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
     // Each text is joined in one piece.
     target.targetName = extension.isEmpty() ? entry.FileName : entry.FileName % extension;
     target.targetPath = target.destinationFolder % u'\\' % target.targetName;
-    target.sourcePath = entry.FolderPath % u'\\' % entry.FileName;
+    target.sourcePath = entry.fullPath();
     return target;
 }
 

@@ -10,12 +10,13 @@
 
 namespace tarnwick {
 
-void BackupCore::appendEntry(const QString& name, const QString& folder) {
+void BackupCore::appendEntry(const QString& name, const QString& folder,
+                             const QString& joinedPath) {
     // Files come folder by folder: entries of one folder share its text.
     const bool sameFolder =
         !m_state.Selection.isEmpty() && m_state.Selection.constLast().FolderPath == folder;
     m_state.Selection.append(
-        {name, sameFolder ? m_state.Selection.constLast().FolderPath : folder, false});
+        {name, sameFolder ? m_state.Selection.constLast().FolderPath : folder, false, joinedPath});
     ++m_state.SelectedCount;
     m_window.setNumlistLabel(QuantityText(m_state.SelectedCount));
     m_window.appendList2(name);
@@ -90,7 +91,7 @@ void BackupCore::AddDroppedFiles(const FileDrop& drop) {
             ++notAdded;
             continue;
         }
-        appendEntry(split->name, split->folder);
+        appendEntry(split->name, split->folder, repaired ? QString() : path);
         m_window.ShowProceedGroup(true);
     }
     m_files.ForgetFound();

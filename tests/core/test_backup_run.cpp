@@ -166,7 +166,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, destination);
         QFETCH(QString, target);
-        const SelectionEntry entry{QStringLiteral("f.txt"), folder, false};
+        const SelectionEntry entry{QStringLiteral("f.txt"), folder, false, QString()};
         const std::optional<BackupTarget> derived =
             DeriveBackupTarget(entry, sourcePivot, backupPivot, extension);
         if (destination.isEmpty()) {
@@ -181,7 +181,7 @@ private slots:
 
         // Another file of the folder, derived from the first one's texts, gets the texts
         // that a derivation of its own gives.
-        const SelectionEntry sibling{QStringLiteral("g.txt"), folder, false};
+        const SelectionEntry sibling{QStringLiteral("g.txt"), folder, false, QString()};
         const std::optional<BackupTarget> own =
             DeriveBackupTarget(sibling, sourcePivot, backupPivot, extension);
         const std::optional<BackupTarget> shared =
