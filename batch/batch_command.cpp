@@ -7,9 +7,6 @@
 #include "platform/host_file_services.h"
 #include "platform/recording_message_service.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -119,24 +116,16 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     // written for this program gives them, the files given, their path texts and the drop
     // are one list.
     QStringList pathTexts = arguedFiles; // per file given: its path text, or null
-    bool allSplit = true;
     for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
         const std::optional<QString> path = toPathText(table, arguedFiles.at(i));
-        if (!path || !path->contains(u'\\')) { // no folder to split off
+        if (!path || !path->contains(u'\\')) // no folder to split off
             pathTexts[i] = QString();
-            allSplit = false;
-        } else if (path->constData() != arguedFiles.at(i).constData()) {
+        else if (path->constData() != arguedFiles.at(i).constData())
             pathTexts[i] = *path;
-        }
     }
-    FileDrop drop{true, {}};
-    if (allSplit) {
-        drop.paths = pathTexts;
-    } else {
-        drop.paths.reserve(pathTexts.size());
-        std::copy_if(pathTexts.cbegin(), pathTexts.cend(), std::back_inserter(drop.paths),
-                     [](const QString& path) { return !path.isNull(); });
-    }
+    // Shared still where no file lacks a path text: removing none makes no copy.
+    FileDrop drop{true, pathTexts};
+    drop.paths.removeIf([](const QString& path) { return path.isNull(); });
     const auto splitAt = [&](qsizetype i) {
         return pathTexts.at(i).isNull() ? std::nullopt : SplitDroppedPath(pathTexts.at(i));
     };

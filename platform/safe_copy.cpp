@@ -404,12 +404,10 @@ bool copyRangeUnsupported(int error) {
 // Copies the whole source, in the kernel where the file systems allow it: to the end it has
 // when read, which lies past size (what it had when opened) for a file that grew since.
 bool copyData(int in, int out, off_t size) {
-    bool copiedAny = false;
     off_t copied = 0;
     for (;;) {
         const ssize_t count = ::copy_file_range(in, nullptr, out, nullptr, CopyRangeChunk, 0);
         if (count > 0) {
-            copiedAny = true;
             copied += count;
             // The kernel stopped short of what was asked, at the size the open file had:
             // that is its end, and asking again only to hear so would cost a call a file.
@@ -421,11 +419,11 @@ bool copyData(int in, int out, off_t size) {
         if (count == 0) {
             // Some kernels report the end at once for files that claim a size of 0 but do
             // hold data (/proc, /sys); reading tells them from a truly empty file.
-            return copiedAny || copyByReadAndWrite(in, out);
+            return copied > 0 || copyByReadAndWrite(in, out);
         }
         if (errno == EINTR)
             continue;
-        if (!copiedAny && copyRangeUnsupported(errno))
+        if (copied == 0 && copyRangeUnsupported(errno))
             return copyByReadAndWrite(in, out);
         return false;
     }
