@@ -37,6 +37,7 @@ public:
     void bringForm1ToFront() override {}
     void enterSelectionPhase() override {}
     void showRunProgress(int, int) override {}
+    void showWritingToDrive() override {}
 };
 
 } // namespace tarnwick

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <optional>
 
 namespace tarnwick {
 
 class FileServices;
+struct CopyResult;
 class FolderListingCache;
 struct BackupTarget;
 class MessageService;
@@ -75,10 +77,15 @@ private:
     // folderMadeNow: the run has just made the folder.
     std::optional<bool> lookUpExisting(FolderListingCache& listings, const QString& folder,
                                        const QString& name, bool folderMadeNow);
-    bool copyAtOnce(FolderListingCache& listings, QSet<QString>& foundFolders,
-                    const BackupTarget& target);
-    void recordCopy(FolderListingCache& listings, const BackupTarget& target,
-                    SelectionEntry& entry);
+    std::optional<CopyResult> copyAtOnce(FolderListingCache& listings, QSet<QString>& foundFolders,
+                                         const BackupTarget& target);
+    struct PendingCopy;
+    void madeCopy(FolderListingCache& listings, std::deque<PendingCopy>& pending,
+                  const BackupTarget& target, qsizetype entry, const CopyResult& copy);
+    // Logs a copy that is on the drive, counts it and marks its entry.
+    void recordCopy(const BackupTarget& target, SelectionEntry& entry);
+    void settleCopies(std::deque<PendingCopy>& pending, const QList<CopyResult>& settled);
+    void appendLogInOrder(std::deque<PendingCopy>& pending, const QString& line);
 
     FileServices& m_files;
     MessageService& m_messages;

@@ -8,6 +8,8 @@
 
 #include <QStringBuilder>
 
+#include <deque>
+
 namespace tarnwick {
 
 namespace {
@@ -41,7 +43,68 @@ QString copyFailedMessage(const QString& source, const CopyResult& result) {
     return CopyFailedMessage % u"\r\n" % source % u": " % copyCauseText(result) % u'.';
 }
 
+// The message of copies that were written but that the backup drive did not store: the
+// same first two lines as any failed copy, the third names the first file, how many more
+// there are and why.
+QString notStoredMessage(const QStringList& sources, const CopyResult& result) {
+    QString files = sources.first();
+    if (sources.size() == 2)
+        files += QStringLiteral(" and 1 other file");
+    else if (sources.size() > 2)
+        files += QStringLiteral(" and %1 other files").arg(sources.size() - 1);
+    return CopyFailedMessage % u"\r\n" % files % u": " % copyCauseText(result) % u'.';
+}
+
 } // namespace
+
+// A copy that is written and waits until the drive holds it: its entry is marked and
+// its lines are logged only then. The log keeps the order of the entries, so lines of
+// later entries wait behind it too (entry -1).
+struct BackupCore::PendingCopy {
+    BackupTarget target;
+    qsizetype entry = -1;
+    QString line;
+};
+
+void BackupCore::settleCopies(std::deque<PendingCopy>& pending, const QList<CopyResult>& settled) {
+    QStringList notStored;
+    CopyResult cause;
+    const auto report = [&] {
+        if (!notStored.isEmpty())
+            m_messages.ShowMessage(notStoredMessage(notStored, cause), MessageIcon::None,
+                                   QString());
+        notStored.clear();
+    };
+    const auto logWaitingLines = [&] {
+        for (; !pending.empty() && pending.front().entry < 0; pending.pop_front())
+            appendLog(pending.front().line);
+    };
+    for (const CopyResult& result : settled) {
+        logWaitingLines();
+        if (pending.empty())
+            break;
+        const PendingCopy copy = std::move(pending.front());
+        pending.pop_front();
+        if (result.copied()) {
+            recordCopy(copy.target, m_state.Selection[copy.entry]);
+            continue;
+        }
+        if (!notStored.isEmpty() &&
+            (result.cause != cause.cause || result.systemError != cause.systemError))
+            report();
+        cause = result;
+        notStored.append(copy.target.sourcePath);
+    }
+    logWaitingLines();
+    report();
+}
+
+void BackupCore::appendLogInOrder(std::deque<PendingCopy>& pending, const QString& line) {
+    if (pending.empty())
+        appendLog(line);
+    else
+        pending.push_back({{}, -1, line});
+}
 
 std::optional<bool> BackupCore::lookUpExisting(FolderListingCache& listings, const QString& folder,
                                                const QString& name, bool folderMadeNow) {
@@ -51,9 +114,7 @@ std::optional<bool> BackupCore::lookUpExisting(FolderListingCache& listings, con
     return listings.contains(m_files, folder, name);
 }
 
-void BackupCore::recordCopy(FolderListingCache& listings, const BackupTarget& target,
-                            SelectionEntry& entry) {
-    listings.add(target.destinationFolder, target.targetName);
+void BackupCore::recordCopy(const BackupTarget& target, SelectionEntry& entry) {
     m_state.DList.append(target.targetPath);
     appendLog(target.sourcePath);
     // Built in one piece of its exact size: the log keeps a line like it for every copy.
@@ -67,22 +128,33 @@ void BackupCore::recordCopy(FolderListingCache& listings, const BackupTarget& ta
 // since (a drive pulled out, a folder removed): everything found so far is forgotten and
 // the entry takes the careful way, which reports what it finds, as it would have from the
 // start. Whether the copy was made.
-bool BackupCore::copyAtOnce(FolderListingCache& listings, QSet<QString>& foundFolders,
-                            const BackupTarget& target) {
+std::optional<CopyResult> BackupCore::copyAtOnce(FolderListingCache& listings,
+                                                 QSet<QString>& foundFolders,
+                                                 const BackupTarget& target) {
     if (!foundFolders.contains(target.destinationFolder))
-        return false;
+        return std::nullopt;
     const std::optional<bool> listed =
         listings.contains(m_files, target.destinationFolder, target.targetName);
     if (!listed || (*listed && !m_state.OverwriteFiles))
-        return false;
+        return std::nullopt;
     const CopyResult copy = *listed ? m_files.CopyOverFound(target.sourcePath, target.targetPath)
                                     : m_files.CopyToFreeName(target.sourcePath, target.targetPath);
     if (!copy.copied()) {
         foundFolders.clear();
         m_files.ForgetFound();
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return copy;
+}
+
+void BackupCore::madeCopy(FolderListingCache& listings, std::deque<PendingCopy>& pending,
+                          const BackupTarget& target, qsizetype entry, const CopyResult& copy) {
+    // The name is taken from now on, for the entries after it, even before it is given.
+    listings.add(target.destinationFolder, target.targetName);
+    if (copy.pending)
+        pending.push_back({target, entry, QString()});
+    else
+        recordCopy(target, m_state.Selection[entry]);
 }
 
 void BackupCore::appendLog(const QString& line) {
@@ -98,7 +170,8 @@ void BackupCore::RunBackup() {
     bool keptCopy = false;
     FolderListingCache listings;
     QSet<QString> foundFolders; // destination folders found or made by this run
-    m_files.ForgetFound();
+    std::deque<PendingCopy> pending;
+    m_files.StartRun();
     m_state.DList.reserve(m_state.DList.size() + n);
     m_state.BCKList.reserve(m_state.BCKList.size() + 2 * n + 1);
 
@@ -115,9 +188,10 @@ void BackupCore::RunBackup() {
         } else if (!StaysBelowBackupPivot(*target)) {
             entry.Marked = false;
             outsideBackupPivot = true;
-        } else if (copyAtOnce(listings, foundFolders, *target)) {
+        } else if (const std::optional<CopyResult> copy =
+                       copyAtOnce(listings, foundFolders, *target)) {
             m_window.pointFile1At(target->destinationFolder);
-            recordCopy(listings, *target, entry);
+            madeCopy(listings, pending, *target, i, *copy);
         } else if (bool made = false; !MakeDestinationFolders(target->destinationFolder, &made)) {
             destinationFailed = true;
         } else if (const std::optional<bool> exists = lookUpExisting(
@@ -126,21 +200,34 @@ void BackupCore::RunBackup() {
             destinationFailed = true;
         } else if (foundFolders.insert(target->destinationFolder); // its chain answered
                    *exists && !m_state.OverwriteFiles) {
-            appendLog(target->sourcePath);
-            appendLog(CopiedArrow % target->destinationFolder % u"->" % target->targetName %
-                      u" EXISTS!. NOT Copied, Overwrite disabled.");
+            appendLogInOrder(pending, target->sourcePath);
+            appendLogInOrder(pending, CopiedArrow % target->destinationFolder % u"->" %
+                                          target->targetName %
+                                          u" EXISTS!. NOT Copied, Overwrite disabled.");
             keptCopy = true;
         } else if (const CopyResult copy = m_files.CopyFile(target->sourcePath, target->targetPath);
                    copy.copied()) {
-            recordCopy(listings, *target, entry);
+            madeCopy(listings, pending, *target, i, copy);
         } else {
             m_messages.ShowMessage(copyFailedMessage(target->sourcePath, copy), MessageIcon::None,
                                    QString());
         }
+        settleCopies(pending, m_files.TakeSettled());
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
-        m_window.showRunProgress(static_cast<int>(i + 1), static_cast<int>(n));
+        // The run is done only once the drive holds its copies (below).
+        if (i + 1 < n || pending.empty())
+            m_window.showRunProgress(static_cast<int>(i + 1), static_cast<int>(n));
     }
 
+    // The run ends only once the drive holds every copy: END means they are there.
+    const bool waiting = !pending.empty();
+    if (waiting)
+        m_window.showWritingToDrive();
+    settleCopies(pending, m_files.FinishRun());
+    if (waiting) {
+        m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
+        m_window.showRunProgress(static_cast<int>(n), static_cast<int>(n));
+    }
     appendLog(EndLine);
     if (outsideSourcePivot)
         m_messages.ShowMessage(SourcePivotMessage, MessageIcon::None, QString());
@@ -151,7 +238,6 @@ void BackupCore::RunBackup() {
     if (keptCopy)
         m_messages.ShowMessage(KeptCopiesMessage, MessageIcon::None, QString());
 
-    m_files.ForgetFound();
     RemoveMarkedEntries();
     if (m_window.isForm4Shown())
         BuildCopiedDetails();

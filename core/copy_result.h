@@ -19,14 +19,17 @@ enum class CopyCause {
     DriveReadOnly,     // the backup drive is mounted read-only
     FolderNotWritable, // the user may not write the backup's folder
     Unreachable,       // a path names no ready drive or no place a file can have
+    NotStoredByDrive,  // the backup drive failed to store the written copy (at its sync)
     SystemError,       // reading or writing failed otherwise; the system's error says how
 };
 
-// What one copy came to. The system's error number is kept for SystemError, whose text
-// is the system's own.
+// What one copy came to. The system's error number is kept for SystemError and
+// NotStoredByDrive, whose texts hold the system's own. A copy that is made may still be
+// pending: written, and on the drive only once the run settles it (FileServices).
 struct CopyResult {
     CopyCause cause = CopyCause::None;
     int systemError = 0;
+    bool pending = false;
 
     bool copied() const { return cause == CopyCause::None; }
 };

@@ -3,6 +3,7 @@
 #include "copy_result.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -43,6 +44,18 @@ public:
     // CopyFile.
     virtual CopyResult CopyOverFound(const QString& source, const QString& target) {
         return CopyFile(source, target);
+    }
+    // A backup run: from StartRun to FinishRun the services may keep what the run finds,
+    // and may write copies a group at a time, naming each only once it is on the drive.
+    // Such a copy comes back pending; TakeSettled then gives, in the order the pending
+    // copies were made, what became of those settled since it was last asked, and
+    // FinishRun what became of all the rest: on the drive, or the cause why not. Services
+    // that write every copy through at once have nothing pending.
+    virtual void StartRun() { ForgetFound(); }
+    virtual QList<CopyResult> TakeSettled() { return {}; }
+    virtual QList<CopyResult> FinishRun() {
+        ForgetFound();
+        return {};
     }
     // Drops whatever the services took as found, and ends a TrustFound.
     virtual void ForgetFound() {}

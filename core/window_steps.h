@@ -62,6 +62,8 @@ public:
     // How far a backup run is, after each entry; the windows use it to stay painted and
     // show progress during a long run.
     virtual void showRunProgress(int done, int total) = 0;
+    // Every entry is done, and the run waits until the backup drive holds its copies.
+    virtual void showWritingToDrive() = 0;
 };
 
 } // namespace tarnwick

@@ -24,6 +24,8 @@ public:
     }
 
     int get() const { return m_fd; }
+    // Gives the descriptor up without closing it.
+    int release() { return std::exchange(m_fd, -1); }
     void swap(FileDescriptor& other) noexcept { std::swap(m_fd, other.m_fd); }
 
 private:

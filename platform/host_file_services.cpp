@@ -1,7 +1,8 @@
 #include "host_file_services.h"
 
+#include "copy_failure.h"
 #include "host_names.h"
-#include "safe_copy.h"
+#include "leftover_copies.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -205,47 +206,6 @@ quint32 attributesOf(const struct stat& info, bool hidden) {
     return attributes;
 }
 
-// What a copy came to, in the terms of the core: the cause that the user acts on.
-CopyResult copyResultOf(const HostCopyResult& copy) {
-    switch (copy.outcome) {
-    case CopyOutcome::Copied:
-        return {};
-    case CopyOutcome::SourceNotRegularFile:
-        return {copy.error == ENOENT ? CopyCause::SourceGone : CopyCause::SourceNotFile};
-    case CopyOutcome::SameFile:
-        return {CopyCause::SameFile};
-    case CopyOutcome::TargetReadOnly:
-        return {CopyCause::BackupReadOnly};
-    case CopyOutcome::TargetNotReplaceable:
-        return {CopyCause::BackupNotFile};
-    case CopyOutcome::NameRefused:
-        return {CopyCause::NameRefused};
-    case CopyOutcome::Failed:
-        break;
-    }
-    switch (copy.error) {
-    case ENOSPC:
-    case EDQUOT:
-        return {CopyCause::DriveFull};
-    case EFBIG:
-        return {CopyCause::FileTooLarge};
-    case EROFS:
-        return {CopyCause::DriveReadOnly};
-    case EACCES:
-    case EPERM:
-        // Once the copy's file is made, its folder was writable: the refusal is the driver's.
-        if (copy.atWriting)
-            break;
-        return {copy.atSource ? CopyCause::SourceUnreadable : CopyCause::FolderNotWritable};
-    case ENOENT:
-    case ENOTDIR:
-        if (copy.atSource)
-            return {CopyCause::SourceGone};
-        break;
-    }
-    return {CopyCause::SystemError, copy.error};
-}
-
 } // namespace
 
 std::optional<QString> HostFileServices::findEntry(const QByteArray& folder,
@@ -414,7 +374,7 @@ CopyResult HostFileServices::CopyFile(const QString& source, const QString& targ
                                                          : to->folderStamp
                                                              ? to->folderStamp
                                                              : FolderNameIndex::stampOf(folder);
-    const CopyResult copied = copyResultOf(copyHostFile(from->host, to->host));
+    const CopyResult copied = copy(from->host, to->host, TargetName::Unknown);
     if (copied.copied() && indexed)
         m_names.recordAdded(folder, to->lastName(), before);
     return copied;
@@ -439,35 +399,22 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
     }
     if (!ascii && !name.isValidUtf16())
         return std::nullopt;
+    FoundFolders* const folders = m_run ? &m_run->found : m_trusted ? &*m_trusted : nullptr;
+    if (!folders)
+        return std::nullopt;
     // A file of a drive's root is in the drive's folder, "d:\\", not in its current one.
-    const QStringView folder = QStringView(path).first(last == 2 ? 3 : last);
-    const auto recent =
-        std::find_if(m_recentFolders.begin(), m_recentFolders.end(),
-                     [&](const FoundFolder& found) { return found.text == folder; });
-    FoundFolder* found = recent != m_recentFolders.end() ? &*recent : nullptr;
-    if (!found) {
-        const QString text = folder.toString();
-        auto known = m_foundFolders.constFind(text);
-        if (known == m_foundFolders.cend()) {
-            const std::optional<ResolvedPath> resolved = resolveFolder(text);
-            if (!resolved)
-                return std::nullopt;
-            known = m_foundFolders.insert(text, resolved->host);
-        }
-        // The folder used longest ago makes room: never the other one of the same copy.
-        found = &*std::min_element(
-            m_recentFolders.begin(), m_recentFolders.end(),
-            [](const FoundFolder& a, const FoundFolder& b) { return a.lastUse < b.lastUse; });
-        *found = {text, *known,
-                  FileDescriptor(::open(known->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
-                  std::nullopt};
-    }
-    found->lastUse = ++m_uses;
-    if (use == FolderUse::Written && !found->creationMask) {
-        if (!m_umask)
-            m_umask = processUmask();
-        found->creationMask = creationMask(found->host, found->held.get(), *m_umask);
-    }
+    FoundFolders::Folder* const found =
+        folders->find(QStringView(path).first(last == 2 ? 3 : last),
+                      [this](const QString& text) -> std::optional<QByteArray> {
+                          const std::optional<ResolvedPath> resolved = resolveFolder(text);
+                          if (!resolved)
+                              return std::nullopt;
+                          return resolved->host;
+                      });
+    if (!found)
+        return std::nullopt;
+    const std::optional<mode_t> mask =
+        use == FolderUse::Written ? folders->creationMaskOf(*found) : std::nullopt;
     QByteArray host;
     if (ascii) {
         // The common case, made in one piece: the name is a host name as it stands.
@@ -482,21 +429,60 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
         host = found->host;
         appendNames(host, name);
     }
-    return FoundEntry{found->host, found->held.get(),
-                      use == FolderUse::Written ? *found->creationMask : std::nullopt,
-                      std::move(host), name};
+    return FoundEntry{found->host, found->held.get(), mask, std::move(host), name};
 }
 
 void HostFileServices::ForgetFound() {
-    m_foundFolders.clear();
-    m_recentFolders = {};
-    m_umask.reset();
-    m_trustingFound = false;
+    if (m_run)
+        m_run->found.forget();
+    m_trusted.reset();
 }
 
 void HostFileServices::TrustFound() {
-    ForgetFound();
-    m_trustingFound = true;
+    m_trusted.emplace();
+}
+
+void HostFileServices::StartRun() {
+    m_trusted.reset();
+    m_run.emplace();
+}
+
+namespace {
+
+QList<CopyResult> resultsOf(const QList<HostCopyResult>& settled) {
+    QList<CopyResult> results;
+    results.reserve(settled.size());
+    for (const HostCopyResult& copy : settled)
+        results.append(copyResultOf(copy));
+    return results;
+}
+
+} // namespace
+
+QList<CopyResult> HostFileServices::TakeSettled() {
+    if (!m_run || m_run->settled.isEmpty())
+        return {};
+    return resultsOf(std::exchange(m_run->settled, {}));
+}
+
+QList<CopyResult> HostFileServices::FinishRun() {
+    if (!m_run)
+        return {};
+    m_run->settled += m_run->copies.finish();
+    const QList<CopyResult> settled = resultsOf(m_run->settled);
+    m_run.reset();
+    return settled;
+}
+
+CopyResult HostFileServices::copy(const QByteArray& source, const QByteArray& target,
+                                  TargetName name, HeldFolders held) {
+    if (!m_run)
+        return copyResultOf(copyHostFile(source, target, CopyMethod::Best, name, held));
+    const HostCopyResult staged =
+        stageHostCopy(m_run->copies, source, target, CopyMethod::Best, name, held);
+    if (staged.pending && m_run->copies.isFull())
+        m_run->settled += m_run->copies.commit();
+    return copyResultOf(staged);
 }
 
 CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString& target) {
@@ -507,8 +493,7 @@ CopyResult HostFileServices::CopyToFreeName(const QString& source, const QString
     if (!from || !to ||
         m_names.mayHold(to->folder, QString::fromRawData(to->name.data(), to->name.size())))
         return CopyFile(source, target);
-    return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Free,
-                                     {from->held, to->held, to->creationMask}));
+    return copy(from->path, to->path, TargetName::Free, {from->held, to->held, to->creationMask});
 }
 
 CopyResult HostFileServices::CopyOverFound(const QString& source, const QString& target) {
@@ -526,8 +511,8 @@ CopyResult HostFileServices::CopyOverFound(const QString& source, const QString&
                                              &info, AT_SYMLINK_NOFOLLOW) == 0 ||
                                    errno != ENOENT)))
         return CopyFile(source, target);
-    return copyResultOf(copyHostFile(from->path, to->path, CopyMethod::Best, TargetName::Unknown,
-                                     {from->held, to->held, to->creationMask}));
+    return copy(from->path, to->path, TargetName::Unknown,
+                {from->held, to->held, to->creationMask});
 }
 
 void HostFileServices::spellAsOnDisk(ResolvedPath& resolved, const QByteArray& folder) const {
@@ -556,7 +541,8 @@ bool HostFileServices::MakeFolder(const QString& name) {
     m_names.recordAdded(folder, resolved->lastName(), before);
     // Copies into the new folder need not read it to find names or leftovers.
     m_names.recordMade(resolved->host);
-    noteFolderMade(resolved->host);
+    if (m_run)
+        m_run->copies.noteFolderMade(resolved->host);
     return true;
 }
 
@@ -611,7 +597,7 @@ std::optional<QDateTime> HostFileServices::FileTimeStamp(const QString& path) {
 }
 
 std::optional<quint32> HostFileServices::FileAttributes(const QString& path) {
-    if (m_trustingFound) {
+    if (m_trusted) {
         // A file that is not where its folder was found is looked up the careful way.
         const std::optional<FoundEntry> found = foundEntry(path);
         struct stat info;

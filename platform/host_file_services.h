@@ -4,6 +4,9 @@
 #include "drive_table.h"
 #include "file_descriptor.h"
 #include "folder_name_index.h"
+#include "found_folders.h"
+#include "run_files.h"
+#include "safe_copy.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -29,6 +32,9 @@ public:
     CopyResult CopyOverFound(const QString& source, const QString& target) override;
     void ForgetFound() override;
     void TrustFound() override;
+    void StartRun() override;
+    QList<CopyResult> TakeSettled() override;
+    QList<CopyResult> FinishRun() override;
     bool MakeFolder(const QString& name) override;
     bool ChangeDrive(const QString& text) override;
     bool ChangeFolder(const QString& path) override;
@@ -115,29 +121,19 @@ private:
     // know what it takes from a new file's permission bits.
     enum class FolderUse { Read, Written };
     std::optional<FoundEntry> foundEntry(const QString& path, FolderUse use = FolderUse::Read);
+    // Writes a copy: into the run's group where a run goes on, else on its own and on the
+    // drive when it returns.
+    CopyResult copy(const QByteArray& source, const QByteArray& target, TargetName name,
+                    HeldFolders held = {});
 
     DriveTable m_table;
     mutable FolderNameIndex m_names;
     QChar m_currentDrive = u'c';
     QHash<QChar, QStringList> m_currentFolders; // names below each drive's folder
-    QHash<QString, QByteArray> m_foundFolders;  // folder text -> host folder, since ForgetFound
-    bool m_trustingFound = false;               // since TrustFound
-    // A run copies from one folder to another, file after file: the two folders of the
-    // last copy are compared before any text is made or hashed, and held open, so that
-    // the kernel need not walk their paths for every file.
-    struct FoundFolder {
-        QString text;
-        QByteArray host;
-        FileDescriptor held;
-        // Reckoned the first time a copy is written into the folder.
-        std::optional<std::optional<mode_t>> creationMask;
-        quint64 lastUse = 0;
-    };
-    std::array<FoundFolder, 2> m_recentFolders;
-    quint64 m_uses = 0;
-    // The process's umask, read once while folders are taken as found: only this program
-    // could change it, and it never does.
-    std::optional<std::optional<mode_t>> m_umask;
+    // The run going on, from StartRun to FinishRun.
+    std::optional<RunFiles> m_run;
+    // The folders found while many files are added, from TrustFound to ForgetFound.
+    std::optional<FoundFolders> m_trusted;
 };
 
 } // namespace tarnwick

@@ -175,4 +175,13 @@ void FormWindowSteps::showRunProgress(int done, int total) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void FormWindowSteps::showWritingToDrive() {
+    // File1 shows the destination folder once the copies have their names.
+    m_controls.File1->setHeld(true);
+    flush();
+    if (m_writingToDrive)
+        m_writingToDrive();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 } // namespace tarnwick

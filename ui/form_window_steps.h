@@ -66,6 +66,9 @@ public:
     void bringForm1ToFront() override;
     void enterSelectionPhase() override;
     void showRunProgress(int done, int total) override;
+    void showWritingToDrive() override;
+    // What the frame shows while the run waits for the backup drive.
+    void setWritingToDriveStep(std::function<void()> step) { m_writingToDrive = std::move(step); }
 
 private:
     // A caption that changes once per entry of a long operation.
@@ -81,6 +84,7 @@ private:
     GatheredCaption m_numBck;
     std::function<void()> m_selectionPhase;
     std::function<void(int, int)> m_runProgress;
+    std::function<void()> m_writingToDrive;
     QElapsedTimer m_sinceProgress;
 };
 

@@ -30,6 +30,7 @@ MainForm::MainForm(HostFileServices& files, MessageService& messages, const Twip
                                       files, this);
     m_steps->setSelectionPhaseStep([this] { m_workflow->BackCmd_Click(); });
     m_steps->setRunProgressStep([this](int done, int total) { emit runProgressed(done, total); });
+    m_steps->setWritingToDriveStep([this] { emit writingToDrive(); });
     connect(m_workflow, &MainFormWorkflow::exitWanted, this, &MainForm::exitWanted);
 }
 

@@ -40,6 +40,8 @@ signals:
     void exitWanted();
     // How far a backup run is: done of total entries.
     void runProgressed(int done, int total);
+    // Every entry of the run is done; it waits until the backup drive holds the copies.
+    void writingToDrive();
 
 private:
     void buildMenus();

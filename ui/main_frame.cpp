@@ -61,6 +61,7 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     connect(m_windows.form6, &DragDropGuideForm::manualGuideWanted, m_form1, &MainForm::mnuMSlcX);
     connect(m_form1, &MainForm::exitWanted, this, &MainFrame::endProgram);
     connect(m_form1, &MainForm::runProgressed, this, &MainFrame::showRunProgress);
+    connect(m_form1, &MainForm::writingToDrive, this, &MainFrame::showWritingToDrive);
     connect(m_area, &QMdiArea::subWindowActivated, this, &MainFrame::updateMenuBar);
     updateMenuBar();
 
@@ -118,6 +119,13 @@ void MainFrame::showRunProgress(int done, int total) {
     m_progress->setValue(done);
     m_progress->setVisible(done < total);
     statusBar()->showMessage(tr("Backup: %1 of %2 files done").arg(done).arg(total));
+}
+
+void MainFrame::showWritingToDrive() {
+    // A bar without a range moves by itself: how long the drive takes is not known.
+    m_progress->setRange(0, 0);
+    m_progress->setVisible(true);
+    statusBar()->showMessage(tr("Writing to the backup drive\u2026"));
 }
 
 void MainFrame::endProgram() {

@@ -39,6 +39,7 @@ private:
     void attach(ChildWindow& window);
     void updateMenuBar();
     void showRunProgress(int done, int total);
+    void showWritingToDrive();
     // "E&xit" of the main window: the frame closes, then the program ends.
     void endProgram();
 

@@ -103,6 +103,7 @@ public:
         if (recordProgress)
             steps.append(QStringLiteral("progress %1/%2").arg(done).arg(total));
     }
+    void showWritingToDrive() override { steps.append(QStringLiteral("writing to drive")); }
 
 private:
     void record(QStringView what, const QString& value) {

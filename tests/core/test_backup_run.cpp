@@ -229,9 +229,11 @@ private slots:
         QCOMPARE(f.window.stepsStartingWith("BCKList +").size(), 7);
         QCOMPARE(f.core.state().DList,
                  (QStringList{"d:\\Bak\\Docs\\a.txt.bck", "d:\\Bak\\x\\y\\c.ini.bck"}));
+        // Copies count once the drive holds them, at the run's end.
         QCOMPARE(f.window.stepsStartingWith("NumBCKLbl"),
-                 (QStringList{"NumBCKLbl 1", "NumBCKLbl 1", "NumBCKLbl 2", "NumBCKLbl 2",
-                              "NumBCKLbl 2"}));
+                 (QStringList{"NumBCKLbl 0", "NumBCKLbl 0", "NumBCKLbl 0", "NumBCKLbl 0",
+                              "NumBCKLbl 0", "NumBCKLbl 2"}));
+        QCOMPARE(f.window.stepsStartingWith("writing to drive").size(), 1);
         QCOMPARE(f.messages.texts(), (QStringList{SourcePivotMessage, KeptMessage}));
         QCOMPARE(remaining(f),
                  (QStringList{"c:\\Work\\b.doc", "c:\\Workshop\\d.txt", "e:\\Other\\e.txt"}));

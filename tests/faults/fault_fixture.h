@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/leftover_copies.h"
 #include "platform/safe_copy.h"
 #include "tests/pattern_bytes.h"
 

@@ -376,15 +376,18 @@ private slots:
         const TreeSnapshot after = f.snapshot();
         QMap<QByteArray, QByteArray> copies;
         QStringList remaining{"c:\\Work\\a.txt", "c:\\Work\\b.txt", "c:\\Work\\Sub\\c.txt"};
+        QStringList messages{DestinationMessage};
+        // The copy written before the drive went never got its name there: it is not
+        // claimed, and stays in the list.
         if (when == u"during") {
             QVERIFY(pulled);
-            copies.insert("d/Bak/a.txt.bck", bytesHash("a.txt"));
-            remaining.removeFirst();
+            messages.prepend(copyFailedMessage(
+                "c:\\Work\\a.txt", "reading or writing failed (No such file or directory)"));
         }
         QCOMPARE(unexpectedChanges(before, after, copies), QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), remaining);
-        QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
+        QCOMPARE(f.messages.texts(), messages);
     }
 
     // What a run has found (a drive that answered, a folder found or made) it takes for
@@ -394,11 +397,22 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("laterOnesCopied");
+        // A copy is named only once the drive holds it, at the run's end: one whose drive
+        // or folder went before is not claimed, and stays in the list.
         QTest::addRow("backup drive pulled out")
-            << "drive gone" << QStringList{DestinationMessage} << false;
+            << "drive gone"
+            << QStringList{copyFailedMessage(
+                               "c:\\Work\\a.txt",
+                               "reading or writing failed (No such file or directory)"),
+                           DestinationMessage}
+            << false;
         QTest::addRow("backup folder removed") << "folder removed" << QStringList() << true;
         QTest::addRow("a file where the backup folder was")
-            << "file for folder" << QStringList{DestinationMessage} << false;
+            << "file for folder"
+            << QStringList{copyFailedMessage("c:\\Work\\a.txt",
+                                             "reading or writing failed (Not a directory)"),
+                           DestinationMessage}
+            << false;
         QTest::addRow("source folder renamed")
             << "source gone"
             << QStringList{copyFailedMessage("c:\\Work\\b.txt", "the file no longer exists"),
@@ -436,17 +450,20 @@ private slots:
         if (change == u"drive gone")
             QCOMPARE(::rename(away.constData(), drive.constData()), 0);
         QCOMPARE(f.messages.texts(), messages);
-        const QStringList later{"c:\\Work\\b.txt", "c:\\Work\\c.txt"};
+        QStringList later{"c:\\Work\\b.txt", "c:\\Work\\c.txt"};
+        const bool firstLost = change == u"drive gone" || change == u"file for folder";
+        if (firstLost)
+            later.prepend("c:\\Work\\a.txt");
         QCOMPARE(f.remaining(), laterOnesCopied ? QStringList() : later);
-        const bool firstKept = change == u"drive gone" || change == u"source gone";
-        QCOMPARE(f.readFile("d/Bak/a.txt.bck"), firstKept ? "a.txt" : "<missing>");
+        QCOMPARE(f.readFile("d/Bak/a.txt.bck"), firstLost ? "<missing>" : "a.txt");
         QCOMPARE(f.readFile("d/Bak/c.txt.bck"), laterOnesCopied ? "c.txt" : "<missing>");
         QCOMPARE(leftoverCopies(f.snapshot()), QStringList());
     }
 
     // The run holds the folder it copies into open, yet names every copy by its whole
-    // path: once the backup folder has been moved away, later copies land where the
-    // backup's path leads, never in the moved folder.
+    // path once the drive holds it, at the run's end: after the backup folder has been
+    // moved away, no copy lands in the moved folder, and none is claimed that did not get
+    // its name. They stay in the list, with one message.
     void backupFolderMovedDuringTheRun() {
         RunFixture f;
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
@@ -463,14 +480,13 @@ private slots:
 
         f.core.RunBackup();
 
-        QCOMPARE(f.messages.texts(), QStringList());
-        QCOMPARE(f.remaining(), QStringList());
-        const auto names = [&](const char* folder) {
-            return QDir(f.path(folder)).entryList(QDir::Files, QDir::Name);
-        };
-        QCOMPARE(names("d/Bak/Moved"), (QStringList{"a.txt.bck", "b.txt.bck"}));
-        QCOMPARE(names("d/Bak/Sub"), (QStringList{"c.txt.bck", "d.txt.bck"}));
-        QCOMPARE(f.readFile("d/Bak/Sub/c.txt.bck"), QByteArray("c.txt"));
+        QCOMPARE(f.messages.texts(), QStringList{copyFailedMessage(
+                                         "c:\\Work\\Sub\\a.txt and 3 other files",
+                                         "reading or writing failed (No such file or directory)")});
+        QCOMPARE(f.remaining(), (QStringList{"c:\\Work\\Sub\\a.txt", "c:\\Work\\Sub\\b.txt",
+                                             "c:\\Work\\Sub\\c.txt", "c:\\Work\\Sub\\d.txt"}));
+        QCOMPARE(QDir(f.path("d/Bak/Moved")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QFileInfo::exists(f.path("d/Bak/Sub")));
         QCOMPARE(leftoverCopies(f.snapshot()), QStringList());
     }
 

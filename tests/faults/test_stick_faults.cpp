@@ -94,9 +94,9 @@ private slots:
                          DestinationMessage}));
     }
 
-    // The stick is pulled out after the first entry of the run: what was copied before is
-    // whole on it, the backup due next is as it was, and the rest fails as a drive that is
-    // not ready.
+    // The stick is pulled out after the first entry of the run: the copy written before has
+    // no name on it yet and fails, the backup due next is as it was, and the rest fails as a
+    // drive that is not ready.
     void stickPulledOutDuringTheRun_data() { addFormats(); }
     void stickPulledOutDuringTheRun() {
         QFETCH(StickFormat, format);
@@ -120,12 +120,19 @@ private slots:
 
         QByteArray reason;
         QVERIFY2(stick->remount(&reason), reason.constData());
-        const TreeSnapshot after = f.snapshot();
-        QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/a.txt.bck", bytesHash("A")}}),
-                 QStringList());
-        QCOMPARE(leftoverCopies(after), QStringList());
-        QCOMPARE(f.remaining(), (QStringList{"c:\\Work\\b.txt", "c:\\Work\\Sub\\c.txt"}));
-        QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
+        TreeSnapshot after = f.snapshot();
+        // The first copy was written but never named on the stick: it is not claimed and
+        // stays in the list. What it left is a temporary file, known by its name.
+        for (const QString& leftover : leftoverCopies(after))
+            after.remove(QFile::encodeName(leftover));
+        QCOMPARE(unexpectedChanges(before, after, {}), QStringList());
+        QCOMPARE(f.remaining(),
+                 (QStringList{"c:\\Work\\a.txt", "c:\\Work\\b.txt", "c:\\Work\\Sub\\c.txt"}));
+        const QStringList messages = f.messages.texts();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages.first().startsWith(copyFailedMessage("c:\\Work\\a.txt", "").chopped(3)),
+                 qPrintable(messages.first()));
+        QCOMPARE(messages.last(), DestinationMessage);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/host_file_services.h"
+#include "platform/leftover_copies.h"
 #include "platform/safe_copy.h"
 
 #include <QDir>

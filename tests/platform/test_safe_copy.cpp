@@ -1,3 +1,5 @@
+#include "platform/file_modes.h"
+#include "platform/leftover_copies.h"
 #include "platform/safe_copy.h"
 #include "tests/pattern_bytes.h"
 #include "tests/stamped_file.h"

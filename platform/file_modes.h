@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace tarnwick {
+
+// The umask of the process, read where the kernel tells it without changing it (Linux 4.7
+// on), so that no other thread ever sees another one; none where it does not tell.
+std::optional<mode_t> processUmask();
+
+// The bits that a new file in the host folder held open loses of those it is made with:
+// the process's umask as given (processUmask), on the local file systems that keep the
+// bits, where the folder has no default access list (which would take the umask's place).
+// None where that is not known.
+std::optional<mode_t> creationMask(const QByteArray& folder, int held, std::optional<mode_t> umask);
+
+// How a copy's file was made: with the source's permission bits, or with the owner's
+// alone. SourceLessMask: the folder is known to give the source's bits less a mask.
+enum class CreatedMode { Source, SourceLessMask, OwnerOnly };
+
+// Gives the copy's file the permission bits and the access and change times of the source.
+bool keepAttributes(int fd, const struct stat& source, CreatedMode created, mode_t mask = 0);
+
+} // namespace tarnwick
