@@ -11,6 +11,8 @@ packages=(
     desktop-file-utils appstream
     # exFAT and FAT32 images that the copy and fault tests mount through FUSE
     exfatprogs exfat-fuse dosfstools fusefat fuse3
+    # ext4 images on loop devices that the power-cut test cuts off
+    e2fsprogs mount
     "$@"
 )
 
