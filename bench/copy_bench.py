@@ -2,7 +2,11 @@
 """Times tarnwick-batch against cp and rsync on the same trees and prints the medians and
 their ratios as Markdown tables.
 
-    copy_bench.py --batch PATH [--runs N] [--work DIR] [--big-mib N] [--keep]
+    copy_bench.py --batch PATH [--runs N] [--work DIR] [--big-mib N] [--keep] [--case NAME]
+
+tarnwick-batch ends with every copy on disk, so beside plain cp and rsync it meets their
+durable forms: cp followed by a sync of the backup's file system ("cp + sync"), and
+rsync --fsync. The plain ones stay, so that the cost of durability shows.
 
 Every contender gets the same preparation before each timed run: the destination is put
 into the state that the case needs, everything is synced to disk, and the source files are
@@ -14,6 +18,7 @@ import argparse
 import datetime
 import os
 import platform
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -30,13 +35,16 @@ class Contender:
     """One program timed on one tree. prepare puts the destination into the state that
     the case needs before every timed run."""
 
-    def __init__(self, name, argv, tree, prepare, expect_status=0, check=True):
+    def __init__(self, name, argv, tree, prepare, expect_status=0, check=True, kind=None,
+                 rounds=None):
         self.name = name
         self.argv = argv
         self.tree = tree
         self.prepare = prepare
         self.expect_status = expect_status
         self.check = check
+        self.kind = kind  # BATCH, CP, CP_SYNC, RSYNC_FSYNC or None: what the ratios refer to
+        self.rounds = rounds  # None: every round; else only the first so many
         self.times = []
         self.peak_kib = 0
 
@@ -51,6 +59,33 @@ class Contender:
 
 GNU_TIME = "/usr/bin/time"
 BASELINE = "tarnwick-batch (baseline)"
+BATCH, CP, CP_SYNC, RSYNC_FSYNC = "batch", "cp", "cp + sync", "rsync --fsync"
+# rsync --fsync takes about ten times as long as the others on 20,000 small files (over
+# existing copies more still, which is why it makes only new ones): a factor that large
+# needs no more than three rounds for its median, and more would double the bench's time.
+RSYNC_FSYNC_ROUNDS = 3
+SYNC_CALLS = ("sync", "syncfs", "fsync", "fdatasync", "sync_file_range", "msync")
+
+
+def rsync_has_fsync():
+    try:
+        help_text = subprocess.run(["rsync", "--help"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True).stdout
+    except OSError:
+        return False
+    return "--fsync" in help_text
+
+
+def find(contenders, kind):
+    return next((c for c in contenders if c.kind == kind), None)
+
+
+def ratio_texts(mine, theirs):
+    """Ratio of the medians and the median of the ratios per round, as texts; empty where
+    a side is missing."""
+    if mine is None or theirs is None:
+        return "", ""
+    return ("%.2f" % (mine.median() / theirs.median()), "%.2f" % mine.round_ratio(theirs))
 
 
 def run_timed(argv, env, peak_file):
@@ -111,7 +146,13 @@ class Bench:
         self.lists = os.path.join(self.root, "lists")
         self.env = dict(os.environ, TARNWICK_DRIVES="c=%s;d=%s" % (self.src, self.dst))
         self.summaries = {}
-        self.results = []  # (case, contenders, goal text)
+        # (case, contenders, goal text, goal of tarnwick-batch ÷ cp + sync)
+        self.results = []
+        self.rsync_fsync = rsync_has_fsync()
+        self.notes = []
+        if not self.rsync_fsync:
+            self.notes.append("This rsync has no --fsync: the rsync --fsync contender is left "
+                              "out.")
 
     def batch(self, tree, overwrite=False, program=None):
         argv = [program or self.args.batch, "--source-pivot", "c:\\" + tree, "--backup-pivot",
@@ -123,8 +164,15 @@ class Bench:
         return ["cp", "-rT", "--preserve=timestamps", os.path.join(self.src, tree),
                 os.path.join(self.dst, tree)]
 
-    def rsync(self, tree, ignore_times=False):
-        argv = ["rsync", "-a"] + (["--ignore-times"] if ignore_times else [])
+    def cp_sync(self, tree):
+        """cp, then a sync of the file system that holds the backups, timed as one: the
+        disk is synced before every timed run, so the sync writes only what this cp left."""
+        return ["sh", "-c", "%s && sync -f %s" % (shlex.join(self.cp(tree)),
+                                                  shlex.quote(self.dst))]
+
+    def rsync(self, tree, ignore_times=False, fsync=False):
+        argv = ["rsync", "-a"] + (["--ignore-times"] if ignore_times else []) + \
+            (["--fsync"] if fsync else [])
         return argv + [os.path.join(self.src, tree) + "/", os.path.join(self.dst, tree) + "/"]
 
     def remove_copy(self, tree):
@@ -145,10 +193,13 @@ class Bench:
     def measure(self, title, contenders, runs):
         """Times the contenders in turns, runs rounds of them."""
         print("-- %s" % title, file=sys.stderr, flush=True)
+        started = time.perf_counter()
         for round_index in range(runs):
             # Rotating the order keeps any contender from always running first.
             shift = round_index % len(contenders)
             for contender in contenders[shift:] + contenders[:shift]:
+                if contender.rounds is not None and round_index >= contender.rounds:
+                    continue
                 contender.prepare()
                 sync()
                 read_tree(os.path.join(self.src, contender.tree))
@@ -162,9 +213,26 @@ class Bench:
                     self.check_copy(contender)
                 contender.times.append(elapsed)
                 contender.peak_kib = max(contender.peak_kib, peak)
+        print("--   %.0f s" % (time.perf_counter() - started), file=sys.stderr, flush=True)
 
-    def new_copies(self, name, argv, tree):
-        return Contender(name, argv, tree, lambda: self.remove_copy(tree))
+    def new_copies(self, name, argv, tree, kind=None, rounds=None):
+        return Contender(name, argv, tree, lambda: self.remove_copy(tree), kind=kind,
+                         rounds=rounds)
+
+    def new_copy_contenders(self, tree, rsync=False):
+        """tarnwick-batch, cp and cp + sync making new copies of tree, and with rsync also
+        rsync -a and rsync -a --fsync; the baseline last."""
+        contenders = [self.new_copies("tarnwick-batch", self.batch(tree), tree, BATCH),
+                      self.new_copies("cp -r", self.cp(tree), tree, CP),
+                      self.new_copies("cp -r + sync -f", self.cp_sync(tree), tree, CP_SYNC)]
+        if rsync:
+            contenders.append(self.new_copies("rsync -a", self.rsync(tree), tree))
+            if self.rsync_fsync:
+                contenders.append(self.new_copies(
+                    "rsync -a --fsync", self.rsync(tree, fsync=True), tree, RSYNC_FSYNC,
+                    rounds=RSYNC_FSYNC_ROUNDS))
+        return self.with_baseline(contenders, lambda program: self.new_copies(
+            BASELINE, self.batch(tree, program=program), tree))
 
     def with_baseline(self, contenders, make):
         """Adds the baseline build of tarnwick-batch, when one is given, as the last
@@ -176,37 +244,31 @@ class Bench:
     # The cases.
 
     def tree_copy(self):
-        contenders = self.with_baseline(
-            [self.new_copies("tarnwick-batch", self.batch("tree"), "tree"),
-             self.new_copies("cp -r", self.cp("tree"), "tree"),
-             self.new_copies("rsync -a", self.rsync("tree"), "tree")],
-            lambda program: self.new_copies(BASELINE, self.batch("tree", program=program), "tree"))
+        contenders = self.new_copy_contenders("tree", rsync=True)
         self.measure("tree, new copies", contenders, self.args.runs)
         self.results.append(("20,000 × 4 KiB in 200 folders, new copies", contenders,
-                             "≤ 1.2 × cp, < rsync"))
+                             "≤ 1.1 × cp + sync, < rsync --fsync", "≤ 1.1"))
 
     def tree_overwrite(self):
         self.fill_destination("tree")
         unchanged = lambda: None  # a copy over the copies leaves them as they were
         contenders = [Contender("tarnwick-batch --overwrite", self.batch("tree", True), "tree",
-                                unchanged),
-                      Contender("cp -r", self.cp("tree"), "tree", unchanged),
+                                unchanged, kind=BATCH),
+                      Contender("cp -r", self.cp("tree"), "tree", unchanged, kind=CP),
+                      Contender("cp -r + sync -f", self.cp_sync("tree"), "tree", unchanged,
+                                kind=CP_SYNC),
                       Contender("rsync -a --ignore-times", self.rsync("tree", True), "tree",
                                 unchanged)]
         self.with_baseline(contenders, lambda program: Contender(
             BASELINE + " --overwrite", self.batch("tree", True, program), "tree", unchanged))
         self.measure("tree, over existing copies", contenders, self.args.runs)
         self.results.append(("20,000 × 4 KiB in 200 folders, over existing copies", contenders,
-                             "≤ 1.2 × cp"))
+                             "≤ 1.2 × cp + sync", "≤ 1.2"))
         self.remove_copy("tree")
 
     def flat(self):
         # 10,000 and 20,000 files take turns, so that both meet the machine alike.
-        copies = {tree: self.with_baseline(
-            [self.new_copies("tarnwick-batch", self.batch(tree), tree),
-             self.new_copies("cp -r", self.cp(tree), tree)],
-            lambda program: self.new_copies(BASELINE, self.batch(tree, program=program), tree))
-                  for tree in ("flat10k", "flat20k")}
+        copies = {tree: self.new_copy_contenders(tree) for tree in ("flat10k", "flat20k")}
         self.measure("one folder, new copies", copies["flat10k"] + copies["flat20k"],
                      self.args.runs)
         for tree in ("flat10k", "flat20k"):
@@ -222,27 +284,29 @@ class Bench:
                      3 * self.args.runs)
         for tree in ("flat10k", "flat20k"):
             count = "10,000" if tree == "flat10k" else "20,000"
-            self.results.append(("%s files in one folder, new copies" % count, copies[tree], ""))
+            self.results.append(("%s files in one folder, new copies" % count, copies[tree], "",
+                                 ""))
             self.results.append(("%s files in one folder, all kept (overwrite off)" % count,
-                                 kept[tree], ""))
+                                 kept[tree], "", ""))
             self.remove_copy(tree)
-        self.growth = [("copy", copies["flat10k"][0].median(), copies["flat20k"][0].median()),
-                       ("copy (cp)", copies["flat10k"][1].median(),
-                        copies["flat20k"][1].median()),
+
+        def growth(name, pick):
+            return (name, pick(copies["flat10k"]).median(), pick(copies["flat20k"]).median())
+
+        self.growth = [growth("copy", lambda c: find(c, BATCH)),
+                       growth("copy (cp)", lambda c: find(c, CP)),
+                       growth("copy (cp + sync)", lambda c: find(c, CP_SYNC)),
                        ("all kept", kept["flat10k"][0].median(), kept["flat20k"][0].median())]
         if self.args.baseline:
-            self.growth += [("copy, baseline", copies["flat10k"][2].median(),
-                             copies["flat20k"][2].median()),
+            self.growth += [growth("copy, baseline", lambda c: c[-1]),
                             ("all kept, baseline", kept["flat10k"][1].median(),
                              kept["flat20k"][1].median())]
 
     def big(self):
-        contenders = self.with_baseline(
-            [self.new_copies("tarnwick-batch", self.batch("big"), "big"),
-             self.new_copies("cp -r", self.cp("big"), "big")],
-            lambda program: self.new_copies(BASELINE, self.batch("big", program=program), "big"))
+        contenders = self.new_copy_contenders("big")
         self.measure("one big file", contenders, self.args.runs)
-        self.results.append(("one file of %d MiB" % self.args.big_mib, contenders, "≤ 1.1 × cp"))
+        self.results.append(("one file of %d MiB" % self.args.big_mib, contenders,
+                             "≤ 1.1 × cp + sync", "≤ 1.1"))
         self.remove_copy("big")
 
     def system_calls(self):
@@ -267,7 +331,10 @@ class Bench:
         cp = ["cp", "-r", "--preserve=timestamps"] + \
             [os.path.join(self.src, "tree", folder) for folder in folders] + \
             [os.path.join(self.dst, "tree")]
-        contenders = [("tarnwick-batch", batch(self.args.batch)), ("cp -r", cp)]
+        # The shell and sync add their own start, some 180 calls: under 0.1 a copy.
+        cp_sync = ["sh", "-c", "%s && sync -f %s" % (shlex.join(cp), shlex.quote(self.dst))]
+        contenders = [("tarnwick-batch", batch(self.args.batch)), ("cp -r", cp),
+                      ("cp -r + sync -f", cp_sync)]
         if self.args.baseline:
             contenders.append((BASELINE, batch(self.args.baseline)))
         self.calls = []
@@ -287,8 +354,12 @@ class Bench:
                         calls[fields[-1]] = int(fields[3])
             total = calls.pop("total", sum(calls.values()))
             most = sorted(calls.items(), key=lambda item: -item[1])[:6]
+            # A sync or two for all copies never shows among the most frequent calls.
+            syncs = ", ".join("%s %d" % (call, calls[call]) for call in SYNC_CALLS
+                              if call in calls) or "none"
             self.calls.append((name, total, total / copies,
-                               ", ".join("%s %.1f" % (call, n / copies) for call, n in most)))
+                               ", ".join("%s %.1f" % (call, n / copies) for call, n in most),
+                               syncs))
         self.remove_copy("tree")
 
     # Output.
@@ -308,26 +379,46 @@ class Bench:
               "copy is kept)." % (datetime.date.today().isoformat(), os.cpu_count(), cpu,
                                   platform.release(), self.args.runs, 3 * self.args.runs))
         print()
-        print("Ratio: of the medians; per round: the median of the ratios within each round.")
+        print("Ratio: of the medians; per round: the median of the ratios within each round. "
+              "cp + sync: cp -r --preserve=timestamps, then sync -f of the backups' file "
+              "system, timed as one.")
         print()
-        print("| Case | Contender | Median | Ratio | Ratio, per round | Peak memory | Goal |")
-        print("|---|---|---:|---:|---:|---:|---|")
-        for case, contenders, goal in self.results:
-            base = contenders[1] if contenders[1:] and contenders[1].name == "cp -r" else None
+        print("| Case | Contender | Median | ÷ cp | ÷ cp, per round | ÷ cp + sync "
+              "| ÷ cp + sync, per round | Peak memory | Goal |")
+        print("|---|---|---:|---:|---:|---:|---:|---:|---|")
+        for case, contenders, goal, _ in self.results:
+            cp, cp_sync = find(contenders, CP), find(contenders, CP_SYNC)
+            rounds = max(len(c.times) for c in contenders)
             for index, contender in enumerate(contenders):
-                ratio = "%.2f" % (contender.median() / base.median()) if base else ""
-                per_round = "%.2f" % contender.round_ratio(base) if base else ""
-                print("| %s | %s | %.3f s | %s | %s | %d MiB | %s |" %
-                      (case if index == 0 else "", contender.name, contender.median(), ratio,
-                       per_round, contender.peak_kib // 1024, goal if index == 0 else ""))
+                name = contender.name
+                if len(contender.times) < rounds:
+                    name += " (%d rounds)" % len(contender.times)
+                print("| %s | %s | %.3f s | %s | %s | %s | %s | %d MiB | %s |" %
+                      ((case if index == 0 else "", name, contender.median()) +
+                       ratio_texts(contender, cp) + ratio_texts(contender, cp_sync) +
+                       (contender.peak_kib // 1024, goal if index == 0 else "")))
+        durable = [(case, contenders, goal) for case, contenders, _, goal in self.results
+                   if find(contenders, CP_SYNC)]
+        if durable:
+            print()
+            print("| Durable against durable | tarnwick-batch ÷ cp + sync (per round) | Goal "
+                  "| rsync --fsync ÷ tarnwick-batch (per round) | Goal |")
+            print("|---|---:|---|---:|---|")
+            for case, contenders, goal in durable:
+                batch = find(contenders, BATCH)
+                against_cp = "%s (%s)" % ratio_texts(batch, find(contenders, CP_SYNC))
+                rsync = find(contenders, RSYNC_FSYNC)
+                against_rsync = "%s (%s)" % ratio_texts(rsync, batch) if rsync else ""
+                print("| %s | %s | %s | %s | %s |" % (case, against_cp, goal, against_rsync,
+                                                      "> 1" if rsync else ""))
         if getattr(self, "calls", None):
             print()
             print("| 2,000 new copies of 4 KiB in 20 folders | System calls | Per copy | "
-                  "Most frequent, per copy | Goal |")
-            print("|---|---:|---:|---|---|")
-            for index, (name, total, per_copy, most) in enumerate(self.calls):
-                print("| %s | %d | %.1f | %s | %s |" % (name, total, per_copy, most,
-                                                       "≤ 14" if index == 0 else ""))
+                  "Most frequent, per copy | Syncs, in all | Goal |")
+            print("|---|---:|---:|---|---|---|")
+            for index, (name, total, per_copy, most, syncs) in enumerate(self.calls):
+                print("| %s | %d | %.1f | %s | %s | %s |" % (name, total, per_copy, most, syncs,
+                                                            "≤ 14" if index == 0 else ""))
         if hasattr(self, "growth"):
             print()
             print("| One folder, 10,000 → 20,000 files | 10,000 | 20,000 | Ratio | Goal |")
@@ -335,6 +426,18 @@ class Bench:
             for name, small, large in self.growth:
                 print("| %s | %.3f s | %.3f s | %.2f | ≤ 2.2 |" % (name, small, large,
                                                                    large / small))
+        if any(find(contenders, RSYNC_FSYNC) for _, contenders, _, _ in self.results):
+            rounds = ""
+            if RSYNC_FSYNC_ROUNDS < self.args.runs:
+                rounds = (", in the first %d rounds (its ratios per round come from those)"
+                          % RSYNC_FSYNC_ROUNDS)
+            self.notes.append("rsync --fsync makes only new copies of the 200-folder tree%s: "
+                              "it takes about ten times as long as the others." % rounds)
+        self.notes.append("A sync writes out whatever is dirty on the backups' file system, "
+                          "also what other programs on this machine wrote meanwhile.")
+        print()
+        for note in self.notes:
+            print("- " + note)
 
 
 def main():

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Benchmarks Tarnwick: tarnwick-batch against cp and rsync on the same trees, and the
-# windows with a full selection (offscreen). Prints Markdown tables of medians and ratios;
-# a slow figure is printed, never a failure.
+# Benchmarks Tarnwick: tarnwick-batch against cp and rsync on the same trees, plain and
+# durable (cp followed by sync -f, rsync --fsync), and the windows with a full selection
+# (offscreen). Prints Markdown tables of medians and ratios; a slow figure is printed, never
+# a failure.
 #
-#   bash bench/run.sh [--runs N] [--big-mib N] [--baseline PROGRAM] [--no-windows] [--profile]
+#   bash bench/run.sh [--runs N] [--big-mib N] [--baseline PROGRAM] [--case NAME]...
+#                     [--no-windows] [--profile]
 #
 # --baseline times an earlier build of tarnwick-batch in the same rounds, for a before and
 # after comparison.
+# --case runs only the copy cases named (calls, tree, overwrite, flat, big; all by default),
+# for a quick look at one of them.
 # --profile instead counts the instructions of tarnwick-batch copying 2,000 files with
 # callgrind and prints the functions that cost most.
 set -euo pipefail
@@ -18,14 +22,16 @@ big_mib=1024
 windows=1
 profile=0
 baseline=()
+cases=()
 while (($#)); do
     case "$1" in
         --runs) runs=$2; shift 2 ;;
         --big-mib) big_mib=$2; shift 2 ;;
         --baseline) baseline=(--baseline "$(realpath "$2")"); shift 2 ;;
+        --case) cases+=(--case "$2"); shift 2 ;;
         --no-windows) windows=0; shift ;;
         --profile) profile=1; shift ;;
-        *) echo "usage: bench/run.sh [--runs N] [--big-mib N] [--baseline PROGRAM] [--no-windows] [--profile]" >&2
+        *) echo "usage: bench/run.sh [--runs N] [--big-mib N] [--baseline PROGRAM] [--case NAME]... [--no-windows] [--profile]" >&2
            exit 2 ;;
     esac
 done
@@ -60,7 +66,7 @@ fi
 
 echo "Speed of Tarnwick, $(date -I), $(nproc) × $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 python3 "$root/bench/copy_bench.py" --batch "$build/app/tarnwick-batch" --runs "$runs" \
-    --big-mib "$big_mib" "${baseline[@]}"
+    --big-mib "$big_mib" "${baseline[@]}" "${cases[@]}"
 
 if ((windows)); then
     # The windows are built only where they build; the copy figures stand without them.
