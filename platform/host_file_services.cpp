@@ -1,19 +1,19 @@
 #include "host_file_services.h"
 
 #include "copy_failure.h"
+#include "file_attributes.h"
+#include "folder_listing.h"
 #include "host_names.h"
+#include "host_paths.h"
 #include "leftover_copies.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,161 +21,6 @@
 namespace tarnwick {
 
 namespace {
-
-enum class EntryKind { Other, File, Folder };
-
-bool isAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isSeparator(QChar c) {
-    return c == u'\\' || c == u'/';
-}
-
-QByteArray childPath(const QByteArray& folder, const QString& name) {
-    QByteArray path = folder;
-    if (!path.endsWith('/'))
-        path += '/';
-    return path + QFile::encodeName(name);
-}
-
-// Calls visit(dir, entry) for every entry of a host folder but "." and ".."; false when
-// the folder cannot be read.
-template <typename Visit> bool forEachEntry(const QByteArray& folder, Visit visit) {
-    DIR* dir = opendir(folder.constData());
-    if (!dir)
-        return false;
-    const auto closeDir = qScopeGuard([dir] { closedir(dir); });
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            visit(dir, *entry);
-    }
-    return true;
-}
-
-// What an entry is, links followed.
-EntryKind kindOf(DIR* dir, const dirent& entry) {
-    if (entry.d_type == DT_REG)
-        return EntryKind::File;
-    if (entry.d_type == DT_DIR)
-        return EntryKind::Folder;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return EntryKind::Other;
-    struct stat info;
-    if (fstatat(dirfd(dir), entry.d_name, &info, 0) != 0)
-        return EntryKind::Other;
-    if (S_ISREG(info.st_mode))
-        return EntryKind::File;
-    return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::Other;
-}
-
-// Appends the names of a path text to a host path, encoded as QFile::encodeName encodes
-// them (UTF-8) and joined by slashes, leaving out empty names and ".".
-void appendNames(QByteArray& host, QStringView text) {
-    // Most path texts are plain ASCII, which UTF-8 keeps as it is: those are copied without
-    // an encoder.
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        const qsizetype size = host.size();
-        host.resize(size + 1 + text.size());
-        char* const data = host.data();
-        char* out = data + size;
-        for (qsizetype name = 0; name < text.size();) {
-            qsizetype stop = name;
-            while (stop < text.size() && !isSeparator(text[stop]))
-                ++stop;
-            const qsizetype length = stop - name;
-            if (length > 0 && !(length == 1 && text[name] == u'.')) {
-                if (out == data || out[-1] != '/')
-                    *out++ = '/';
-                for (qsizetype i = name; i < stop; ++i)
-                    *out++ = char(text[i].unicode());
-            }
-            name = stop + 1;
-        }
-        host.truncate(out - data);
-        return;
-    }
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const qsizetype size = host.size();
-    // Encoded one place further on, so that a slash fits before the first name; the names
-    // then move down over the separators that they lose.
-    host.resize(size + 1 + utf8.requiredSpace(text.size()));
-    char* const data = host.data();
-    const char* const end = utf8.appendToBuffer(data + size + 1, text);
-    char* out = data + size;
-    for (const char* name = data + size + 1; name < end;) {
-        const char* stop = name;
-        while (stop < end && *stop != '\\' && *stop != '/')
-            ++stop;
-        const std::size_t length = std::size_t(stop - name);
-        if (length > 0 && !(length == 1 && *name == '.')) {
-            if (out == data || out[-1] != '/')
-                *out++ = '/';
-            std::memmove(out, name, length);
-            out += length;
-        }
-        name = stop + 1;
-    }
-    host.truncate(out - data);
-}
-
-// Whether ".." stands as a name in a path text.
-bool climbsUp(QStringView text) {
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isSeparator(text[i]))
-            continue;
-        if (i - start == 2 && text[start] == u'.' && text[start + 1] == u'.')
-            return true;
-        start = i + 1;
-    }
-    return false;
-}
-
-QStringList pathComponents(QStringView text) {
-    QStringList components;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || isSeparator(text[i])) {
-            if (i > start)
-                components.append(text.mid(start, i - start).toString());
-            start = i + 1;
-        }
-    }
-    return components;
-}
-
-QString folderText(QChar drive, const QStringList& names) {
-    return drive + QStringLiteral(":\\") + names.join(u'\\');
-}
-
-// Case-blind alphabetical, names that differ only in case in exact order. Each name is
-// folded once, not at every comparison: a folder may hold tens of thousands of files.
-void sortNames(QStringList& names) {
-    QList<std::pair<QString, QString>> keyed; // folded name, name
-    keyed.reserve(names.size());
-    for (QString& name : names)
-        keyed.emplace_back(name.toCaseFolded(), std::move(name));
-    std::sort(keyed.begin(), keyed.end());
-    for (qsizetype i = 0; i < keyed.size(); ++i)
-        names[i] = std::move(keyed[i].second);
-}
-
-// The names of the entries of one kind in a host folder, sorted; accept filters them.
-template <typename Accept>
-std::optional<QStringList> listNames(const QByteArray& folder, EntryKind kind, Accept accept) {
-    QStringList names;
-    const bool readable = forEachEntry(folder, [&](DIR* dir, const dirent& entry) {
-        if (!accept(entry.d_name) || kindOf(dir, entry) != kind)
-            return;
-        if (std::optional<QString> text = pathTextName(entry.d_name))
-            names.append(*text);
-    });
-    if (!readable)
-        return std::nullopt;
-    sortNames(names);
-    return names;
-}
 
 // The status of an entry found in its folder, links followed: looked up in the folder held
 // open, where it is.
@@ -192,18 +37,6 @@ QString otherCaseOf(QStringView name) {
     for (QChar& c : other)
         c = c.isUpper() ? c.toLower() : c.toUpper();
     return other;
-}
-
-// The attributes that a file's status gives it, hidden as its name says.
-quint32 attributesOf(const struct stat& info, bool hidden) {
-    quint32 attributes = hidden ? quint32(HiddenAttribute) : 0;
-    if (S_ISDIR(info.st_mode))
-        attributes |= DirectoryAttribute;
-    if (S_ISREG(info.st_mode))
-        attributes |= ArchiveAttribute;
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        attributes |= ReadOnlyAttribute;
-    return attributes;
 }
 
 } // namespace
