@@ -156,22 +156,30 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     const int drive = group.driveOf(folder, held.target);
     if (drive < 0)
         return failureAt(CopyStep::Creating, errno, target);
-    // The temporary-file way renames over whatever has the name, so it always looks first.
+    // Looks whether the target's name is taken, once, and whether what has it may be
+    // replaced; the refusal, if any.
     struct stat existing;
     bool replacing = false;
-    const auto lookAtTarget = [&] {
+    bool looked = false;
+    const auto lookAtTarget = [&]() -> std::optional<HostCopyResult> {
+        if (std::exchange(looked, true))
+            return std::nullopt;
         replacing = ::fstatat(targetFolder, targetName, &existing, AT_SYMLINK_NOFOLLOW) == 0;
-        return replacing || errno == ENOENT;
+        if (!replacing && errno != ENOENT)
+            return HostCopyResult{CopyOutcome::Failed, errno};
+        if (const HostCopyResult check =
+                replacing ? checkExistingTarget(targetFolder, targetName, existing, from)
+                          : HostCopyResult{};
+            check.outcome != CopyOutcome::Copied)
+            return check;
+        return std::nullopt;
     };
     if (method == CopyMethod::Best && !namelessFilesCanBeNamed(group, folder, held.target))
         method = CopyMethod::TemporaryFile;
-    if ((name == TargetName::Unknown || method == CopyMethod::TemporaryFile) && !lookAtTarget())
-        return {CopyOutcome::Failed, errno};
-    if (replacing) {
-        if (const HostCopyResult check =
-                checkExistingTarget(targetFolder, targetName, existing, from);
-            check.outcome != CopyOutcome::Copied)
-            return check;
+    // The temporary-file way renames over whatever has the name, so it always looks first.
+    if (name == TargetName::Unknown || method == CopyMethod::TemporaryFile) {
+        if (const std::optional<HostCopyResult> refused = lookAtTarget())
+            return *refused;
     }
 
     if (method == CopyMethod::Best) {
@@ -190,14 +198,8 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
         }
         if (!namelessUnsupported(errno))
             return failureAt(CopyStep::Creating, errno, target);
-        if (name == TargetName::Free && !lookAtTarget())
-            return {CopyOutcome::Failed, errno};
-        if (replacing) {
-            if (const HostCopyResult check =
-                    checkExistingTarget(targetFolder, targetName, existing, from);
-                check.outcome != CopyOutcome::Copied)
-                return check;
-        }
+        if (const std::optional<HostCopyResult> refused = lookAtTarget())
+            return *refused;
     }
 
     QByteArray temporary;
