@@ -79,6 +79,58 @@ private:
     CopyResult m_result;
 };
 
+// File services whose copies wait for the drive: each copy is made by the real services
+// but comes back pending, and is settled two at a time and at the run's end, where the
+// copies of the sources named in notStored are said not to be on the drive.
+class WaitingCopies : public FileServices {
+public:
+    WaitingCopies(FileServices& real, QStringList notStored)
+        : m_real(real)
+        , m_notStored(std::move(notStored)) {}
+
+    CopyResult CopyFile(const QString& source, const QString& target) override {
+        CopyResult copy = m_real.CopyFile(source, target);
+        if (copy.copied()) {
+            copy.pending = true;
+            m_waiting.append(source);
+        }
+        return copy;
+    }
+    QList<CopyResult> TakeSettled() override {
+        return m_waiting.size() >= 2 ? FinishRun() : QList<CopyResult>();
+    }
+    QList<CopyResult> FinishRun() override {
+        QList<CopyResult> settled;
+        for (const QString& source : std::as_const(m_waiting))
+            settled.append(m_notStored.contains(source)
+                               ? CopyResult{CopyCause::NotStoredByDrive, EIO}
+                               : CopyResult{});
+        m_waiting.clear();
+        return settled;
+    }
+    bool MakeFolder(const QString& name) override { return m_real.MakeFolder(name); }
+    bool ChangeDrive(const QString& text) override { return m_real.ChangeDrive(text); }
+    bool ChangeFolder(const QString& path) override { return m_real.ChangeFolder(path); }
+    std::optional<qint64> FileLength(const QString& path) override {
+        return m_real.FileLength(path);
+    }
+    std::optional<QDateTime> FileTimeStamp(const QString& path) override {
+        return m_real.FileTimeStamp(path);
+    }
+    std::optional<quint32> FileAttributes(const QString& path) override {
+        return m_real.FileAttributes(path);
+    }
+    std::optional<QStringList> ListFolderFiles(const QString& folder,
+                                               const QString& pattern) override {
+        return m_real.ListFolderFiles(folder, pattern);
+    }
+
+private:
+    FileServices& m_real;
+    QStringList m_notStored;
+    QStringList m_waiting;
+};
+
 } // namespace
 
 class TestBackupRun : public QObject {
@@ -500,6 +552,79 @@ private slots:
         QCOMPARE(f.messages.texts(), QStringList());
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/") + below + QStringLiteral(".bck")),
                  QByteArray("A"));
+    }
+
+    // Copies that wait for the drive are logged, counted and leave the list only once the
+    // drive holds them; the log keeps the entries' order, and a line of a later entry waits
+    // behind them. Those the drive did not store are never logged and stay in the list,
+    // with one message for each cause.
+    void copiesWaitForTheDrive_data() {
+        QTest::addColumn<QStringList>("notStored");
+        QTest::addColumn<QStringList>("messages");
+        const QString cause = QStringLiteral(": the backup drive did not store the copy (%1).")
+                                  .arg(qt_error_string(EIO));
+        QTest::addRow("all stored") << QStringList() << QStringList{KeptMessage};
+        QTest::addRow("one not stored")
+            << QStringList{"c:\\Work\\c.txt"}
+            << QStringList{CopyFailed + "\r\nc:\\Work\\c.txt" + cause, KeptMessage};
+        QTest::addRow("two of one sync, one message")
+            << QStringList{"c:\\Work\\a.txt", "c:\\Work\\c.txt"}
+            << QStringList{CopyFailed + "\r\nc:\\Work\\a.txt and 1 other file" + cause,
+                           KeptMessage};
+        QTest::addRow("three of two syncs, a message each")
+            << QStringList{"c:\\Work\\a.txt", "c:\\Work\\c.txt", "c:\\Work\\d.txt"}
+            << QStringList{CopyFailed + "\r\nc:\\Work\\a.txt and 1 other file" + cause,
+                           CopyFailed + "\r\nc:\\Work\\d.txt" + cause, KeptMessage};
+    }
+    void copiesWaitForTheDrive() {
+        QFETCH(QStringList, notStored);
+        QFETCH(QStringList, messages);
+        CoreFixture f;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+            f.writeFile('c', QStringLiteral("Work/") + QLatin1String(name), name);
+        f.writeFile('d', QStringLiteral("Bak/b.txt.bck"), "kept");
+        WaitingCopies files(f.files, notStored);
+        BackupCore core(files, f.messages, f.window);
+        core.ResetState();
+        core.AddBrowsedFiles("c:\\Work",
+                             {{"a.txt", true}, {"b.txt", true}, {"c.txt", true}, {"d.txt", true}});
+        core.SetSourcePivot("c:\\Work");
+        core.SetBackupPivot("d:\\Bak");
+        f.window.steps.clear();
+
+        core.RunBackup();
+
+        QStringList log;
+        QStringList stored;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+            const QString source = QStringLiteral("c:\\Work\\") + QLatin1String(name);
+            if (source.endsWith(u"b.txt")) {
+                log << source
+                    << "------>d:\\Bak->b.txt.bck EXISTS!. NOT Copied, Overwrite disabled.";
+            } else if (!notStored.contains(source)) {
+                log << source << "------>d:\\Bak\\" + QLatin1String(name) + ".bck";
+                stored << "d:\\Bak\\" + QLatin1String(name) + ".bck";
+            }
+        }
+        log << End;
+        QCOMPARE(core.state().BCKList, log);
+        QCOMPARE(core.state().DList, stored);
+        QStringList left{"c:\\Work\\b.txt"};
+        left += notStored;
+        left.sort();
+        QStringList remainingPaths;
+        for (const SelectionEntry& entry : core.state().Selection)
+            remainingPaths << entry.fullPath();
+        remainingPaths.sort();
+        QCOMPARE(remainingPaths, left);
+        QCOMPARE(f.messages.texts(), messages);
+        // The count ends at what the drive holds, and the windows are told that the run
+        // waits for the drive before its END.
+        QCOMPARE(f.window.stepsStartingWith("NumBCKLbl").last(),
+                 "NumBCKLbl " + QString::number(stored.size()));
+        const qsizetype writing = f.window.steps.indexOf("writing to drive");
+        QVERIFY(writing >= 0);
+        QVERIFY(writing < f.window.steps.indexOf("BCKList + " + End));
     }
 
     void sameFileStaysIntactAndCountsAsFailed() {
