@@ -7,6 +7,8 @@
 // looked at as the machine would after the cut: repaired by the file system's check, then
 // mounted read-only.
 
+#include "tests/sizes.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -253,7 +255,7 @@ inline bool copyImageFile(const QString& from, const QString& to, QByteArray* re
     struct stat info;
     bool done =
         in >= 0 && out >= 0 && ::fstat(in, &info) == 0 && ::ftruncate(out, info.st_size) == 0;
-    static constexpr off_t Chunk = 1 << 20;
+    static constexpr off_t Chunk = MiB;
     std::unique_ptr<char[]> buffer(new char[Chunk]);
     for (off_t data = 0; done;) {
         data = ::lseek(in, data, SEEK_DATA);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/sizes.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -56,7 +58,7 @@ public:
         }
         const QString image = stick->m_imageFolder.filePath(QStringLiteral("stick.img"));
         QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(mebibytes) << 20)) {
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(mebibytes * MiB)) {
             *reason = "cannot make the image file";
             return nullptr;
         }

@@ -1,3 +1,6 @@
+#include "tests/drive_tree.h"
+#include "tests/host_bytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,29 +19,14 @@ class TestBatchCommand : public QObject {
         QStringList err;
     };
 
-    QTemporaryDir temp;
-
-    QString host(const QString& below) const { return temp.path() + u'/' + below; }
-
-    void writeFile(const QString& below, const QByteArray& content) {
-        QVERIFY(QDir().mkpath(QFileInfo(host(below)).path()));
-        QFile file(host(below));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    QByteArray readFile(const QString& below) const {
-        QFile file(host(below));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    tarnwick::DriveTree tree{{{'c', "c"}, {'d', "d"}}};
 
     Result run(const QStringList& arguments, const QByteArray& input = {},
                const QString& drives = {}) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TARNWICK_DRIVES"),
-                           drives.isEmpty() ? QStringLiteral("c=%1;d=%2").arg(host("c"), host("d"))
-                                            : drives);
+                           drives.isEmpty() ? tree.drivesVariable() : drives);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(TARNWICK_BATCH_PROGRAM), arguments);
         if (!process.waitForStarted())
@@ -58,32 +46,33 @@ class TestBatchCommand : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(temp.isValid());
+        QVERIFY(tree.isValid());
         for (const char* drive : {"c", "d"}) {
-            QDir(host(QString::fromLatin1(drive))).removeRecursively();
-            QVERIFY(QDir().mkpath(host(QString::fromLatin1(drive))));
+            QDir(tree.path(QString::fromLatin1(drive))).removeRecursively();
+            QVERIFY(QDir().mkpath(tree.path(QString::fromLatin1(drive))));
         }
     }
 
     void copiesAndPrintsTheLog() {
-        writeFile("c/Work/Docs/a.txt", "A");
-        writeFile("c/Work/b.doc", "B");
-        const Result result = run({"--source-pivot", "c:\\Work", "--backup-pivot", host("d/Bak"),
-                                   "c:\\Work\\Docs\\a.txt", host("c/Work/b.doc")});
+        tree.writeFile("c/Work/Docs/a.txt", "A");
+        tree.writeFile("c/Work/b.doc", "B");
+        const Result result =
+            run({"--source-pivot", "c:\\Work", "--backup-pivot", tree.path("d/Bak"),
+                 "c:\\Work\\Docs\\a.txt", tree.path("c/Work/b.doc")});
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out,
                  (QStringList{"c:\\Work\\Docs\\a.txt", "------>d:\\Bak\\Docs\\a.txt.bck",
                               "c:\\Work\\b.doc", "------>d:\\Bak\\b.doc.bck",
                               "END ------------------------------------"}));
         QCOMPARE(result.err, QStringList{});
-        QCOMPARE(readFile("d/Bak/Docs/a.txt.bck"), QByteArray("A"));
-        QCOMPARE(readFile("d/Bak/b.doc.bck"), QByteArray("B"));
+        QCOMPARE(tree.readFile("d/Bak/Docs/a.txt.bck"), QByteArray("A"));
+        QCOMPARE(tree.readFile("d/Bak/b.doc.bck"), QByteArray("B"));
     }
 
     void keptCopiesAndOutsideFilesAreReported() {
-        writeFile("c/Work/a.txt", "new");
-        writeFile("c/Other/o.txt", "O");
-        writeFile("d/a.txt.bkp", "old");
+        tree.writeFile("c/Work/a.txt", "new");
+        tree.writeFile("c/Other/o.txt", "O");
+        tree.writeFile("d/a.txt.bkp", "old");
         QTemporaryDir listFolder;
         QFile list(listFolder.filePath("list.txt"));
         QVERIFY(list.open(QIODevice::WriteOnly));
@@ -106,22 +95,22 @@ private slots:
                               "Disable overwrite function to copy the files. Click on \"Yes\" ",
                               "under \"Overwrite Files?\" options.",
                               "Not copied:", "c:\\Work\\a.txt", "c:\\Other\\o.txt"}));
-        QCOMPARE(readFile("d/a.txt.bkp"), QByteArray("old"));
+        QCOMPARE(tree.readFile("d/a.txt.bkp"), QByteArray("old"));
     }
 
     void overwriteAndNoExtensionFromStandardInput() {
-        writeFile("c/a.txt", "new");
-        writeFile("d/a.txt", "old");
+        tree.writeFile("c/a.txt", "new");
+        tree.writeFile("d/a.txt", "old");
         const Result result = run({"--source-pivot", "c:", "--backup-pivot", "d:", "--extension",
                                    "none", "--overwrite", "--list", "-"},
                                   "c:\\a.txt\n");
         QCOMPARE(result.exitCode, 0);
-        QCOMPARE(readFile("d/a.txt"), QByteArray("new"));
+        QCOMPARE(tree.readFile("d/a.txt"), QByteArray("new"));
     }
 
     // A failed copy's message, with the file and the cause on its third line.
     void failedCopyIsExplainedOnStandardError() {
-        writeFile("c/Work/a.txt", "precious");
+        tree.writeFile("c/Work/a.txt", "precious");
         const Result result = run({"--source-pivot", "c:\\Work", "--backup-pivot", "c:\\WORK",
                                    "--extension", "none", "--overwrite", "c:\\Work\\a.txt"});
         QCOMPARE(result.exitCode, 1);
@@ -130,11 +119,11 @@ private slots:
                               "Copying of directories is not allowed, only files are allowed.",
                               "c:\\Work\\a.txt: the file and its backup are the same file.",
                               "Not copied:", "c:\\Work\\a.txt"}));
-        QCOMPARE(readFile("c/Work/a.txt"), QByteArray("precious"));
+        QCOMPARE(tree.readFile("c/Work/a.txt"), QByteArray("precious"));
     }
 
     void missingFilesAndFoldersAreNotCopied() {
-        writeFile("c/Work/sub/x.txt", "X");
+        tree.writeFile("c/Work/sub/x.txt", "X");
         const Result result = run({"--source-pivot", "c:", "--backup-pivot",
                                    "d:", "c:\\Work\\gone.txt", "c:\\Work\\sub"});
         QCOMPARE(result.exitCode, 1);
@@ -143,17 +132,17 @@ private slots:
                                           "Only files are allowed to be selected.",
                                           "Directory selection is presently not allowed.",
                                           "Not copied:", "c:\\Work\\gone.txt", "c:\\Work\\sub"}));
-        QVERIFY(!QFileInfo::exists(host("d/Work")));
+        QVERIFY(!QFileInfo::exists(tree.path("d/Work")));
     }
 
     // Each name that was not found is reported once, in the order given, also among
     // files that were found and a file given twice (the second time it is a kept copy).
     void everyFileNotFoundIsReportedInOrder() {
-        writeFile("c/a.txt", "A");
-        writeFile("c/b.txt", "B");
+        tree.writeFile("c/a.txt", "A");
+        tree.writeFile("c/b.txt", "B");
         const Result result = run({"--source-pivot", "c:", "--backup-pivot", "d:", "--extension",
                                    "none", "c:\\a.txt", "c:\\gone1.txt", "c:\\a.txt",
-                                   "c:\\gone2.txt", host("c/b.txt"), "/outside/every/drive"});
+                                   "c:\\gone2.txt", tree.path("c/b.txt"), "/outside/every/drive"});
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.err.mid(0, 3),
                  (QStringList{"Not found: c:\\gone1.txt", "Not found: c:\\gone2.txt",
@@ -162,22 +151,22 @@ private slots:
         QCOMPARE(result.err.mid(result.err.indexOf("Not copied:")),
                  (QStringList{"Not copied:", "c:\\gone1.txt", "c:\\a.txt", "c:\\gone2.txt",
                               "/outside/every/drive"}));
-        QCOMPARE(readFile("d/a.txt"), QByteArray("A"));
-        QCOMPARE(readFile("d/b.txt"), QByteArray("B"));
+        QCOMPARE(tree.readFile("d/a.txt"), QByteArray("A"));
+        QCOMPARE(tree.readFile("d/b.txt"), QByteArray("B"));
     }
 
     // More files than the selection holds: those left out are not copied, are listed, and
     // the run fails. The selection is filled with links to one empty file, which cost little
     // to make and to copy.
     void filesBeyondTheSelectionAreNotCopied() {
-        writeFile("c/b.txt", "B");
-        writeFile("c/c.txt", "C");
-        writeFile("c/Many/f0", "");
+        tree.writeFile("c/b.txt", "B");
+        tree.writeFile("c/c.txt", "C");
+        tree.writeFile("c/Many/f0", "");
         QByteArray list = "c:\\Many\\f0\n";
         for (int i = 1; i < 32767; ++i) {
             const QByteArray name = "f" + QByteArray::number(i);
-            QCOMPARE(::link(QFile::encodeName(host("c/Many/f0")).constData(),
-                            QFile::encodeName(host("c/Many/" + name)).constData()),
+            QCOMPARE(::link(tarnwick::host(tree.path("c/Many/f0")).constData(),
+                            tarnwick::host(tree.path("c/Many/" + name)).constData()),
                      0);
             list += "c:\\Many\\" + name + '\n';
         }
@@ -186,12 +175,12 @@ private slots:
             {"--source-pivot", "c:", "--backup-pivot", "d:", "--extension", "none", "--list", "-"},
             list);
         QCOMPARE(result.exitCode, 1);
-        QCOMPARE(QDir(host("d/Many")).count(), 32767u + 2); // with "." and ".."
+        QCOMPARE(QDir(tree.path("d/Many")).count(), 32767u + 2); // with "." and ".."
         // The whole log, printed many lines at a time: two lines a copy and the end.
         QCOMPARE(result.out.size(), 2 * 32767 + 1);
         QCOMPARE(result.out.at(2 * 32766), QStringLiteral("c:\\Many\\f32766"));
         QCOMPARE(result.out.last(), QStringLiteral("END ------------------------------------"));
-        QVERIFY(!QFileInfo::exists(host("d/b.txt")));
+        QVERIFY(!QFileInfo::exists(tree.path("d/b.txt")));
         QVERIFY(result.err.contains("Too many files selected!"));
         QVERIFY(result.err.contains("Number of files not added is 3"));
         QCOMPARE(result.err.mid(result.err.indexOf("Not copied:")),
@@ -229,7 +218,7 @@ private slots:
     }
 
     void malformedDriveVariableFallsBackWithAMessage() {
-        writeFile("c/a.txt", "A");
+        tree.writeFile("c/a.txt", "A");
         const Result result = run({"--help"}, {}, QStringLiteral("c=relative;;"));
         QCOMPARE(result.exitCode, 0);
         QVERIFY(!result.out.isEmpty());

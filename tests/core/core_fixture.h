@@ -1,15 +1,13 @@
 #pragma once
 
 #include "core/backup_core.h"
-#include "platform/drive_table.h"
 #include "platform/host_file_services.h"
 #include "platform/recording_message_service.h"
 #include "recording_window.h"
+#include "tests/drive_tree.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
+#include <QFileInfo>
 
 namespace tarnwick {
 
@@ -19,7 +17,7 @@ namespace tarnwick {
 class CoreFixture {
 public:
     CoreFixture()
-        : files(makeTable(temp.path()))
+        : files(drives.table())
         , core(files, messages, window) {
         core.ResetState();
         window.steps.clear();
@@ -27,24 +25,16 @@ public:
 
     // The host path of a path below a drive, written with slashes: host('c', "Work/a.txt").
     QString host(char drive, const QString& below = QString()) const {
-        const QString folder = temp.path() + u'/' + QChar::fromLatin1(drive);
-        return below.isEmpty() ? folder : folder + u'/' + below;
+        return drives.path(relative(drive, below));
     }
 
     // Writes a file below a drive, making its folders.
     void writeFile(char drive, const QString& below, const QByteArray& content = "data") {
-        const QString path = host(drive, below);
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(content), content.size());
+        drives.writeFile(relative(drive, below), content);
     }
 
     QByteArray readFile(char drive, const QString& below) const {
-        QFile file(host(drive, below));
-        if (!file.open(QIODevice::ReadOnly))
-            return "<missing>";
-        return file.readAll();
+        return drives.readFile(relative(drive, below));
     }
 
     bool exists(char drive, const QString& below) const {
@@ -54,27 +44,22 @@ public:
     // Every file and folder below the temporary directory, relative to it, sorted.
     QStringList tree() const {
         QStringList entries;
-        collect(temp.path(), QString(), entries);
+        collect(drives.path(), QString(), entries);
         entries.sort();
         return entries;
     }
 
-    QTemporaryDir temp;
+    DriveTree drives{{{'c', "c"}, {'d', "d"}, {'e', "e"}, {'n', "not-ready", false}}};
     HostFileServices files;
     RecordingMessageService messages;
     RecordingWindow window;
     BackupCore core;
 
 private:
-    static DriveTable makeTable(const QString& root) {
-        QList<Drive> drives;
-        for (char letter : {'c', 'd', 'e'}) {
-            const QString folder = root + u'/' + QChar::fromLatin1(letter);
-            QDir().mkpath(folder);
-            drives.append({QChar::fromLatin1(letter), folder});
-        }
-        drives.append({u'n', root + QStringLiteral("/not-ready")});
-        return DriveTable(drives);
+    // "c/Work/a.txt" for host('c', "Work/a.txt").
+    static QString relative(char drive, const QString& below) {
+        const QString folder(QChar::fromLatin1(drive));
+        return below.isEmpty() ? folder : folder + u'/' + below;
     }
 
     static void collect(const QString& folder, const QString& prefix, QStringList& entries) {

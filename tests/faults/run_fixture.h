@@ -2,18 +2,12 @@
 
 #include "core/backup_core.h"
 #include "fault_fixture.h"
-#include "platform/drive_table.h"
 #include "platform/host_file_services.h"
 #include "platform/recording_message_service.h"
 #include "recording_window.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
+#include "tests/drive_tree.h"
 
 #include <functional>
-#include <utility>
 
 namespace tarnwick {
 
@@ -53,31 +47,17 @@ public:
 // A backup core over drives that are folders of a temporary directory. By default c:, d:
 // and e: are empty folders c, d and e, and n: names the missing folder "not-ready" (a
 // drive that is not ready). Paths in the tests are relative to the temporary directory.
-class RunFixture {
+class RunFixture : public DriveTree {
 public:
-    using DriveFolders = QList<std::pair<char, QString>>;
-
     explicit RunFixture(
-        const DriveFolders& drives = {{'c', "c"}, {'d', "d"}, {'e', "e"}, {'n', "not-ready"}})
-        : files(makeTable(temp.path(), drives))
+        const Drives& drives = {{'c', "c"}, {'d', "d"}, {'e', "e"}, {'n', "not-ready", false}})
+        : DriveTree(drives)
+        , files(table())
         , core(files, messages, window) {
         core.ResetState();
     }
 
-    QString path(const QString& relative = QString()) const {
-        return relative.isEmpty() ? temp.path() : temp.path() + u'/' + relative;
-    }
-
-    void writeFile(const QString& relative, const QByteArray& content) {
-        QVERIFY(QDir().mkpath(QFileInfo(path(relative)).path()));
-        QFile file(path(relative));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(content), content.size());
-    }
-
-    QByteArray readFile(const QString& relative) const { return hostFileBytes(path(relative)); }
-
-    TreeSnapshot snapshot() const { return snapshotTree(temp.path()); }
+    TreeSnapshot snapshot() const { return snapshotTree(path()); }
 
     void setPivots(const QString& source, const QString& backup) {
         core.SetSourcePivot(source);
@@ -92,22 +72,10 @@ public:
         return paths;
     }
 
-    QTemporaryDir temp;
     HostFileServices files;
     RecordingMessageService messages;
     HookWindow window;
     BackupCore core;
-
-private:
-    static DriveTable makeTable(const QString& root, const DriveFolders& drives) {
-        QList<Drive> table;
-        for (const auto& [letter, folder] : drives) {
-            if (folder != u"not-ready")
-                QDir().mkpath(root + u'/' + folder);
-            table.append({QChar::fromLatin1(letter), root + u'/' + folder});
-        }
-        return DriveTable(table);
-    }
 };
 
 } // namespace tarnwick

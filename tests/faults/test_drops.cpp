@@ -4,6 +4,7 @@
 
 #include "core/path_text_rules.h"
 #include "run_fixture.h"
+#include "tests/host_bytes.h"
 
 #include <QScopeGuard>
 
@@ -27,10 +28,6 @@ QString tooManyMessage(qsizetype notAdded) {
                           "The Selected File Box holds at most 32767 files.\r\n"
                           "Number of files not added is ") +
            QString::number(notAdded);
-}
-
-QByteArray host(const QString& path) {
-    return QFile::encodeName(path);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "fault_fixture.h"
 #include "held_program.h"
 #include "tests/power_cut_drive.h"
+#include "tests/sizes.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -29,7 +30,6 @@ using namespace tarnwick;
 
 namespace {
 
-constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 DriveBytes = 192 * MiB;
 // ext4 is mounted with a journal commit every second: this long after a moment, the names
 // and sizes of what the program did have reached the medium, while data that waits in the

@@ -3,6 +3,9 @@
 // the file size limit of its shell.
 
 #include "fault_fixture.h"
+#include "tests/drive_tree.h"
+#include "tests/host_bytes.h"
+#include "tests/sizes.h"
 #include "tests/stick_file_system.h"
 
 #include <QDir>
@@ -28,7 +31,6 @@ Q_DECLARE_METATYPE(tarnwick::StickFormat)
 
 namespace {
 
-constexpr qsizetype MiB = 1024 * 1024;
 constexpr uid_t Nobody = 65534;
 // The exit status of a child that could not drop its rights.
 constexpr int CannotDropRights = 99;
@@ -36,10 +38,6 @@ constexpr int CannotDropRights = 99;
 const QString CopyFailedLine = QStringLiteral("Error copying files, files not copied.");
 const QString DestinationLine =
     QStringLiteral("File Destination Directory writing/creating is unsuccessful.");
-
-QByteArray host(const QString& path) {
-    return QFile::encodeName(path);
-}
 
 struct BatchResult {
     bool finished = false;
@@ -49,17 +47,11 @@ struct BatchResult {
 };
 
 // Drives c: and d: over folders c and d of a temporary directory.
-class BatchFixture {
+class BatchFixture : public DriveTree {
 public:
-    BatchFixture() { QDir(temp.path()).mkpath(QStringLiteral("c/Work")); }
-
-    QString path(const QString& relative) const { return temp.path() + u'/' + relative; }
-
-    void writeFile(const QString& relative, const QByteArray& content) {
-        QVERIFY(QDir().mkpath(QFileInfo(path(relative)).path()));
-        QFile file(path(relative));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(content), content.size());
+    BatchFixture()
+        : DriveTree({{'c', "c"}, {'d', "d"}}) {
+        QDir(path()).mkpath(QStringLiteral("c/Work"));
     }
 
     // Starts tarnwick-batch with the pivots c:\Work and d:\Bak, overwriting on, for files
@@ -67,10 +59,9 @@ public:
     void start(QProcess& process, const QStringList& names,
                const std::function<void()>& modify = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TARNWICK_DRIVES"),
-                           QStringLiteral("c=%1;d=%2").arg(path("c"), path("d")));
+        environment.insert(QStringLiteral("TARNWICK_DRIVES"), drivesVariable());
         process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(temp.path());
+        process.setWorkingDirectory(path());
         if (modify)
             process.setChildProcessModifier(modify);
         QStringList arguments{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak",
@@ -103,7 +94,6 @@ public:
         return result;
     }
 
-    QTemporaryDir temp;
     QString program = QStringLiteral(TARNWICK_BATCH_PROGRAM);
 };
 
@@ -213,7 +203,7 @@ private slots:
         f.writeFile("d/Bak/.tarnwick-copy-left", "a leftover in the folder copied to");
         f.writeFile("d/Bak/Other/.tarnwick-copy-keep", "a leftover in a folder not copied to");
         const QStringList leftovers{"Bak/.tarnwick-copy-left", "Bak/Other/.tarnwick-copy-keep"};
-        if (!holdsNamelessFiles(QFile::encodeName(f.path("d/Bak"))))
+        if (!holdsNamelessFiles(host(f.path("d/Bak"))))
             QSKIP("the file system here has no nameless files; copies go through temporary files");
 
         QStringList during;
@@ -349,7 +339,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, cause);
         BatchFixture f;
-        QCOMPARE(::chmod(host(f.temp.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(host(f.path()).constData(), 0755), 0);
         f.useProgramCopy();
         const QString name = fault == u"folder not makeable" ? "Sub/a.txt" : "a.txt";
         f.writeFile("c/Work/" + name, "A new");

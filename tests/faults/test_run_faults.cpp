@@ -5,6 +5,8 @@
 
 #include "core/path_text_rules.h"
 #include "run_fixture.h"
+#include "tests/host_bytes.h"
+#include "tests/sizes.h"
 #include "tests/stick_file_system.h"
 
 #include <QScopeGuard>
@@ -21,12 +23,6 @@
 using namespace tarnwick;
 
 namespace {
-
-constexpr qsizetype MiB = 1024 * 1024;
-
-QByteArray host(const QString& path) {
-    return QFile::encodeName(path);
-}
 
 // Watches host entries for being opened. Opening a FIFO releases a writer waiting on it
 // and opening a device can act on the device (a tape rewinds, a watchdog arms), so a

@@ -5,6 +5,7 @@
 #include "platform/copy_group.h"
 #include "platform/leftover_copies.h"
 #include "platform/safe_copy.h"
+#include "tests/host_bytes.h"
 #include "tests/pattern_bytes.h"
 
 #include <QDir>
@@ -19,10 +20,6 @@ using namespace tarnwick;
 Q_DECLARE_METATYPE(tarnwick::CopyMethod)
 
 namespace {
-
-QByteArray host(const QString& path) {
-    return QFile::encodeName(path);
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -1,10 +1,10 @@
 #include "platform/host_file_services.h"
 #include "platform/leftover_copies.h"
 #include "platform/safe_copy.h"
+#include "tests/drive_tree.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -36,11 +36,11 @@ private:
 class TestHostFileServices : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DriveTree> m_tree;
     std::unique_ptr<HostFileServices> m_files;
 
     QByteArray host(const QByteArray& relative) const {
-        return QFile::encodeName(m_dir->path()) + '/' + relative;
+        return QFile::encodeName(m_tree->path()) + '/' + relative;
     }
     bool makeFile(const QByteArray& relative, const QByteArray& content = {}) {
         const int fd = open(host(relative).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -70,9 +70,12 @@ class TestHostFileServices : public QObject {
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        QVERIFY(makeFolder("c") && makeFolder("d"));
+        m_tree = std::make_unique<DriveTree>(DriveTree::Drives{
+            {'c', "c"},
+            {'d', "d"},
+            {'n', "n", false},
+        });
+        QVERIFY(m_tree->isValid());
         QVERIFY(makeFolder("c/Work") && makeFolder("c/Work/Sub"));
         QVERIFY(makeFile("c/Work/a.txt", "hello"));
         QVERIFY(makeFolder("c/Mix") && makeFile("c/Mix/abc", "lower") &&
@@ -83,20 +86,14 @@ private slots:
         QVERIFY(makeFile("c/Odd/bad\xff.txt", "not UTF-8"));
         QVERIFY(makeFile("c/Odd/cut\xc3", "cut sequence"));
         QVERIFY(makeFolder("c/Odd/x\\y"));
-
-        const QString root = m_dir->path();
-        m_files = std::make_unique<HostFileServices>(DriveTable({
-            {u'c', root + QStringLiteral("/c")},
-            {u'd', root + QStringLiteral("/d")},
-            {u'n', root + QStringLiteral("/n")},
-        }));
+        m_files = std::make_unique<HostFileServices>(m_tree->table());
     }
     void cleanup() {
         // QTemporaryDir removes only names that it can spell.
         unlink(host("c/Odd/bad\xff.txt").constData());
         unlink(host("c/Odd/cut\xc3").constData());
         m_files.reset();
-        m_dir.reset();
+        m_tree.reset();
     }
 
     void startsAtTheRootOfC() {

@@ -1,7 +1,9 @@
 #include "platform/file_modes.h"
 #include "platform/leftover_copies.h"
 #include "platform/safe_copy.h"
+#include "tests/host_bytes.h"
 #include "tests/pattern_bytes.h"
+#include "tests/sizes.h"
 #include "tests/stamped_file.h"
 
 #include <QDir>
@@ -65,17 +67,11 @@ char* toString(CopyOutcome outcome) {
 
 namespace {
 
-constexpr qsizetype MiB = 1024 * 1024;
-
 // Both ways of writing a copy before it is named, for the tests that write one.
 constexpr std::pair<CopyMethod, const char*> Methods[] = {
     {CopyMethod::Best, "nameless file"},
     {CopyMethod::TemporaryFile, "temporary file"},
 };
-
-QByteArray host(const QString& path) {
-    return QFile::encodeName(path);
-}
 
 QString stampText(const timespec& t) {
     return QStringLiteral("%1.%2").arg(t.tv_sec).arg(t.tv_nsec, 9, 10, QLatin1Char('0'));

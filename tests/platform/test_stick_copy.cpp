@@ -4,7 +4,9 @@
 
 #include "platform/safe_copy.h"
 #include "tests/faults/fault_fixture.h"
+#include "tests/host_bytes.h"
 #include "tests/pattern_bytes.h"
+#include "tests/sizes.h"
 #include "tests/stamped_file.h"
 #include "tests/stick_file_system.h"
 
@@ -25,15 +27,9 @@ Q_DECLARE_METATYPE(tarnwick::StickFormat)
 
 namespace {
 
-constexpr qsizetype MiB = 1024 * 1024;
-
 // The coarsest time that exFAT and FAT keep: two seconds (exFAT adds 10 ms steps where the
 // driver uses them).
 constexpr qint64 CoarsestTimeStep = 2'000'000'000;
-
-QByteArray host(const QString& path) {
-    return QFile::encodeName(path);
-}
 
 qint64 nanoseconds(const timespec& t) {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;

@@ -7,6 +7,7 @@
 #include "platform/message_box_service.h"
 #include "platform/text_list_model.h"
 #include "platform/twips.h"
+#include "tests/drive_tree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -26,29 +26,20 @@ using namespace tarnwick;
 class TestWidgetServices : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_root;
-    DriveTable m_table;
+    DriveTree m_tree{{{'c', "c"}, {'d', "d"}, {'e', "missing", false}}};
 
-    QString host(const QString& relative) const { return m_root.filePath(relative); }
-    void makeFile(const QString& relative) const {
-        QDir().mkpath(QFileInfo(host(relative)).path());
-        QFile file(host(relative));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    void makeFile(const QString& relative) const { m_tree.writeFile(relative, {}); }
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_root.isValid());
+        QVERIFY(m_tree.isValid());
         makeFile(QStringLiteral("c/top.txt"));
         makeFile(QStringLiteral("c/Work/a.txt"));
         makeFile(QStringLiteral("c/Work/b"));
-        QDir().mkpath(host(QStringLiteral("c/Work/Sub/Deeper")));
-        QDir().mkpath(host(QStringLiteral("c/Alpha")));
+        QDir().mkpath(m_tree.path(QStringLiteral("c/Work/Sub/Deeper")));
+        QDir().mkpath(m_tree.path(QStringLiteral("c/Alpha")));
         makeFile(QStringLiteral("d/Bak/x.bck"));
         makeFile(QStringLiteral("d/root.txt"));
-        m_table = DriveTable({{u'c', host(QStringLiteral("c"))},
-                              {u'd', host(QStringLiteral("d"))},
-                              {u'e', host(QStringLiteral("missing"))}});
     }
 
     void twipsFollowTheLogicalResolution_data() {
@@ -74,8 +65,8 @@ private slots:
     }
 
     void driveBoxRaisesChangeForANewDriveOnly() {
-        HostFileServices files(m_table);
-        DriveListBox drive1(m_table);
+        HostFileServices files(m_tree.table());
+        DriveListBox drive1(m_tree.table());
         QSignalSpy changed(&drive1, &DriveListBox::driveChanged);
         QCOMPARE(drive1.count(), 3);
         QVERIFY(drive1.itemText(1).startsWith(QStringLiteral("d: ")));
@@ -102,7 +93,7 @@ private slots:
     }
 
     void folderTreeOpensFolders() {
-        HostFileServices files(m_table);
+        HostFileServices files(m_tree.table());
         FolderListBox dir1(files);
         QSignalSpy changed(&dir1, &FolderListBox::pathChanged);
 
@@ -139,7 +130,7 @@ private slots:
     }
 
     void fileListListsFilesOnly() {
-        HostFileServices files(m_table);
+        HostFileServices files(m_tree.table());
         FileListBox file1(files);
         QCOMPARE(file1.pattern(), QStringLiteral("*.*"));
         QVERIFY(file1.setPath(QStringLiteral("c:\\Work")));
@@ -154,7 +145,7 @@ private slots:
     }
 
     void fileListReadsThePointedFolderOnFlush() {
-        HostFileServices files(m_table);
+        HostFileServices files(m_tree.table());
         FileListBox file1(files);
         QVERIFY(file1.setPath(QStringLiteral("c:\\")));
         QVERIFY(files.ChangeDrive(QStringLiteral("d:\\")));
@@ -219,7 +210,7 @@ private slots:
         QTest::addColumn<bool>("fileList");
         QTest::addColumn<QStringList>("paths");
         const auto local = [this](const char* relative) {
-            return QUrl::fromLocalFile(host(QString::fromLatin1(relative)));
+            return QUrl::fromLocalFile(m_tree.path(QString::fromLatin1(relative)));
         };
         QTest::newRow("files in the order of the drop")
             << QList<QUrl>{local("d/root.txt"), local("c/Work/a.txt"), local("c/Work/")} << true
@@ -244,7 +235,7 @@ private slots:
         if (!urls.isEmpty())
             data.setUrls(urls);
         QCOMPARE(carriesFileList(data), fileList);
-        const FileDrop drop = fileDropFromMimeData(data, m_table);
+        const FileDrop drop = fileDropFromMimeData(data, m_tree.table());
         QCOMPARE(drop.hasFileList, fileList);
         QCOMPARE(drop.paths, paths);
     }

@@ -10,6 +10,7 @@
 #include "platform/option_button.h"
 #include "platform/pick_combo_box.h"
 #include "platform/recording_message_service.h"
+#include "tests/drive_tree.h"
 #include "ui/main_form.h"
 #include "ui/main_form_controls.h"
 #include "ui/main_frame.h"
@@ -31,7 +32,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -45,11 +45,8 @@ namespace tarnwick::testing {
 class Program {
 public:
     Program()
-        : files(driveTable(root.path()))
-        , frame(std::make_unique<MainFrame>(files, messages)) {
-        QDir(root.path()).mkpath(QStringLiteral("c"));
-        QDir(root.path()).mkpath(QStringLiteral("d"));
-    }
+        : files(root.table())
+        , frame(std::make_unique<MainFrame>(files, messages)) {}
 
     // Start-up: the frame's load procedure.
     void start() { frame->MDIForm_Load(); }
@@ -60,23 +57,12 @@ public:
     const AuxiliaryWindows& windows() const { return frame->auxiliaryWindows(); }
 
     // The host path of a path text on the drives: "c:\Work\a.txt".
-    QString hostPath(const QString& pathText) const {
-        QString rest = pathText.mid(2);
-        rest.replace(u'\\', u'/');
-        return root.path() + u'/' + pathText.left(1).toLower() + rest;
-    }
+    QString hostPath(const QString& pathText) const { return root.path(relative(pathText)); }
     void makeFolder(const QString& pathText) const { QDir().mkpath(hostPath(pathText)); }
     void writeFile(const QString& pathText, const QByteArray& content) const {
-        const QString path = hostPath(pathText);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        root.writeFile(relative(pathText), content);
     }
-    QByteArray readFile(const QString& pathText) const {
-        QFile file(hostPath(pathText));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray readFile(const QString& pathText) const { return root.readFile(relative(pathText)); }
     bool exists(const QString& pathText) const { return QFileInfo::exists(hostPath(pathText)); }
 
     // A drop of local files, as a file manager makes it.
@@ -89,16 +75,17 @@ public:
         return data;
     }
 
-    QTemporaryDir root;
+    DriveTree root{{{'c', "c"}, {'d', "d"}, {'e', "e", false}}};
     HostFileServices files;
     RecordingMessageService messages;
     std::unique_ptr<MainFrame> frame;
 
 private:
-    static DriveTable driveTable(const QString& root) {
-        return DriveTable({{u'c', root + QStringLiteral("/c")},
-                           {u'd', root + QStringLiteral("/d")},
-                           {u'e', root + QStringLiteral("/e")}});
+    // The path of a path text relative to the drives' folder: "c/Work/a.txt".
+    static QString relative(const QString& pathText) {
+        QString rest = pathText.mid(2);
+        rest.replace(u'\\', u'/');
+        return pathText.left(1).toLower() + rest;
     }
 };
 

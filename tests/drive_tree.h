@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/drive_table.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tarnwick {
+
+// One drive of a DriveTree: its letter and its folder, relative to the tree. A folder that
+// is not made stands for a drive that is not ready.
+struct TreeDrive {
+    char letter;
+    QString folder;
+    bool made = true;
+};
+
+// Drives over the folders of a temporary directory: the drive table for the program's
+// classes, and the same table as the text of TARNWICK_DRIVES for a child process. Paths in
+// the tests are relative to the temporary directory ("c/Work/a.txt").
+class DriveTree {
+public:
+    using Drives = QList<TreeDrive>;
+
+    explicit DriveTree(const Drives& drives) {
+        QList<Drive> table;
+        QStringList variable;
+        for (const TreeDrive& drive : drives) {
+            if (drive.made && !QDir().mkpath(path(drive.folder)))
+                m_allMade = false;
+            table.append({QChar::fromLatin1(drive.letter), path(drive.folder)});
+            variable.append(
+                QStringLiteral("%1=%2").arg(QChar::fromLatin1(drive.letter), path(drive.folder)));
+        }
+        m_table = DriveTable(table);
+        m_variable = variable.join(u';');
+    }
+
+    // Whether the temporary directory and every drive folder to be made are there.
+    bool isValid() const { return m_temp.isValid() && m_allMade; }
+
+    QString path(const QString& relative = QString()) const {
+        return relative.isEmpty() ? m_temp.path() : m_temp.path() + u'/' + relative;
+    }
+
+    const DriveTable& table() const { return m_table; }
+    // "c=/tmp/x/c;d=/tmp/x/d"
+    const QString& drivesVariable() const { return m_variable; }
+
+    // Writes a file, making its folders.
+    void writeFile(const QString& relative, const QByteArray& content) const {
+        QVERIFY(QDir().mkpath(QFileInfo(path(relative)).path()));
+        QFile file(path(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), content.size());
+    }
+
+    // The bytes of a file, or "<missing>".
+    QByteArray readFile(const QString& relative) const {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+private:
+    QTemporaryDir m_temp;
+    bool m_allMade = true;
+    DriveTable m_table;
+    QString m_variable;
+};
+
+} // namespace tarnwick
