@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -74,7 +75,8 @@ HostCopyResult notStored(int error) {
 } // namespace
 
 CopyGroup::Limits CopyGroup::defaultLimits() {
-    // Each staged copy holds a descriptor until it is named; half of what is free is left
+    // Each staged copy holds a descriptor until it is named, and two groups are held at
+    // once (one written while the other syncs): half of what the process may open is left
     // to the rest of the program.
     qsizetype files = 1024;
     struct rlimit open;
@@ -89,7 +91,10 @@ CopyGroup::CopyGroup(Limits limits)
     m_staged.reserve(std::size_t(m_limits.files));
 }
 
-CopyGroup::~CopyGroup() = default;
+CopyGroup::~CopyGroup() {
+    if (m_syncThread.joinable())
+        m_syncThread.join();
+}
 
 int CopyGroup::driveOf(const QByteArray& folder, int held) {
     if (m_lastDrive >= 0 && folder == m_lastFolder)
@@ -143,79 +148,129 @@ void CopyGroup::noteFolderMade(const QByteArray& folder) {
         made.namedFolders.insert(parent);
 }
 
-// Syncs every drive written since its last sync; copyErrors gets the error of each staged
-// copy's own sync, on drives synced per file.
-void CopyGroup::syncDrives(std::vector<int>& copyErrors) {
-    copyErrors.assign(m_staged.size(), 0);
-    for (std::size_t i = 0; i < m_staged.size(); ++i) {
-        if (m_drives[std::size_t(m_staged[i].drive)].syncsPerFile)
-            copyErrors[i] = syncFile(m_staged[i].copy.fd());
+// What one sync covers: each drive written since the last one, and on drives synced per
+// file each copy of the group; and what it found. It runs on a thread of its own while the
+// next group is written, so it touches nothing but what it was given.
+struct CopyGroup::SyncJob {
+    struct DriveSync {
+        int fd = -1;
+        bool perFile = false;
+        bool written = false;
+        QSet<QByteArray> folders;
+        FileDescriptor lastNamed;
+        int error = 0;
+    };
+    std::vector<DriveSync> drives;
+    std::vector<int> files;      // of the group, on drives synced per file; -1 elsewhere
+    std::vector<int> fileErrors; // of each of those
+
+    void run() {
+        fileErrors.assign(files.size(), 0);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (files[i] >= 0)
+                fileErrors[i] = syncFile(files[i]);
+        }
+        for (DriveSync& drive : drives) {
+            if (!drive.written)
+                continue;
+            if (!drive.perFile) {
+                drive.error = syncFileSystem(drive.fd);
+                continue;
+            }
+            for (const QByteArray& folder : std::as_const(drive.folders)) {
+                if (const int error = syncFolder(folder); error != 0 && drive.error == 0)
+                    drive.error = error;
+            }
+            if (drive.lastNamed.get() >= 0) {
+                if (const int error = syncFile(drive.lastNamed.get());
+                    error != 0 && drive.error == 0)
+                    drive.error = error;
+            }
+        }
     }
-    for (Drive& drive : m_drives) {
-        drive.error = 0;
-        if (!drive.written)
-            continue;
-        drive.written = false;
-        if (!drive.syncsPerFile) {
-            drive.error = syncFileSystem(drive.fd.get());
-            continue;
-        }
-        for (const QByteArray& folder : std::as_const(drive.namedFolders)) {
-            if (const int error = syncFolder(folder); error != 0 && drive.error == 0)
-                drive.error = error;
-        }
-        if (drive.lastNamed.get() >= 0) {
-            if (const int error = syncFile(drive.lastNamed.get()); error != 0 && drive.error == 0)
-                drive.error = error;
-        }
-        drive.namedFolders.clear();
-        drive.lastNamed = FileDescriptor();
+};
+
+void CopyGroup::startSync() {
+    m_job = std::make_unique<SyncJob>();
+    m_job->drives.resize(m_drives.size());
+    for (std::size_t d = 0; d < m_drives.size(); ++d) {
+        Drive& drive = m_drives[d];
+        SyncJob::DriveSync& sync = m_job->drives[d];
+        sync.fd = drive.fd.get();
+        sync.perFile = drive.syncsPerFile;
+        sync.written = std::exchange(drive.written, false);
+        sync.folders = std::exchange(drive.namedFolders, {});
+        sync.lastNamed = std::move(drive.lastNamed);
     }
+    m_job->files.reserve(m_syncing.size());
+    for (const Waiting& waiting : m_syncing)
+        m_job->files.push_back(m_drives[std::size_t(waiting.drive)].syncsPerFile ? waiting.copy.fd()
+                                                                                 : -1);
+    m_syncThread = std::thread([job = m_job.get()] { job->run(); });
 }
 
 QList<HostCopyResult> CopyGroup::commit() {
+    QList<HostCopyResult> settled;
+    if (m_job) {
+        m_syncThread.join();
+        const SyncJob job = std::move(*m_job);
+        m_job.reset();
+        for (std::size_t d = 0; d < job.drives.size(); ++d) {
+            int& failure = m_drives[d].failure;
+            if (!job.drives[d].perFile && failure == 0)
+                failure = job.drives[d].error;
+        }
+        const auto driveError = [&](int drive) {
+            const int error = job.drives[std::size_t(drive)].error;
+            return error != 0 ? error : m_drives[std::size_t(drive)].failure;
+        };
+        // The names given before this sync are durable now, or not known to be.
+        settled.reserve(qsizetype(m_named.size()));
+        for (const Named& named : m_named) {
+            const int error = driveError(named.drive);
+            settled.append(named.result.outcome == CopyOutcome::Copied && error != 0
+                               ? notStored(error)
+                               : named.result);
+        }
+        m_named.clear();
+        // The copies it synced get their names, which the next sync makes durable.
+        for (std::size_t i = 0; i < m_syncing.size(); ++i) {
+            Waiting& waiting = m_syncing[i];
+            Drive& drive = m_drives[std::size_t(waiting.drive)];
+            const int error = job.files[i] >= 0 ? job.fileErrors[i] : driveError(waiting.drive);
+            HostCopyResult result = notStored(error);
+            if (error == 0) {
+                FileDescriptor keep;
+                result =
+                    waiting.copy.name(m_linksByDescriptor, drive.syncsPerFile ? &keep : nullptr);
+                if (result.outcome == CopyOutcome::Copied) {
+                    drive.written = true;
+                    if (drive.syncsPerFile) {
+                        drive.namedFolders.insert(parentFolder(waiting.copy.target()));
+                        drive.lastNamed = std::move(keep);
+                    }
+                }
+            }
+            m_named.push_back({result, waiting.drive});
+        }
+        m_syncing.clear();
+    }
     const bool anyWritten =
         std::any_of(m_drives.cbegin(), m_drives.cend(), [](const Drive& d) { return d.written; });
     if (m_staged.empty() && m_named.empty() && !anyWritten)
-        return {};
-    std::vector<int> copyErrors;
-    syncDrives(copyErrors);
-
-    QList<HostCopyResult> settled;
-    settled.reserve(qsizetype(m_named.size()));
-    for (const Named& named : m_named) {
-        const int error = m_drives[std::size_t(named.drive)].error;
-        settled.append(named.result.outcome == CopyOutcome::Copied && error != 0 ? notStored(error)
-                                                                                 : named.result);
-    }
-    m_named.clear();
-
-    for (std::size_t i = 0; i < m_staged.size(); ++i) {
-        Waiting& waiting = m_staged[i];
-        Drive& drive = m_drives[std::size_t(waiting.drive)];
-        const int error = drive.syncsPerFile ? copyErrors[i] : drive.error;
-        HostCopyResult result = notStored(error);
-        if (error == 0) {
-            FileDescriptor keep;
-            result = waiting.copy.name(m_linksByDescriptor, drive.syncsPerFile ? &keep : nullptr);
-            if (result.outcome == CopyOutcome::Copied) {
-                drive.written = true;
-                if (drive.syncsPerFile) {
-                    drive.namedFolders.insert(parentFolder(waiting.copy.target()));
-                    drive.lastNamed = std::move(keep);
-                }
-            }
-        }
-        m_named.push_back({result, waiting.drive});
-    }
+        return settled;
+    m_syncing = std::move(m_staged);
     m_staged.clear();
+    m_staged.reserve(std::size_t(m_limits.files));
     m_stagedBytes = 0;
+    startSync();
     return settled;
 }
 
 QList<HostCopyResult> CopyGroup::finish() {
-    QList<HostCopyResult> settled = commit();
-    settled += commit();
+    QList<HostCopyResult> settled;
+    while (m_job || !m_staged.empty() || !m_named.empty())
+        settled += commit();
     return settled;
 }
 

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QSet>
 
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -18,9 +20,10 @@ namespace tarnwick {
 // The copies of a run between their writing and their names, and what makes them durable.
 // Copies are written a group at a time as staged copies; the group is made durable on its
 // drive with one sync, and only then are its copies named. The names become durable with
-// the next group's sync, or with the last sync at finish(). So at every moment, even when
-// the power fails, each target holds its old file or its new complete copy, and a run that
-// has finished has everything it copied on the drive.
+// the next group's sync, or with the last sync at finish(). A group's sync runs on a thread
+// of its own while the next group is written, so that the drive writes while the program
+// copies. So at every moment, even when the power fails, each target holds its old file or
+// its new complete copy, and a run that has finished has everything it copied on the drive.
 //
 // Kernel file systems are synced whole (syncfs). The sync of a FUSE file system does not
 // reach its driver, so there each copy is synced on its own (fsync), and the names by the
@@ -53,8 +56,9 @@ public:
     void add(StagedCopy copy, int drive);
     bool isFull() const;
 
-    // Syncs the staged copies and the names given at the commit before, names the staged
-    // copies, and gives the outcomes of the copies named at the commit before.
+    // Waits for the sync running, names the copies it synced and gives the outcomes of
+    // those whose names it made durable; then starts the sync of the staged copies and of
+    // the names just given.
     QList<HostCopyResult> commit();
     // Commits what is staged and syncs its names: the outcomes of all copies not yet given.
     QList<HostCopyResult> finish();
@@ -79,7 +83,10 @@ private:
         FileDescriptor fd; // opened before the run wrote there, for its sync
         bool syncsPerFile = false;
         bool written = false; // since its last sync
-        int error = 0;        // of its last sync
+        // The first error a sync of the whole drive reported. A sync runs while the next
+        // group is written, so it may report that group's failed write-back too, which the
+        // next sync no longer reports: from then on no copy on the drive is known to be on it.
+        int failure = 0;
         // Where names were given since the last sync, on a drive synced per file.
         QSet<QByteArray> namedFolders;
         FileDescriptor lastNamed;
@@ -93,12 +100,18 @@ private:
         int drive;
     };
 
-    void syncDrives(std::vector<int>& copyErrors);
+    struct SyncJob;
+    // Syncs, on a thread of its own, the copies now syncing and the drives written since
+    // the last sync.
+    void startSync();
 
     Limits m_limits;
     std::vector<Drive> m_drives;
-    std::vector<Waiting> m_staged;
-    std::vector<Named> m_named;
+    std::vector<Waiting> m_staged;  // being written
+    std::vector<Waiting> m_syncing; // written, their sync running
+    std::vector<Named> m_named;     // named, their names in the sync running
+    std::unique_ptr<SyncJob> m_job;
+    std::thread m_syncThread;
     qint64 m_stagedBytes = 0;
     QByteArray m_lastFolder;
     int m_lastDrive = -1;

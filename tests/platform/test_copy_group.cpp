@@ -83,7 +83,10 @@ private slots:
         named.removeIf([](const QString& name) { return name.startsWith(TemporaryCopyPrefix); });
         QCOMPARE(named, QStringList{"f1.bck"});
 
-        // The commit syncs and names the group; their outcomes come with the next sync.
+        // The first commit starts the group's sync; the names wait for it to end.
+        QCOMPARE(group.commit().size(), 0);
+        QCOMPARE(readFile(f.target(1)), QByteArray("old backup"));
+        // The next one names the group; their outcomes come once the names are synced.
         QCOMPARE(group.commit().size(), 0);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(readFile(f.target(i)), readFile(f.source(i)));
