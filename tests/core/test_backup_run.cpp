@@ -48,15 +48,16 @@ void setPivots(CoreFixture& f, const QString& source, const QString& backup) {
     f.core.SetBackupPivot(backup);
 }
 
-// File services whose copies all fail with one result; everything else is done by the
-// real services over the fixture's drives.
-class FailingCopies : public FileServices {
+// File services that hand every call to the real services over the fixture's drives; the
+// fakes below take over the copy.
+class ForwardingFiles : public FileServices {
 public:
-    FailingCopies(FileServices& real, CopyResult result)
-        : m_real(real)
-        , m_result(result) {}
+    explicit ForwardingFiles(FileServices& real)
+        : m_real(real) {}
 
-    CopyResult CopyFile(const QString&, const QString&) override { return m_result; }
+    CopyResult CopyFile(const QString& source, const QString& target) override {
+        return m_real.CopyFile(source, target);
+    }
     bool MakeFolder(const QString& name) override { return m_real.MakeFolder(name); }
     bool ChangeDrive(const QString& text) override { return m_real.ChangeDrive(text); }
     bool ChangeFolder(const QString& path) override { return m_real.ChangeFolder(path); }
@@ -76,20 +77,32 @@ public:
 
 private:
     FileServices& m_real;
+};
+
+// File services whose copies all fail with one result.
+class FailingCopies : public ForwardingFiles {
+public:
+    FailingCopies(FileServices& real, CopyResult result)
+        : ForwardingFiles(real)
+        , m_result(result) {}
+
+    CopyResult CopyFile(const QString&, const QString&) override { return m_result; }
+
+private:
     CopyResult m_result;
 };
 
 // File services whose copies wait for the drive: each copy is made by the real services
 // but comes back pending, and is settled two at a time and at the run's end, where the
 // copies of the sources named in notStored are said not to be on the drive.
-class WaitingCopies : public FileServices {
+class WaitingCopies : public ForwardingFiles {
 public:
     WaitingCopies(FileServices& real, QStringList notStored)
-        : m_real(real)
+        : ForwardingFiles(real)
         , m_notStored(std::move(notStored)) {}
 
     CopyResult CopyFile(const QString& source, const QString& target) override {
-        CopyResult copy = m_real.CopyFile(source, target);
+        CopyResult copy = ForwardingFiles::CopyFile(source, target);
         if (copy.copied()) {
             copy.pending = true;
             m_waiting.append(source);
@@ -108,25 +121,8 @@ public:
         m_waiting.clear();
         return settled;
     }
-    bool MakeFolder(const QString& name) override { return m_real.MakeFolder(name); }
-    bool ChangeDrive(const QString& text) override { return m_real.ChangeDrive(text); }
-    bool ChangeFolder(const QString& path) override { return m_real.ChangeFolder(path); }
-    std::optional<qint64> FileLength(const QString& path) override {
-        return m_real.FileLength(path);
-    }
-    std::optional<QDateTime> FileTimeStamp(const QString& path) override {
-        return m_real.FileTimeStamp(path);
-    }
-    std::optional<quint32> FileAttributes(const QString& path) override {
-        return m_real.FileAttributes(path);
-    }
-    std::optional<QStringList> ListFolderFiles(const QString& folder,
-                                               const QString& pattern) override {
-        return m_real.ListFolderFiles(folder, pattern);
-    }
 
 private:
-    FileServices& m_real;
     QStringList m_notStored;
     QStringList m_waiting;
 };
