@@ -1,8 +1,11 @@
 #include "copy_data.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -17,12 +20,32 @@ constexpr std::size_t CopyBufferSize = std::size_t(1) << 20;
 // What one copy_file_range call may ask for; the kernel moves less per call anyway.
 constexpr std::size_t CopyRangeChunk = std::size_t(1) << 30;
 
-// Copies from the current position of in to the end, through user memory.
-bool copyByReadAndWrite(int in, int out) {
+char* copyBuffer() {
     thread_local const std::unique_ptr<char[]> buffer =
         std::make_unique_for_overwrite<char[]>(CopyBufferSize);
+    return buffer.get();
+}
+
+bool writeAll(int out, const char* bytes, std::size_t count, off_t* at) {
+    for (std::size_t written = 0; written < count;) {
+        const ssize_t n = at ? ::pwrite(out, bytes + written, count - written, *at)
+                             : ::write(out, bytes + written, count - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += std::size_t(n);
+        if (at)
+            *at += n;
+    }
+    return true;
+}
+
+// Copies from the current position of in to the end, through user memory.
+bool copyByReadAndWrite(int in, int out) {
+    char* const buffer = copyBuffer();
     for (;;) {
-        const ssize_t count = ::read(in, buffer.get(), CopyBufferSize);
+        const ssize_t count = ::read(in, buffer, CopyBufferSize);
         if (count == 0)
             return true;
         if (count < 0) {
@@ -30,14 +53,8 @@ bool copyByReadAndWrite(int in, int out) {
                 continue;
             return false;
         }
-        for (ssize_t written = 0; written < count;) {
-            const ssize_t n = ::write(out, buffer.get() + written, std::size_t(count - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            written += n;
-        }
+        if (!writeAll(out, buffer, std::size_t(count), nullptr))
+            return false;
     }
 }
 
@@ -48,11 +65,10 @@ bool copyRangeUnsupported(int error) {
            error == EPERM || error == EBADF || error == ETXTBSY;
 }
 
-} // namespace
-
-bool copyData(int in, int out, off_t size) {
+// Copies the whole source from its current position, as a file without holes.
+bool copyWhole(int in, int out, off_t size, bool& kernelCopy) {
     off_t copied = 0;
-    for (;;) {
+    while (kernelCopy) {
         const ssize_t count = ::copy_file_range(in, nullptr, out, nullptr, CopyRangeChunk, 0);
         if (count > 0) {
             copied += count;
@@ -70,10 +86,148 @@ bool copyData(int in, int out, off_t size) {
         }
         if (errno == EINTR)
             continue;
-        if (copied == 0 && copyRangeUnsupported(errno))
-            return copyByReadAndWrite(in, out);
-        return false;
+        if (copied != 0 || !copyRangeUnsupported(errno))
+            return false;
+        kernelCopy = false;
     }
+    return copyByReadAndWrite(in, out);
+}
+
+// Copies the bytes [from, to) of in to the same place in out.
+bool copyExtent(int in, int out, off_t from, off_t to, bool& kernelCopy) {
+    off_t inAt = from;
+    off_t outAt = from;
+    while (kernelCopy && inAt < to) {
+        const ssize_t count = ::copy_file_range(in, &inAt, out, &outAt, std::size_t(to - inAt), 0);
+        if (count > 0)
+            continue;
+        if (count == 0)
+            return true; // the file was cut short meanwhile; the caller finds out
+        if (errno == EINTR)
+            continue;
+        if (inAt != from || !copyRangeUnsupported(errno))
+            return false;
+        kernelCopy = false;
+    }
+    char* const buffer = copyBuffer();
+    while (inAt < to) {
+        const ssize_t count = ::pread(
+            in, buffer, std::min<std::size_t>(CopyBufferSize, std::size_t(to - inAt)), inAt);
+        if (count == 0)
+            return true;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (!writeAll(out, buffer, std::size_t(count), &outAt))
+            return false;
+        inAt += count;
+    }
+    return true;
+}
+
+// Gives out the size, which ends in a hole: by truncating where the file system allows a
+// file to grow that way, else by writing zeros up to it (fusefat).
+bool extendTo(int out, off_t size) {
+    if (::ftruncate(out, size) == 0)
+        return true;
+    struct stat now;
+    if ((errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) ||
+        ::fstat(out, &now) != 0 || now.st_size > size)
+        return false;
+    char* const zeros = copyBuffer();
+    std::fill_n(zeros, CopyBufferSize, '\0');
+    for (off_t at = now.st_size; at < size;) {
+        if (!writeAll(out, zeros, std::min<std::size_t>(CopyBufferSize, std::size_t(size - at)),
+                      &at))
+            return false;
+    }
+    return true;
+}
+
+using Extents = std::vector<std::pair<off_t, off_t>>;
+
+enum class ExtentsFound { Found, Unsupported, Failed };
+
+// The data extents of in, as the file system tells them now.
+ExtentsFound findExtents(int in, Extents& extents) {
+    extents.clear();
+    for (off_t at = 0;;) {
+        const off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) // no data past at
+                return ExtentsFound::Found;
+            return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP) ? ExtentsFound::Unsupported
+                                                                       : ExtentsFound::Failed;
+        }
+        const off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return ExtentsFound::Failed;
+        extents.emplace_back(data, hole);
+        at = hole;
+    }
+}
+
+enum class SparseCopy { Done, Changed, Unsupported, Failed };
+
+// Copies the data extents of in and gives out the size of in. The extents are looked up
+// again at the end: data that appeared where the copy saw a hole means the file was
+// written meanwhile, and the copy is not whole.
+SparseCopy copySparse(int in, int out, bool& kernelCopy) {
+    Extents extents;
+    switch (findExtents(in, extents)) {
+    case ExtentsFound::Found:
+        break;
+    case ExtentsFound::Unsupported:
+        return SparseCopy::Unsupported;
+    case ExtentsFound::Failed:
+        return SparseCopy::Failed;
+    }
+    for (const auto& [from, to] : extents) {
+        if (!copyExtent(in, out, from, to, kernelCopy))
+            return SparseCopy::Failed;
+    }
+    Extents after;
+    struct stat now;
+    if (findExtents(in, after) != ExtentsFound::Found || ::fstat(in, &now) != 0)
+        return SparseCopy::Failed;
+    for (const auto& [from, to] : after) {
+        const bool covered = std::any_of(extents.cbegin(), extents.cend(), [&](const auto& seen) {
+            return seen.first <= from && to <= seen.second;
+        });
+        if (!covered)
+            return SparseCopy::Changed;
+    }
+    return extendTo(out, now.st_size) ? SparseCopy::Done : SparseCopy::Failed;
+}
+
+// Whether the file's blocks hold fewer bytes than its size: then it has holes (or its
+// data is inline in its inode, which the extents copy handles as well).
+bool hasHoles(const struct stat& source) {
+    return source.st_size > 0 && source.st_blocks * 512 < source.st_size;
+}
+
+} // namespace
+
+bool copyData(int in, int out, const struct stat& source, bool& kernelCopy) {
+    if (hasHoles(source)) {
+        switch (copySparse(in, out, kernelCopy)) {
+        case SparseCopy::Done:
+            return true;
+        case SparseCopy::Failed:
+            return false;
+        case SparseCopy::Changed:
+            if (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) != 0)
+                return false;
+            break;
+        case SparseCopy::Unsupported:
+            break;
+        }
+        if (::lseek(in, 0, SEEK_SET) != 0)
+            return false;
+    }
+    return copyWhole(in, out, source.st_size, kernelCopy);
 }
 
 } // namespace tarnwick

@@ -241,8 +241,8 @@ QList<HostCopyResult> CopyGroup::commit() {
             HostCopyResult result = notStored(error);
             if (error == 0) {
                 FileDescriptor keep;
-                result =
-                    waiting.copy.name(m_linksByDescriptor, drive.syncsPerFile ? &keep : nullptr);
+                result = waiting.copy.name(m_linksByDescriptor, drive.abilities,
+                                           drive.syncsPerFile ? &keep : nullptr);
                 if (result.outcome == CopyOutcome::Copied) {
                     drive.written = true;
                     if (drive.syncsPerFile) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drive_abilities.h"
 #include "file_descriptor.h"
 #include "host_copy_result.h"
 #include "staged_copy.h"
@@ -53,6 +54,7 @@ public:
     // note of the folder's drive, so that the drive's sync reports only errors that came
     // after. The drive, for add(); -1, with errno, where the folder cannot be looked at.
     int driveOf(const QByteArray& folder, int held);
+    DriveAbilities& abilities(int drive) { return m_drives[std::size_t(drive)].abilities; }
     void add(StagedCopy copy, int drive);
     bool isFull() const;
 
@@ -87,6 +89,7 @@ private:
         // group is written, so it may report that group's failed write-back too, which the
         // next sync no longer reports: from then on no copy on the drive is known to be on it.
         int failure = 0;
+        DriveAbilities abilities;
         // Where names were given since the last sync, on a drive synced per file.
         QSet<QByteArray> namedFolders;
         FileDescriptor lastNamed;

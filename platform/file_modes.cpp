@@ -51,16 +51,20 @@ std::optional<mode_t> creationMask(const QByteArray& folder, int held,
 // them, that is reckoned; elsewhere the file is looked at. A file system that cannot hold
 // the permission bits (FAT) refuses them; the copy is still kept. Some FUSE drivers
 // (fusefat) have no call for them at all and say ENOSYS.
-bool keepAttributes(int fd, const struct stat& source, CreatedMode created, mode_t mask) {
+bool keepAttributes(int fd, const struct stat& source, CreatedMode created, mode_t mask,
+                    DriveAbilities& drive) {
     const mode_t mode = source.st_mode & 07777;
     struct stat made;
-    const bool modeKept = created == CreatedMode::SourceLessMask
-                              ? (mode & ~mode_t(0777)) == 0 && (mode & mask) == 0
-                              : created == CreatedMode::Source && ::fstat(fd, &made) == 0 &&
-                                    (made.st_mode & 07777) == mode;
-    if (!modeKept && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP &&
-        errno != ENOSYS)
-        return false;
+    const bool modeKept =
+        !drive.permissionBits || (created == CreatedMode::SourceLessMask
+                                      ? (mode & ~mode_t(0777)) == 0 && (mode & mask) == 0
+                                      : created == CreatedMode::Source && ::fstat(fd, &made) == 0 &&
+                                            (made.st_mode & 07777) == mode);
+    if (!modeKept && ::fchmod(fd, mode) != 0) {
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+        drive.permissionBits = false;
+    }
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     return ::futimens(fd, times) == 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drive_abilities.h"
+
 #include <QByteArray>
 
 #include <optional>
@@ -24,6 +26,8 @@ std::optional<mode_t> creationMask(const QByteArray& folder, int held, std::opti
 enum class CreatedMode { Source, SourceLessMask, OwnerOnly };
 
 // Gives the copy's file the permission bits and the access and change times of the source.
-bool keepAttributes(int fd, const struct stat& source, CreatedMode created, mode_t mask = 0);
+// A drive that cannot hold the bits is not asked again (drive).
+bool keepAttributes(int fd, const struct stat& source, CreatedMode created, mode_t mask,
+                    DriveAbilities& drive);
 
 } // namespace tarnwick

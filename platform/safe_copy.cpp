@@ -6,6 +6,7 @@
 #include "file_modes.h"
 #include "host_names.h"
 #include "leftover_copies.h"
+#include "user_attributes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -156,6 +157,18 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     const int drive = group.driveOf(folder, held.target);
     if (drive < 0)
         return failureAt(CopyStep::Creating, errno, target);
+    DriveAbilities& abilities = group.abilities(drive);
+    // Writes the bytes, times, bits and user attributes of the source into the copy's file.
+    const auto writeCopy = [&](int copy, CreatedMode created, mode_t mask) {
+        bool kernelCopy = !abilities.kernelCopyRefusedFrom.contains(from.st_dev);
+        const bool written = copyData(in.get(), copy, from, kernelCopy);
+        if (!kernelCopy)
+            abilities.kernelCopyRefusedFrom.insert(from.st_dev);
+        if (!written || !keepAttributes(copy, from, created, mask, abilities))
+            return false;
+        keepUserAttributes(in.get(), copy, from.st_mode & 07777, abilities);
+        return true;
+    };
     // Looks whether the target's name is taken, once, and whether what has it may be
     // replaced; the refusal, if any.
     struct stat existing;
@@ -174,7 +187,8 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
             return check;
         return std::nullopt;
     };
-    if (method == CopyMethod::Best && !namelessFilesCanBeNamed(group, folder, held.target))
+    if (method == CopyMethod::Best &&
+        (!abilities.namelessFiles || !namelessFilesCanBeNamed(group, folder, held.target)))
         method = CopyMethod::TemporaryFile;
     // The temporary-file way renames over whatever has the name, so it always looks first.
     if (name == TargetName::Unknown || method == CopyMethod::TemporaryFile) {
@@ -186,10 +200,8 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
         FileDescriptor copy(openNamelessFile(folder, from.st_mode & 0777, held.target));
         if (copy.get() >= 0) {
             const bool masked = held.target >= 0 && held.targetCreationMask.has_value();
-            if (!copyData(in.get(), copy.get(), from.st_size) ||
-                !keepAttributes(copy.get(), from,
-                                masked ? CreatedMode::SourceLessMask : CreatedMode::Source,
-                                masked ? *held.targetCreationMask : 0))
+            if (!writeCopy(copy.get(), masked ? CreatedMode::SourceLessMask : CreatedMode::Source,
+                           masked ? *held.targetCreationMask : 0))
                 return failureAt(CopyStep::Writing, errno, target);
             group.add(StagedCopy(std::move(copy), QByteArray(), target, from, replacing), drive);
             HostCopyResult staged;
@@ -198,6 +210,7 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
         }
         if (!namelessUnsupported(errno))
             return failureAt(CopyStep::Creating, errno, target);
+        abilities.namelessFiles = false;
         if (const std::optional<HostCopyResult> refused = lookAtTarget())
             return *refused;
     }
@@ -207,8 +220,7 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     if (copy.get() < 0)
         return failureAt(CopyStep::Creating, errno, target);
     StagedCopy staged(std::move(copy), temporary, target, from, true);
-    if (!copyData(in.get(), staged.fd(), from.st_size) ||
-        !keepAttributes(staged.fd(), from, CreatedMode::OwnerOnly))
+    if (!writeCopy(staged.fd(), CreatedMode::OwnerOnly, 0))
         return failureAt(CopyStep::Writing, errno, target);
     group.add(std::move(staged), drive);
     HostCopyResult result;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <utility>
 
@@ -17,6 +18,8 @@
 namespace tarnwick {
 
 namespace {
+
+constexpr time_t TimeOfRenameTolerance = 4; // seconds
 
 bool isSameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -110,9 +113,10 @@ StagedCopy::~StagedCopy() {
         ::unlink(m_temporary.constData());
 }
 
-HostCopyResult StagedCopy::name(bool& linksByDescriptor, FileDescriptor* keepOpen) {
+HostCopyResult StagedCopy::name(bool& linksByDescriptor, DriveAbilities& drive,
+                                FileDescriptor* keepOpen) {
     if (!m_temporary.isEmpty())
-        return renameTemporary(keepOpen);
+        return renameTemporary(drive, keepOpen);
     if (!m_replacing) {
         switch (linkNameless(m_file.get(), AT_FDCWD, m_target.constData(), linksByDescriptor)) {
         case LinkResult::Done:
@@ -175,20 +179,28 @@ HostCopyResult StagedCopy::replaceNameless(bool& linksByDescriptor, FileDescript
 // the target. A second descriptor keeps the lock until the rename is done. Some drivers
 // stamp a renamed file with the time of the rename (fusefat): the source's times are put
 // back, as well as the driver allows, since the complete copy already stands in its place.
-HostCopyResult StagedCopy::renameTemporary(FileDescriptor* keepOpen) {
+// A drive whose renames kept a file's times is not looked at again; times too close to the
+// rename's tell nothing (FAT keeps them to two seconds).
+HostCopyResult StagedCopy::renameTemporary(DriveAbilities& drive, FileDescriptor* keepOpen) {
     FileDescriptor held;
     if (!closeChecked(m_file, &held))
         return failureAt(CopyStep::Writing, errno, m_target);
+    const bool look = drive.restampsOnRename;
     struct stat named;
-    if (::fstat(held.get(), &named) != 0 ||
+    if ((look && ::fstat(held.get(), &named) != 0) ||
         ::rename(m_temporary.constData(), m_target.constData()) != 0)
         return failureAt(CopyStep::Naming, errno, m_target);
     m_temporary.clear();
     struct stat renamed;
-    if (::fstat(held.get(), &renamed) == 0 && (renamed.st_mtim.tv_sec != named.st_mtim.tv_sec ||
-                                               renamed.st_mtim.tv_nsec != named.st_mtim.tv_nsec)) {
-        const struct timespec times[2] = {m_source.st_atim, m_source.st_mtim};
-        ::futimens(held.get(), times);
+    if (look && ::fstat(held.get(), &renamed) == 0) {
+        if (renamed.st_mtim.tv_sec != named.st_mtim.tv_sec ||
+            renamed.st_mtim.tv_nsec != named.st_mtim.tv_nsec) {
+            const struct timespec times[2] = {m_source.st_atim, m_source.st_mtim};
+            ::futimens(held.get(), times);
+        } else if (::time(nullptr) - named.st_mtim.tv_sec > TimeOfRenameTolerance) {
+            // Times older than the rename and kept by it: the drive keeps them.
+            drive.restampsOnRename = false;
+        }
     }
     if (keepOpen)
         *keepOpen = std::move(held);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drive_abilities.h"
 #include "file_descriptor.h"
 #include "host_copy_result.h"
 
@@ -30,13 +31,14 @@ public:
     // where that path leads now. A new target is linked under its name, never over a file
     // that appeared there meanwhile (that one is looked at like any existing target); an
     // existing one is replaced by renaming over it. linksByDescriptor is what the run has
-    // learnt of the kernel, see linkNameless. The file stays open, where keepOpen is given,
-    // for the drive's sync of names.
-    HostCopyResult name(bool& linksByDescriptor, FileDescriptor* keepOpen = nullptr);
+    // learnt of the kernel, see linkNameless; drive what it has learnt of the target's
+    // drive. The file stays open, where keepOpen is given, for the drive's sync of names.
+    HostCopyResult name(bool& linksByDescriptor, DriveAbilities& drive,
+                        FileDescriptor* keepOpen = nullptr);
 
 private:
     HostCopyResult replaceNameless(bool& linksByDescriptor, FileDescriptor* keepOpen);
-    HostCopyResult renameTemporary(FileDescriptor* keepOpen);
+    HostCopyResult renameTemporary(DriveAbilities& drive, FileDescriptor* keepOpen);
 
     FileDescriptor m_file;
     QByteArray m_temporary; // the temporary file's path; empty for a nameless file

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -234,6 +235,48 @@ private slots:
         QVERIFY(writeStampedFile(filler, patternBytes(MiB, 11), std::nullopt, 3));
         QCOMPARE(copyHostFile(host(filler), host(folders.stick(QStringLiteral("filler.bck")))),
                  CopyOutcome::Copied);
+    }
+
+    // A stick keeps neither holes nor extended attributes: a sparse source with user
+    // attributes is copied whole, its holes written as zeros, and its attributes left
+    // behind without failing the copy.
+    void sparseTaggedFileIsCopiedWhole_data() {
+        QTest::addColumn<StickFormat>("format");
+        for (const StickFormat format : StickFormats)
+            QTest::addRow("%s", formatName(format)) << format;
+    }
+    void sparseTaggedFileIsCopiedWhole() {
+        QFETCH(StickFormat, format);
+        const StickFolders folders(format, 40);
+        TARNWICK_STICK_FOLDERS_OR_SKIP(folders);
+        const QString source = folders.source(QStringLiteral("disk.img"));
+        const QString target = folders.stick(QStringLiteral("disk.img.bck"));
+        constexpr qint64 Size = 12 * MiB;
+        const QByteArray head = patternBytes(4096, 12);
+        const QByteArray middle = patternBytes(64 * 1024, 13);
+        {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(Size));
+            QVERIFY(file.write(head) == head.size());
+            QVERIFY(file.seek(5 * MiB) && file.write(middle) == middle.size());
+        }
+        const QByteArray tags = "holiday";
+        const bool tagged = ::setxattr(host(source).constData(), "user.xdg.tags", tags.constData(),
+                                       std::size_t(tags.size()), 0) == 0;
+
+        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::Copied);
+
+        QByteArray expected(Size, '\0');
+        expected.replace(0, head.size(), head);
+        expected.replace(5 * MiB, middle.size(), middle);
+        QVERIFY(hostFileBytes(target) == expected);
+        if (tagged) {
+            char value[64];
+            QCOMPARE(::getxattr(host(target).constData(), "user.xdg.tags", value, sizeof value),
+                     -1);
+        }
+        QCOMPARE(leftoverCopies(snapshotTree(folders.stick())), QStringList());
     }
 };
 
