@@ -13,6 +13,8 @@ packages=(
     exfatprogs exfat-fuse dosfstools fusefat fuse3
     # ext4 images on loop devices that the power-cut test cuts off
     e2fsprogs mount
+    # a network drive: sshfs over an ssh server that the tests start on the loopback
+    openssh-server openssh-client sshfs
     "$@"
 )
 

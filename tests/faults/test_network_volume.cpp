@@ -1,0 +1,271 @@
+// tarnwick-batch, run as a child process, copying onto a network drive: an sshfs mount of
+// an ssh server on the loopback. The drive has no nameless files and keeps times to the
+// second; what it holds is looked at on the server's side, past the mount's caches.
+
+#include "fault_fixture.h"
+#include "tests/drive_tree.h"
+#include "tests/host_bytes.h"
+#include "tests/sizes.h"
+#include "tests/sshfs_drive.h"
+#include "tests/stamped_file.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace tarnwick;
+
+namespace {
+
+struct BatchResult {
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QStringList err;
+};
+
+// Drives c: and d: over folders c and d of a temporary directory; the test mounts the
+// network drive on d.
+class NetworkFixture : public DriveTree {
+public:
+    NetworkFixture()
+        : DriveTree({{'c', "c"}, {'d', "d"}}) {}
+
+    // Starts tarnwick-batch with the pivots c:\Work and d:\Bak for files of c:\Work;
+    // modify runs in the child before the program starts.
+    void start(QProcess& process, const QStringList& names, bool overwrite,
+               const std::function<void()>& modify = {}) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARNWICK_DRIVES"), drivesVariable());
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(path());
+        if (modify)
+            process.setChildProcessModifier(modify);
+        QStringList arguments{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak"};
+        if (overwrite)
+            arguments.append(QStringLiteral("--overwrite"));
+        for (const QString& name : names)
+            arguments.append("c:\\Work\\" + QString(name).replace(u'/', u'\\'));
+        process.start(QStringLiteral(TARNWICK_BATCH_PROGRAM), arguments);
+    }
+
+    BatchResult run(const QStringList& names, bool overwrite,
+                    const std::function<void()>& modify = {}) const {
+        QProcess process;
+        start(process, names, overwrite, modify);
+        BatchResult result;
+        result.finished = process.waitForStarted() && process.waitForFinished(300000);
+        result.crashed = process.exitStatus() == QProcess::CrashExit;
+        result.exitCode = process.exitCode();
+        result.err = QString::fromUtf8(process.readAllStandardError()).split(u'\n');
+        return result;
+    }
+};
+
+// A file given to the program and the backup it may already have.
+struct GivenFile {
+    QString name; // below c:\Work and d:\Bak
+    QByteArray bytes;
+    mode_t mode;
+    QByteArray oldBytes;
+    mode_t oldMode;
+};
+
+QString serverFile(const SshfsDrive& drive, const QString& relative) {
+    return drive.serverPath() + u'/' + relative;
+}
+
+std::optional<struct stat> statOf(const QString& path) {
+    struct stat info;
+    if (::stat(host(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+// A file of folder, as the server holds it, that a copy has begun but not ended: one with
+// some of the copy's bytes but not all, other than the old backup as it was. Empty while
+// there is none.
+QString partialWrite(const QString& folder, const QString& backupName, qint64 oldSize,
+                     qint64 fullSize) {
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const bool oldBackup = entry.fileName() == backupName && entry.size() == oldSize;
+        if (entry.size() > 0 && entry.size() < fullSize && !oldBackup)
+            return entry.fileName();
+    }
+    return {};
+}
+
+// The child's file size limit, with the signal it raises left as a shell leaves it.
+void limitFileSize() {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const struct rlimit limit = {1 * MiB, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        ::_exit(98);
+}
+
+} // namespace
+
+class TestNetworkVolume : public QObject {
+    Q_OBJECT
+
+private slots:
+    // New copies and copies over old backups hold the source's bytes and permission bits
+    // and its modification time to the second (SFTP carries no finer times); the old
+    // backups are replaced whole, also where they were longer, and no temporary file is
+    // left on the server.
+    void copiesKeepBytesTimesAndModes_data() {
+        QTest::addColumn<bool>("replacing");
+        QTest::addRow("new copies") << false;
+        QTest::addRow("replacing copies (--overwrite)") << true;
+    }
+    void copiesKeepBytesTimesAndModes() {
+        QFETCH(bool, replacing);
+        NetworkFixture f;
+        QVERIFY(f.isValid());
+        TARNWICK_SSHFS_OR_SKIP(drive, f.path("d"));
+        // A mode that a server's umask narrows (0664) must come back whole.
+        const QList<GivenFile> files{
+            {"a.txt", "A new", 0644, patternBytes(100 * 1024, 9), 0600},
+            {"empty", "", 0600, "not empty before", 0644},
+            {"Sub/run.sh", patternBytes(1 * MiB + 7, 3), 0755, "short", 0644},
+            {"Sub/Deep/shared.bin", patternBytes(5 * MiB + 3, 4), 0664, patternBytes(7, 5), 0600},
+        };
+        QStringList names;
+        int seed = 1;
+        for (const GivenFile& file : files) {
+            QVERIFY(QDir().mkpath(QFileInfo(f.path("c/Work/" + file.name)).path()));
+            QVERIFY(writeStampedFile(f.path("c/Work/" + file.name), file.bytes, file.mode, seed));
+            if (replacing) {
+                const QString backup = f.path("d/Bak/" + file.name + ".bck");
+                QVERIFY(QDir().mkpath(QFileInfo(backup).path()));
+                QVERIFY(writeStampedFile(backup, file.oldBytes, file.oldMode, seed + 50));
+            }
+            names.append(file.name);
+            ++seed;
+        }
+
+        const BatchResult result = f.run(names, replacing);
+
+        QVERIFY(result.finished && !result.crashed);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err.join(u'\n')));
+        for (const GivenFile& file : files) {
+            const QString backup = serverFile(*drive, "Bak/" + file.name + ".bck");
+            QCOMPARE(hostFileBytes(backup), file.bytes);
+            const std::optional<struct stat> source = statOf(f.path("c/Work/" + file.name));
+            const std::optional<struct stat> copy = statOf(backup);
+            QVERIFY(source && copy);
+            QCOMPARE(copy->st_mtim.tv_sec, source->st_mtim.tv_sec);
+            QCOMPARE(copy->st_mode & 07777, file.mode);
+        }
+        QCOMPARE(leftoverCopies(snapshotTree(drive->serverPath())), QStringList());
+    }
+
+    // The program killed while it writes a big copy onto the drive: the server holds the
+    // copy's temporary file, never a partial file under the backup's name, and the old
+    // backup byte for byte. The next run removes the leftover and copies.
+    void killedWhileCopying_data() {
+        QTest::addColumn<bool>("oldBackup");
+        QTest::addRow("new backup") << false;
+        QTest::addRow("replacing a backup") << true;
+    }
+    void killedWhileCopying() {
+        QFETCH(bool, oldBackup);
+        NetworkFixture f;
+        QVERIFY(f.isValid());
+        TARNWICK_SSHFS_OR_SKIP(drive, f.path("d"));
+        const QByteArray newBytes = patternBytes(64 * MiB, 1);
+        const QByteArray oldBytes = patternBytes(8 * MiB, 2);
+        f.writeFile("c/Work/big.bin", newBytes);
+        QVERIFY(QDir().mkpath(f.path("d/Bak")));
+        if (oldBackup)
+            f.writeFile("d/Bak/big.bin.bck", oldBytes);
+        const QString serverFolder = serverFile(*drive, "Bak");
+        const QString backup = serverFile(*drive, "Bak/big.bin.bck");
+
+        QProcess process;
+        f.start(process, {"big.bin"}, true);
+        QVERIFY(process.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            process.kill();
+            process.waitForFinished();
+        });
+        // Watched on the server, the copy is caught with some of its bytes written: a kill
+        // there is one in the middle of the copy.
+        QString partial;
+        QElapsedTimer waited;
+        waited.start();
+        while (partial.isEmpty() && process.state() != QProcess::NotRunning &&
+               waited.elapsed() < 120000) {
+            partial = partialWrite(serverFolder, QStringLiteral("big.bin.bck"),
+                                   oldBackup ? oldBytes.size() : -1, newBytes.size());
+            if (partial.isEmpty())
+                process.waitForFinished(1);
+        }
+        QVERIFY2(!partial.isEmpty(), "no partial write was seen on the server");
+        process.kill();
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+        if (oldBackup)
+            QCOMPARE(hostFileBytes(backup), oldBytes);
+        else
+            QVERIFY2(!QFileInfo::exists(backup), "a backup stands after a killed copy");
+        QCOMPARE(leftoverCopies(snapshotTree(drive->serverPath())), QStringList{"Bak/" + partial});
+
+        const BatchResult next = f.run({"big.bin"}, true);
+        QVERIFY(next.finished && !next.crashed);
+        QVERIFY2(next.exitCode == 0, qPrintable(next.err.join(u'\n')));
+        QCOMPARE(hostFileBytes(backup), newBytes);
+        QCOMPARE(leftoverCopies(snapshotTree(drive->serverPath())), QStringList());
+    }
+
+    // A copy that fails midway (the file size limit of the program, which stops root as
+    // well) leaves the backup as it was, and the run goes on with the next file: exit
+    // status 1 and the file under "Not copied:".
+    void failedCopyKeepsTheBackup_data() {
+        QTest::addColumn<bool>("oldBackup");
+        QTest::addRow("new backup") << false;
+        QTest::addRow("replacing a backup") << true;
+    }
+    void failedCopyKeepsTheBackup() {
+        QFETCH(bool, oldBackup);
+        NetworkFixture f;
+        QVERIFY(f.isValid());
+        TARNWICK_SSHFS_OR_SKIP(drive, f.path("d"));
+        const QByteArray oldBytes = patternBytes(1 * MiB, 2);
+        f.writeFile("c/Work/big.bin", patternBytes(3 * MiB, 3));
+        f.writeFile("c/Work/small.txt", "small");
+        QVERIFY(QDir().mkpath(f.path("d/Bak")));
+        if (oldBackup)
+            f.writeFile("d/Bak/big.bin.bck", oldBytes);
+        const QString backup = serverFile(*drive, "Bak/big.bin.bck");
+
+        const BatchResult result = f.run({"big.bin", "small.txt"}, true, limitFileSize);
+
+        QVERIFY2(result.finished && !result.crashed, "the program was ended by the limit");
+        QCOMPARE(result.exitCode, 1);
+        if (oldBackup)
+            QCOMPARE(hostFileBytes(backup), oldBytes);
+        else
+            QVERIFY2(!QFileInfo::exists(backup), "a backup stands after a failed copy");
+        QCOMPARE(hostFileBytes(serverFile(*drive, "Bak/small.txt.bck")), QByteArray("small"));
+        QCOMPARE(leftoverCopies(snapshotTree(drive->serverPath())), QStringList());
+        QCOMPARE(result.err.mid(result.err.indexOf("Not copied:") + 1),
+                 (QStringList{"c:\\Work\\big.bin", ""}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkVolume)
+#include "test_network_volume.moc"
