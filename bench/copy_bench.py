@@ -13,13 +13,20 @@ into the state that the case needs, everything is synced to disk, and the source
 read once (and the destination's metadata walked) so that all of them start from a warm
 page cache. The contenders of a case take turns in every round, so that a slow spell of a
 shared machine hits all of them alike.
+
+Two cases are of another kind: "sshfs" copies onto an sshfs mount of an ssh server
+that the bench starts on 127.0.0.1 with keys made for the run (skipped, with the reason,
+where none can be started), and "sparse" copies a file of 1 GiB that holds 1 MiB of data and
+tells the bytes that each copy takes on the drive.
 """
 import argparse
 import datetime
 import os
 import platform
+import pwd
 import shlex
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
@@ -36,7 +43,7 @@ class Contender:
     the case needs before every timed run."""
 
     def __init__(self, name, argv, tree, prepare, expect_status=0, check=True, kind=None,
-                 rounds=None):
+                 rounds=None, dst=None, inspect=None):
         self.name = name
         self.argv = argv
         self.tree = tree
@@ -45,6 +52,9 @@ class Contender:
         self.check = check
         self.kind = kind  # BATCH, CP, CP_SYNC, RSYNC_FSYNC or None: what the ratios refer to
         self.rounds = rounds  # None: every round; else only the first so many
+        self.dst = dst  # the folder that holds the copy of tree; None: the bench's own
+        self.inspect = inspect  # called after each timed run; its last answer is kept
+        self.inspected = None
         self.times = []
         self.peak_kib = 0
 
@@ -64,6 +74,7 @@ BATCH, CP, CP_SYNC, RSYNC_FSYNC = "batch", "cp", "cp + sync", "rsync --fsync"
 # existing copies more still, which is why it makes only new ones): a factor that large
 # needs no more than three rounds for its median, and more would double the bench's time.
 RSYNC_FSYNC_ROUNDS = 3
+CASES = ["calls", "tree", "overwrite", "flat", "big", "sshfs", "sparse"]
 SYNC_CALLS = ("sync", "syncfs", "fsync", "fdatasync", "sync_file_range", "msync")
 
 
@@ -136,6 +147,139 @@ def sync():
     os.sync()
 
 
+def free_port():
+    """A port of the loopback that nothing listens on now."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+SSHD = "/usr/sbin/sshd"
+
+
+class SshfsDrive:
+    """A network drive over the loopback: an ssh server of the bench's own, listening on
+    127.0.0.1 only, with keys made for the run, whose folder served is mounted with sshfs
+    on mount_point. start() gives None, or the reason why there is no such drive here;
+    stop() unmounts it and stops the server."""
+
+    def __init__(self, served, mount_point):
+        self.served = served
+        self.mount_point = mount_point
+        self.folder = None
+        self.server = None
+        self.mounted = False
+
+    def own(self, name):
+        return os.path.join(self.folder, name)
+
+    def log(self):
+        try:
+            with open(self.own("sshd.log"), "rb") as f:
+                # sshd ends its lines with CR LF.
+                return f.read().decode(errors="replace").replace("\r", "").strip()
+        except OSError:
+            return ""
+
+    def start(self):
+        if not os.path.exists("/dev/fuse"):
+            return "FUSE is not available here (no /dev/fuse)"
+        if not os.access("/dev/fuse", os.R_OK | os.W_OK):
+            return "FUSE is not open to this user (/dev/fuse)"
+        if not os.access(SSHD, os.X_OK):
+            return SSHD + " is not installed (openssh-server)"
+        for tool in ("sshfs", "ssh-keygen"):
+            if not shutil.which(tool):
+                return tool + " is not installed"
+        try:
+            user = pwd.getpwuid(os.geteuid()).pw_name
+        except KeyError:
+            return "this user has no name in the user database"
+        self.folder = tempfile.mkdtemp(prefix="tarnwick-sshd-")
+        for key in ("host_key", "user_key"):
+            made = subprocess.run(["ssh-keygen", "-q", "-N", "", "-t", "ed25519", "-f",
+                                   self.own(key)], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if made.returncode:
+                return "ssh-keygen failed: " + made.stderr.strip()
+        shutil.copy(self.own("user_key.pub"), self.own("authorized_keys"))
+        if os.geteuid() == 0:
+            # sshd run as root wants the folder that the system's start of the service makes.
+            os.makedirs("/run/sshd", mode=0o755, exist_ok=True)
+        reason = self.start_server(user)
+        if reason:
+            return reason
+        os.makedirs(self.served, exist_ok=True)
+        os.makedirs(self.mount_point, exist_ok=True)
+        options = ("IdentityFile=%s,IdentitiesOnly=yes,StrictHostKeyChecking=no,"
+                   "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" %
+                   self.own("user_key").replace("\\", "\\\\").replace(",", "\\,"))
+        mounted = subprocess.run(["sshfs", "-F", "/dev/null", "-p", str(self.port), "-o", options,
+                                  "%s@127.0.0.1:%s" % (user, self.served), self.mount_point],
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True)
+        if mounted.returncode:
+            time.sleep(0.5)  # the server logs why it refused just after the client gave up
+            return "sshfs failed: %s; the ssh server said: %s" % (mounted.stderr.strip(),
+                                                                   self.log())
+        self.mounted = True
+        for _ in range(200):
+            if os.path.ismount(self.mount_point):
+                return None
+            time.sleep(0.05)
+        return "sshfs did not mount the drive"
+
+    def start_server(self, user):
+        # Another program may take the free port before the server does: a few tries.
+        for _ in range(5):
+            self.port = free_port()
+            with open(self.own("sshd_config"), "w") as config:
+                config.write("ListenAddress 127.0.0.1:%d\n" % self.port +
+                             'HostKey "%s"\n' % self.own("host_key") +
+                             'PidFile "%s"\n' % self.own("sshd.pid") +
+                             'AuthorizedKeysFile "%s"\n' % self.own("authorized_keys") +
+                             "AllowUsers %s\n" % user +
+                             "StrictModes no\nUsePAM no\nPermitRootLogin prohibit-password\n"
+                             "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+                             "Subsystem sftp internal-sftp\n")
+            with open(self.own("sshd.log"), "wb") as log:
+                self.server = subprocess.Popen([SSHD, "-D", "-e", "-f", self.own("sshd_config")],
+                                               stdin=subprocess.DEVNULL, stdout=log,
+                                               stderr=subprocess.STDOUT)
+            for _ in range(200):
+                if "Server listening on" in self.log() or self.server.poll() is not None:
+                    break
+                time.sleep(0.05)
+            said = self.log()
+            if "Server listening on" in said:
+                return None
+            self.stop_server()
+            if "Address already in use" not in said:
+                return "sshd did not start: " + said.replace("\n", "; ")
+        return "sshd found no free port on 127.0.0.1"
+
+    def stop_server(self):
+        if self.server:
+            self.server.terminate()
+            try:
+                self.server.wait(10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+            self.server = None
+
+    def stop(self):
+        if self.mounted:
+            self.mounted = False
+            plain, lazy = ((["umount"], ["umount", "-l"]) if os.geteuid() == 0 else
+                           (["fusermount3", "-u"], ["fusermount3", "-u", "-z"]))
+            if subprocess.call(plain + [self.mount_point], stderr=subprocess.DEVNULL):
+                subprocess.call(lazy + [self.mount_point], stderr=subprocess.DEVNULL)
+        self.stop_server()
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
 class Bench:
     def __init__(self, args):
         self.args = args
@@ -150,19 +294,22 @@ class Bench:
         self.results = []
         self.rsync_fsync = rsync_has_fsync()
         self.notes = []
+        self.skipped = []  # (case, reason) of the cases that this machine cannot run
         if not self.rsync_fsync:
             self.notes.append("This rsync has no --fsync: the rsync --fsync contender is left "
                               "out.")
 
-    def batch(self, tree, overwrite=False, program=None):
+    def batch(self, tree, overwrite=False, program=None, backup=None):
+        """tarnwick-batch copying tree to the folder of the same name on d:, or to the
+        folder backup of d: ("sshfs\\net")."""
         argv = [program or self.args.batch, "--source-pivot", "c:\\" + tree, "--backup-pivot",
-                "d:\\" + tree, "--extension", "none", "--list",
+                "d:\\" + (backup or tree), "--extension", "none", "--list",
                 os.path.join(self.lists, tree + ".txt")]
         return argv + ["--overwrite"] if overwrite else argv
 
-    def cp(self, tree):
+    def cp(self, tree, dst=None):
         return ["cp", "-rT", "--preserve=timestamps", os.path.join(self.src, tree),
-                os.path.join(self.dst, tree)]
+                os.path.join(dst or self.dst, tree)]
 
     def cp_sync(self, tree):
         """cp, then a sync of the file system that holds the backups, timed as one: the
@@ -170,10 +317,11 @@ class Bench:
         return ["sh", "-c", "%s && sync -f %s" % (shlex.join(self.cp(tree)),
                                                   shlex.quote(self.dst))]
 
-    def rsync(self, tree, ignore_times=False, fsync=False):
+    def rsync(self, tree, ignore_times=False, fsync=False, dst=None):
         argv = ["rsync", "-a"] + (["--ignore-times"] if ignore_times else []) + \
             (["--fsync"] if fsync else [])
-        return argv + [os.path.join(self.src, tree) + "/", os.path.join(self.dst, tree) + "/"]
+        return argv + [os.path.join(self.src, tree) + "/",
+                       os.path.join(dst or self.dst, tree) + "/"]
 
     def remove_copy(self, tree):
         shutil.rmtree(os.path.join(self.dst, tree), ignore_errors=True)
@@ -187,7 +335,7 @@ class Bench:
         tree = contender.tree
         if tree not in self.summaries:
             self.summaries[tree] = tree_summary(os.path.join(self.src, tree))
-        if tree_summary(os.path.join(self.dst, tree)) != self.summaries[tree]:
+        if tree_summary(os.path.join(contender.dst or self.dst, tree)) != self.summaries[tree]:
             raise SystemExit("%s did not copy %s completely" % (contender.name, tree))
 
     def measure(self, title, contenders, runs):
@@ -203,7 +351,7 @@ class Bench:
                 contender.prepare()
                 sync()
                 read_tree(os.path.join(self.src, contender.tree))
-                walk_metadata(os.path.join(self.dst, contender.tree))
+                walk_metadata(os.path.join(contender.dst or self.dst, contender.tree))
                 elapsed, status, peak = run_timed(contender.argv, self.env,
                                                   os.path.join(self.root, "peak"))
                 if status != contender.expect_status:
@@ -211,6 +359,8 @@ class Bench:
                                      (contender.name, status, title))
                 if contender.check and round_index == 0:
                     self.check_copy(contender)
+                if contender.inspect:
+                    contender.inspected = contender.inspect()
                 contender.times.append(elapsed)
                 contender.peak_kib = max(contender.peak_kib, peak)
         print("--   %.0f s" % (time.perf_counter() - started), file=sys.stderr, flush=True)
@@ -309,6 +459,74 @@ class Bench:
                              "≤ 1.1 × cp + sync", "≤ 1.1"))
         self.remove_copy("big")
 
+    def sshfs(self):
+        """1,000 small files copied onto an sshfs mount of an ssh server on the loopback:
+        new copies and copies over existing ones, in the same rounds."""
+        new_case = "1,000 × 4 KiB in 5 folders onto sshfs, new copies"
+        over_case = "1,000 × 4 KiB in 5 folders onto sshfs, over existing copies"
+        mount = os.path.join(self.dst, "sshfs")
+        drive = SshfsDrive(os.path.join(self.root, "served"), mount)
+        try:
+            reason = drive.start()
+            if reason:
+                print("-- sshfs skipped: " + reason, file=sys.stderr, flush=True)
+                self.skipped += [(new_case, reason), (over_case, reason)]
+                return
+            tree = "net"
+            target = os.path.join(mount, tree)
+            summary = tree_summary(os.path.join(self.src, tree))
+
+            def remove():
+                shutil.rmtree(target, ignore_errors=True)
+
+            def fill():
+                # Every run, whichever contender made it, leaves a whole copy of the tree.
+                if tree_summary(target) != summary:
+                    remove()
+                    subprocess.run(self.cp(tree, mount), check=True)
+
+            def new(name, argv, kind=None):
+                return Contender(name, argv, tree, remove, kind=kind, dst=mount)
+
+            def over(name, argv, kind=None):
+                return Contender(name, argv, tree, fill, kind=kind, dst=mount)
+
+            def batch(overwrite, program=None):
+                return self.batch(tree, overwrite, program, backup="sshfs\\" + tree)
+
+            copies = self.with_baseline(
+                [new("tarnwick-batch", batch(False), BATCH),
+                 new("cp -r", self.cp(tree, mount), CP),
+                 new("rsync -a", self.rsync(tree, dst=mount))],
+                lambda program: new(BASELINE, batch(False, program)))
+            replaced = self.with_baseline(
+                [over("tarnwick-batch --overwrite", batch(True), BATCH),
+                 over("cp -r", self.cp(tree, mount), CP),
+                 over("rsync -a --ignore-times", self.rsync(tree, True, dst=mount))],
+                lambda program: over(BASELINE + " --overwrite", batch(True, program)))
+            self.measure("sshfs, new copies and over existing copies", copies + replaced,
+                         self.args.runs)
+            self.results.append((new_case, copies, "", ""))
+            self.results.append((over_case, replaced, "", ""))
+            remove()
+        finally:
+            drive.stop()
+
+    def sparse(self):
+        """One file of 1 GiB that holds 1 MiB of data: the time of a copy, and the bytes
+        that each copy takes on the drive (cp keeps the holes: --sparse=auto)."""
+        tree = "sparse"
+        copy = os.path.join(self.dst, tree, "sparse.dat")
+        contenders = self.new_copy_contenders(tree)
+        for contender in contenders:
+            contender.inspect = lambda: os.stat(copy).st_blocks * 512
+        self.measure("sparse file", contenders, self.args.runs)
+        self.results.append(("one file of 1 GiB holding 1 MiB of data", contenders, "", ""))
+        source = os.stat(os.path.join(self.src, tree, "sparse.dat")).st_blocks * 512
+        self.sparse_bytes = [("the source", source)] + \
+            [(c.name, c.inspected) for c in contenders]
+        self.remove_copy(tree)
+
     def system_calls(self):
         """Counts the system calls of 2,000 new copies (the first 20 folders of the tree)
         with strace -f -c, for each contender on the same files."""
@@ -397,6 +615,8 @@ class Bench:
                       ((case if index == 0 else "", name, contender.median()) +
                        ratio_texts(contender, cp) + ratio_texts(contender, cp_sync) +
                        (contender.peak_kib // 1024, goal if index == 0 else "")))
+        for case, reason in self.skipped:
+            print("| %s | skipped: %s | | | | | | | |" % (case, reason))
         durable = [(case, contenders, goal) for case, contenders, _, goal in self.results
                    if find(contenders, CP_SYNC)]
         if durable:
@@ -419,6 +639,12 @@ class Bench:
             for index, (name, total, per_copy, most, syncs) in enumerate(self.calls):
                 print("| %s | %d | %.1f | %s | %s | %s |" % (name, total, per_copy, most, syncs,
                                                             "≤ 14" if index == 0 else ""))
+        if hasattr(self, "sparse_bytes"):
+            print()
+            print("| One file of 1 GiB holding 1 MiB of data | Bytes on the drive |")
+            print("|---|---:|")
+            for name, size in self.sparse_bytes:
+                print("| %s | %.1f MiB (%d) |" % (name, size / (1 << 20), size))
         if hasattr(self, "growth"):
             print()
             print("| One folder, 10,000 → 20,000 files | 10,000 | 20,000 | Ratio | Goal |")
@@ -450,7 +676,7 @@ def main():
     parser.add_argument("--baseline", help="an earlier build of tarnwick-batch, timed in the "
                         "same rounds for a before-and-after comparison")
     parser.add_argument("--case", action="append",
-                        choices=["calls", "tree", "overwrite", "flat", "big"],
+                        choices=CASES,
                         help="run only these cases (default: all)")
     args = parser.parse_args()
     if args.runs < 3:
@@ -460,7 +686,7 @@ def main():
     if made_work:
         args.work = tempfile.mkdtemp(prefix="tarnwick-bench-")
     try:
-        cases = args.case or ["calls", "tree", "overwrite", "flat", "big"]
+        cases = args.case or CASES
         if "big" not in cases:
             args.big_mib = 0
         print("-- writing the data to %s" % args.work, file=sys.stderr, flush=True)
@@ -478,6 +704,10 @@ def main():
             bench.flat()
         if "big" in cases and args.big_mib > 0:
             bench.big()
+        if "sshfs" in cases:
+            bench.sshfs()
+        if "sparse" in cases:
+            bench.sparse()
         bench.print_tables()
     finally:
         if made_work and not args.keep:

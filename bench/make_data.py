@@ -7,6 +7,8 @@ ROOT/src/tree     20,000 files of 4 KiB in 200 folders
 ROOT/src/flat20k  20,000 files of 4 KiB in one folder
 ROOT/src/flat10k  10,000 files of 4 KiB in one folder
 ROOT/src/big      one file of N MiB (1024 unless given; 0 leaves it out)
+ROOT/src/net      1,000 files of 4 KiB in 5 folders (copied onto a network drive)
+ROOT/src/sparse   one file of 1 GiB that holds 1 MiB of data, the rest holes
 ROOT/lists/NAME.txt  the files of each tree, one drive path a line, with drive c: standing
                      for ROOT/src
 """
@@ -15,6 +17,8 @@ import os
 
 FILE_SIZE = 4096
 CHUNK = 1 << 20
+SPARSE_SIZE = 1 << 30
+SPARSE_PIECE = 256 << 10
 
 
 def write_small(path, index, block):
@@ -55,15 +59,35 @@ def make_big(src, mib, lists):
         out.write("c:\\big\\big.dat\n")
 
 
+def make_sparse(src, lists):
+    """256 KiB of data at each of four offsets spread over 1 GiB; the rest are holes (on a
+    file system that has them)."""
+    folder = os.path.join(src, "sparse")
+    os.makedirs(folder, exist_ok=True)
+    size, piece = SPARSE_SIZE, SPARSE_PIECE
+    fd = os.open(os.path.join(folder, "sparse.dat"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    try:
+        os.truncate(fd, size)
+        for offset in (0, size // 3 // CHUNK * CHUNK, 2 * size // 3 // CHUNK * CHUNK,
+                       size - piece):
+            os.pwrite(fd, os.urandom(piece), offset)
+    finally:
+        os.close(fd)
+    with open(os.path.join(lists, "sparse.txt"), "w") as out:
+        out.write("c:\\sparse\\sparse.dat\n")
+
+
 def write_all(root, big_mib=1024):
     src = os.path.join(root, "src")
     lists = os.path.join(root, "lists")
     os.makedirs(src, exist_ok=True)
     os.makedirs(lists, exist_ok=True)
     block = os.urandom(FILE_SIZE)
-    layouts = {"tree": (200, 100), "flat20k": (1, 20000), "flat10k": (1, 10000)}
+    layouts = {"tree": (200, 100), "flat20k": (1, 20000), "flat10k": (1, 10000),
+               "net": (5, 200)}
     for name, (folders, per_folder) in layouts.items():
         make_tree(src, name, folders, per_folder, block, lists)
+    make_sparse(src, lists)
     if big_mib > 0:
         make_big(src, big_mib, lists)
 
