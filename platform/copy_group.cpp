@@ -22,6 +22,11 @@ namespace tarnwick {
 
 namespace {
 
+// Where each file is synced on its own (FUSE), a sync costs as much a file however many
+// files it covers: small groups let the files of one group be synced while the next one is
+// written, instead of all at the end.
+constexpr int FilesSyncedPerFileInAGroup = 32;
+
 int syncError(int result) {
     return result == 0 ? 0 : errno;
 }
@@ -123,11 +128,14 @@ int CopyGroup::driveOf(const QByteArray& folder, int held) {
 void CopyGroup::add(StagedCopy copy, int drive) {
     m_stagedBytes += copy.size();
     m_drives[std::size_t(drive)].written = true;
+    if (m_drives[std::size_t(drive)].syncsPerFile)
+        ++m_stagedSyncedPerFile;
     m_staged.push_back({std::move(copy), drive});
 }
 
 bool CopyGroup::isFull() const {
-    return qsizetype(m_staged.size()) >= m_limits.files || m_stagedBytes >= m_limits.bytes;
+    return qsizetype(m_staged.size()) >= m_limits.files || m_stagedBytes >= m_limits.bytes ||
+           m_stagedSyncedPerFile >= FilesSyncedPerFileInAGroup;
 }
 
 bool CopyGroup::takeAsSwept(const QByteArray& folder) {
@@ -145,30 +153,51 @@ void CopyGroup::noteFolderMade(const QByteArray& folder) {
     Drive& made = m_drives[std::size_t(drive)];
     made.written = true;
     if (made.syncsPerFile)
-        made.namedFolders.insert(parent);
+        made.madeFolders.insert(parent);
 }
 
 // What one sync covers: each drive written since the last one, and on drives synced per
-// file each copy of the group; and what it found. It runs on a thread of its own while the
-// next group is written, so it touches nothing but what it was given.
+// file each copy of the group, which is named as soon as it is synced, the names then
+// synced by their folders and the last file named; and what it found. It runs on a thread
+// of its own while the next group is written, so it touches nothing but what it was given:
+// the copies, which no one else touches until it ends, and its own copy of what the run has
+// learnt of the drives, handed back when it ends.
 struct CopyGroup::SyncJob {
     struct DriveSync {
         int fd = -1;
         bool perFile = false;
         bool written = false;
-        QSet<QByteArray> folders;
+        QSet<QByteArray> folders; // where names were given, on a drive synced per file
         FileDescriptor lastNamed;
+        DriveAbilities abilities;
         int error = 0;
     };
     std::vector<DriveSync> drives;
-    std::vector<int> files;      // of the group, on drives synced per file; -1 elsewhere
-    std::vector<int> fileErrors; // of each of those
+    // Of each copy of the group: the copy, where it is synced per file, its drive, and for
+    // those what its sync and its name came to.
+    std::vector<StagedCopy*> perFile;
+    std::vector<int> driveOfCopy;
+    std::vector<int> fileErrors;
+    std::vector<std::optional<HostCopyResult>> named;
+    bool linksByDescriptor = true;
 
     void run() {
-        fileErrors.assign(files.size(), 0);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (files[i] >= 0)
-                fileErrors[i] = syncFile(files[i]);
+        fileErrors.assign(perFile.size(), 0);
+        named.assign(perFile.size(), std::nullopt);
+        for (std::size_t i = 0; i < perFile.size(); ++i) {
+            if (!perFile[i])
+                continue;
+            fileErrors[i] = syncFile(perFile[i]->fd());
+            if (fileErrors[i] != 0)
+                continue;
+            DriveSync& drive = drives[std::size_t(driveOfCopy[i])];
+            FileDescriptor keep;
+            named[i] = perFile[i]->name(linksByDescriptor, drive.abilities, &keep);
+            if (named[i]->outcome == CopyOutcome::Copied) {
+                drive.written = true;
+                drive.folders.insert(parentFolder(perFile[i]->target()));
+                drive.lastNamed = std::move(keep);
+            }
         }
         for (DriveSync& drive : drives) {
             if (!drive.written)
@@ -199,13 +228,17 @@ void CopyGroup::startSync() {
         sync.fd = drive.fd.get();
         sync.perFile = drive.syncsPerFile;
         sync.written = std::exchange(drive.written, false);
-        sync.folders = std::exchange(drive.namedFolders, {});
-        sync.lastNamed = std::move(drive.lastNamed);
+        sync.folders = std::exchange(drive.madeFolders, {});
+        sync.abilities = drive.abilities;
     }
-    m_job->files.reserve(m_syncing.size());
-    for (const Waiting& waiting : m_syncing)
-        m_job->files.push_back(m_drives[std::size_t(waiting.drive)].syncsPerFile ? waiting.copy.fd()
-                                                                                 : -1);
+    m_job->linksByDescriptor = m_linksByDescriptor;
+    m_job->perFile.reserve(m_syncing.size());
+    m_job->driveOfCopy.reserve(m_syncing.size());
+    for (Waiting& waiting : m_syncing) {
+        m_job->perFile.push_back(m_drives[std::size_t(waiting.drive)].syncsPerFile ? &waiting.copy
+                                                                                   : nullptr);
+        m_job->driveOfCopy.push_back(waiting.drive);
+    }
     m_syncThread = std::thread([job = m_job.get()] { job->run(); });
 }
 
@@ -215,10 +248,14 @@ QList<HostCopyResult> CopyGroup::commit() {
         m_syncThread.join();
         const SyncJob job = std::move(*m_job);
         m_job.reset();
+        m_linksByDescriptor = m_linksByDescriptor && job.linksByDescriptor;
         for (std::size_t d = 0; d < job.drives.size(); ++d) {
-            int& failure = m_drives[d].failure;
-            if (!job.drives[d].perFile && failure == 0)
-                failure = job.drives[d].error;
+            Drive& drive = m_drives[d];
+            const SyncJob::DriveSync& sync = job.drives[d];
+            if (sync.perFile)
+                drive.abilities.restampsOnRename = sync.abilities.restampsOnRename;
+            else if (drive.failure == 0)
+                drive.failure = sync.error;
         }
         const auto driveError = [&](int drive) {
             const int error = job.drives[std::size_t(drive)].error;
@@ -227,42 +264,51 @@ QList<HostCopyResult> CopyGroup::commit() {
         // The names given before this sync are durable now, or not known to be.
         settled.reserve(qsizetype(m_named.size()));
         for (const Named& named : m_named) {
-            const int error = driveError(named.drive);
+            const int error = named.durable ? 0 : driveError(named.drive);
             settled.append(named.result.outcome == CopyOutcome::Copied && error != 0
                                ? notStored(error)
                                : named.result);
         }
         m_named.clear();
-        // The copies it synced get their names, which the next sync makes durable.
+        // The copies it synced get their names, which the next sync makes durable; those
+        // synced per file were named by the job, and their names synced with it.
         for (std::size_t i = 0; i < m_syncing.size(); ++i) {
             Waiting& waiting = m_syncing[i];
+            if (job.named[i]) {
+                const int error = job.drives[std::size_t(waiting.drive)].error;
+                m_named.push_back({job.named[i]->outcome == CopyOutcome::Copied && error != 0
+                                       ? notStored(error)
+                                       : *job.named[i],
+                                   waiting.drive, true});
+                continue;
+            }
             Drive& drive = m_drives[std::size_t(waiting.drive)];
-            const int error = job.files[i] >= 0 ? job.fileErrors[i] : driveError(waiting.drive);
+            const int error = job.perFile[i] ? job.fileErrors[i] : driveError(waiting.drive);
             HostCopyResult result = notStored(error);
             if (error == 0) {
-                FileDescriptor keep;
-                result = waiting.copy.name(m_linksByDescriptor, drive.abilities,
-                                           drive.syncsPerFile ? &keep : nullptr);
-                if (result.outcome == CopyOutcome::Copied) {
+                result = waiting.copy.name(m_linksByDescriptor, drive.abilities);
+                if (result.outcome == CopyOutcome::Copied)
                     drive.written = true;
-                    if (drive.syncsPerFile) {
-                        drive.namedFolders.insert(parentFolder(waiting.copy.target()));
-                        drive.lastNamed = std::move(keep);
-                    }
-                }
             }
-            m_named.push_back({result, waiting.drive});
+            m_named.push_back({result, waiting.drive, false});
         }
         m_syncing.clear();
     }
     const bool anyWritten =
         std::any_of(m_drives.cbegin(), m_drives.cend(), [](const Drive& d) { return d.written; });
-    if (m_staged.empty() && m_named.empty() && !anyWritten)
+    const bool anyWaiting = std::any_of(m_named.cbegin(), m_named.cend(),
+                                        [](const Named& named) { return !named.durable; });
+    if (m_staged.empty() && !anyWaiting && !anyWritten) {
+        // What was named durably needs no further sync.
+        for (const Named& named : std::exchange(m_named, {}))
+            settled.append(named.result);
         return settled;
+    }
     m_syncing = std::move(m_staged);
     m_staged.clear();
     m_staged.reserve(std::size_t(m_limits.files));
     m_stagedBytes = 0;
+    m_stagedSyncedPerFile = 0;
     startSync();
     return settled;
 }

@@ -27,8 +27,10 @@ namespace tarnwick {
 // its new complete copy, and a run that has finished has everything it copied on the drive.
 //
 // Kernel file systems are synced whole (syncfs). The sync of a FUSE file system does not
-// reach its driver, so there each copy is synced on its own (fsync), and the names by the
-// folders that hold them and the last file named.
+// reach its driver, so there each copy is synced on its own (fsync) and named at once by
+// the sync's thread, and the names are synced by the folders that hold them and the last
+// file named before that sync ends: on a network volume, where every call waits for the
+// server, the copies of the next group are written meanwhile.
 //
 // The outcome of each copy comes once its name is durable, in the order the copies were
 // added: a sync that fails is reported for every copy it covered, which then did not reach
@@ -90,9 +92,8 @@ private:
         // next sync no longer reports: from then on no copy on the drive is known to be on it.
         int failure = 0;
         DriveAbilities abilities;
-        // Where names were given since the last sync, on a drive synced per file.
-        QSet<QByteArray> namedFolders;
-        FileDescriptor lastNamed;
+        // Where the run made folders since the last sync, on a drive synced per file.
+        QSet<QByteArray> madeFolders;
     };
     struct Waiting {
         StagedCopy copy;
@@ -101,6 +102,7 @@ private:
     struct Named {
         HostCopyResult result;
         int drive;
+        bool durable; // its name was synced with the copy (drives synced per file)
     };
 
     struct SyncJob;
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<SyncJob> m_job;
     std::thread m_syncThread;
     qint64 m_stagedBytes = 0;
+    int m_stagedSyncedPerFile = 0; // staged copies on drives synced per file
     QByteArray m_lastFolder;
     int m_lastDrive = -1;
     QSet<QByteArray> m_swept;

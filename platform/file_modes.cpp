@@ -48,18 +48,28 @@ std::optional<mode_t> creationMask(const QByteArray& folder, int held,
 // A file made with the source's bits needs them set again only where it did not get them
 // all: the umask, or a folder's default access list, which takes the umask's place, narrowed
 // them, or the kernel dropped a set-id bit. Where the folder is known to take a mask from
-// them, that is reckoned; elsewhere the file is looked at. A file system that cannot hold
+// them, that is reckoned; where the bits were seen since the file was made, those tell;
+// elsewhere the file is looked at. A file system that cannot hold
 // the permission bits (FAT) refuses them; the copy is still kept. Some FUSE drivers
 // (fusefat) have no call for them at all and say ENOSYS.
-bool keepAttributes(int fd, const struct stat& source, CreatedMode created, mode_t mask,
-                    DriveAbilities& drive) {
+bool keepAttributes(int fd, const struct stat& source, MadeMode made, DriveAbilities& drive) {
     const mode_t mode = source.st_mode & 07777;
-    struct stat made;
-    const bool modeKept =
-        !drive.permissionBits || (created == CreatedMode::SourceLessMask
-                                      ? (mode & ~mode_t(0777)) == 0 && (mode & mask) == 0
-                                      : created == CreatedMode::Source && ::fstat(fd, &made) == 0 &&
-                                            (made.st_mode & 07777) == mode);
+    bool modeKept = !drive.permissionBits;
+    if (!modeKept) {
+        switch (made.kind) {
+        case MadeMode::SourceLessMask:
+            modeKept = (mode & ~mode_t(0777)) == 0 && (mode & made.bits) == 0;
+            break;
+        case MadeMode::Seen:
+            modeKept = made.bits == mode;
+            break;
+        case MadeMode::AsAsked: {
+            struct stat file;
+            modeKept = ::fstat(fd, &file) == 0 && (file.st_mode & 07777) == mode;
+            break;
+        }
+        }
+    }
     if (!modeKept && ::fchmod(fd, mode) != 0) {
         if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
             return false;

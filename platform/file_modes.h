@@ -21,13 +21,17 @@ std::optional<mode_t> processUmask();
 // None where that is not known.
 std::optional<mode_t> creationMask(const QByteArray& folder, int held, std::optional<mode_t> umask);
 
-// How a copy's file was made: with the source's permission bits, or with the owner's
-// alone. SourceLessMask: the folder is known to give the source's bits less a mask.
-enum class CreatedMode { Source, SourceLessMask, OwnerOnly };
+// The permission bits a copy's file was made with, as far as they are known: the source's
+// (as asked for, which the umask or a folder's default access list may have narrowed), the
+// source's less a mask that the folder is known to take from them, or bits seen on the file.
+struct MadeMode {
+    enum Kind { AsAsked, SourceLessMask, Seen };
+    Kind kind = AsAsked;
+    mode_t bits = 0; // the mask, or the bits seen
+};
 
 // Gives the copy's file the permission bits and the access and change times of the source.
 // A drive that cannot hold the bits is not asked again (drive).
-bool keepAttributes(int fd, const struct stat& source, CreatedMode created, mode_t mask,
-                    DriveAbilities& drive);
+bool keepAttributes(int fd, const struct stat& source, MadeMode made, DriveAbilities& drive);
 
 } // namespace tarnwick

@@ -24,8 +24,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr char TemporaryNameTemplate[] = "XXXXXX";
-
 // A path handed to the kernel ends at its first NUL byte, so a name holding one would
 // silently stand for another file.
 bool isHostPath(const QByteArray& path) {
@@ -63,32 +61,39 @@ bool namelessUnsupported(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// Creates an empty file beside target, readable and writable by its owner only, whose
-// unique name starts with the temporary prefix, and locks it: the lock tells a copy that
-// is still running from a leftover (removeLeftoverCopies). The file has its name before
-// its lock, so a cleaning of leftovers may take it in between: then the cleaning holds the
-// lock or has removed the file, and another file is made. A file system without locks
-// counts as locked. -1, with errno, where none can be made.
-int createTemporaryFile(const QByteArray& target, QByteArray* path) {
+// Creates an empty file beside target with the given permission bits, as a nameless copy
+// is made, under a unique name that starts with the temporary prefix, and locks it: the
+// lock tells a copy that is still running from a leftover (removeLeftoverCopies). The file
+// has its name before its lock, so a cleaning of leftovers may take it in between: then the
+// cleaning holds the lock or has removed the file, and another file is made. A file system
+// without locks counts as locked. -1, with errno, where none can be made; else the file,
+// its path and the bits it was made with (the umask, or the server of a network volume,
+// may narrow them).
+int createTemporaryFile(const QByteArray& target, mode_t mode, QByteArray* path, mode_t* made) {
     const qsizetype folderLength = target.lastIndexOf('/') + 1;
-    if (std::size_t(folderLength) + sizeof TemporaryCopyPrefix + sizeof TemporaryNameTemplate >
-        PATH_MAX) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *path = target.first(folderLength) + TemporaryCopyPrefix + TemporaryNameTemplate;
-        FileDescriptor file(::mkostemp(path->data(), O_CLOEXEC));
-        if (file.get() < 0)
+        *path = target.first(folderLength) + temporaryLinkName();
+        if (path->size() >= PATH_MAX) {
+            errno = ENAMETOOLONG;
             return -1;
+        }
+        FileDescriptor file(
+            ::open(path->constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        if (file.get() < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
         if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK)
                 return file.release();
             continue;
         }
         struct stat created;
-        if (::fstat(file.get(), &created) == 0 && created.st_nlink > 0)
+        if (::fstat(file.get(), &created) == 0 && created.st_nlink > 0) {
+            *made = created.st_mode & 07777;
             return file.release();
+        }
     }
     errno = EEXIST;
     return -1;
@@ -159,12 +164,12 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
         return failureAt(CopyStep::Creating, errno, target);
     DriveAbilities& abilities = group.abilities(drive);
     // Writes the bytes, times, bits and user attributes of the source into the copy's file.
-    const auto writeCopy = [&](int copy, CreatedMode created, mode_t mask) {
+    const auto writeCopy = [&](int copy, MadeMode made) {
         bool kernelCopy = !abilities.kernelCopyRefusedFrom.contains(from.st_dev);
         const bool written = copyData(in.get(), copy, from, kernelCopy);
         if (!kernelCopy)
             abilities.kernelCopyRefusedFrom.insert(from.st_dev);
-        if (!written || !keepAttributes(copy, from, created, mask, abilities))
+        if (!written || !keepAttributes(copy, from, made, abilities))
             return false;
         keepUserAttributes(in.get(), copy, from.st_mode & 07777, abilities);
         return true;
@@ -200,8 +205,9 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
         FileDescriptor copy(openNamelessFile(folder, from.st_mode & 0777, held.target));
         if (copy.get() >= 0) {
             const bool masked = held.target >= 0 && held.targetCreationMask.has_value();
-            if (!writeCopy(copy.get(), masked ? CreatedMode::SourceLessMask : CreatedMode::Source,
-                           masked ? *held.targetCreationMask : 0))
+            if (!writeCopy(copy.get(),
+                           masked ? MadeMode{MadeMode::SourceLessMask, *held.targetCreationMask}
+                                  : MadeMode{}))
                 return failureAt(CopyStep::Writing, errno, target);
             group.add(StagedCopy(std::move(copy), QByteArray(), target, from, replacing), drive);
             HostCopyResult staged;
@@ -216,11 +222,12 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     }
 
     QByteArray temporary;
-    FileDescriptor copy(createTemporaryFile(target, &temporary));
+    mode_t made = 0;
+    FileDescriptor copy(createTemporaryFile(target, from.st_mode & 0777, &temporary, &made));
     if (copy.get() < 0)
         return failureAt(CopyStep::Creating, errno, target);
     StagedCopy staged(std::move(copy), temporary, target, from, true);
-    if (!writeCopy(staged.fd(), CreatedMode::OwnerOnly, 0))
+    if (!writeCopy(staged.fd(), {MadeMode::Seen, made}))
         return failureAt(CopyStep::Writing, errno, target);
     group.add(std::move(staged), drive);
     HostCopyResult result;
