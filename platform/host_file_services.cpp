@@ -339,11 +339,16 @@ CopyResult HostFileServices::CopyOverFound(const QString& source, const QString&
     // to case the other spelling finds it too, and the careful way spells it as on disk.
     const QString otherCase = otherCaseOf(to->name);
     struct stat info;
-    if (::fstatat(to->held, to->nameInFolder(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        (otherCase != to->name && (::fstatat(to->held, QFile::encodeName(otherCase).constData(),
-                                             &info, AT_SYMLINK_NOFOLLOW) == 0 ||
-                                   errno != ENOENT)))
+    if (::fstatat(to->held, to->nameInFolder(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return CopyFile(source, target);
+    if (otherCase != to->name && !(m_run && m_run->caseSensitiveFolders.contains(to->folder))) {
+        if (::fstatat(to->held, QFile::encodeName(otherCase).constData(), &info,
+                      AT_SYMLINK_NOFOLLOW) == 0 ||
+            errno != ENOENT)
+            return CopyFile(source, target);
+        if (m_run)
+            m_run->caseSensitiveFolders.insert(to->folder);
+    }
     return copy(from->path, to->path, TargetName::Unknown,
                 {from->held, to->held, to->creationMask});
 }
