@@ -41,11 +41,16 @@ bool writeAll(int out, const char* bytes, std::size_t count, off_t* at) {
     return true;
 }
 
-// Copies from the current position of in to the end, through user memory.
-bool copyByReadAndWrite(int in, int out) {
+// Copies through user memory: from the current position of in to its end, or, with at,
+// the bytes [*at, to) of in to the same place in out (at moves along).
+bool copyThroughMemory(int in, int out, off_t* at = nullptr, off_t to = 0) {
     char* const buffer = copyBuffer();
     for (;;) {
-        const ssize_t count = ::read(in, buffer, CopyBufferSize);
+        if (at && *at >= to)
+            return true;
+        const std::size_t wanted =
+            at ? std::min<std::size_t>(CopyBufferSize, std::size_t(to - *at)) : CopyBufferSize;
+        const ssize_t count = at ? ::pread(in, buffer, wanted, *at) : ::read(in, buffer, wanted);
         if (count == 0)
             return true;
         if (count < 0) {
@@ -53,8 +58,11 @@ bool copyByReadAndWrite(int in, int out) {
                 continue;
             return false;
         }
-        if (!writeAll(out, buffer, std::size_t(count), nullptr))
+        off_t outAt = at ? *at : 0;
+        if (!writeAll(out, buffer, std::size_t(count), at ? &outAt : nullptr))
             return false;
+        if (at)
+            *at += count;
     }
 }
 
@@ -82,7 +90,7 @@ bool copyWhole(int in, int out, off_t size, bool& kernelCopy) {
         if (count == 0) {
             // Some kernels report the end at once for files that claim a size of 0 but do
             // hold data (/proc, /sys); reading tells them from a truly empty file.
-            return copied > 0 || copyByReadAndWrite(in, out);
+            return copied > 0 || copyThroughMemory(in, out);
         }
         if (errno == EINTR)
             continue;
@@ -90,7 +98,7 @@ bool copyWhole(int in, int out, off_t size, bool& kernelCopy) {
             return false;
         kernelCopy = false;
     }
-    return copyByReadAndWrite(in, out);
+    return copyThroughMemory(in, out);
 }
 
 // Copies the bytes [from, to) of in to the same place in out.
@@ -109,22 +117,7 @@ bool copyExtent(int in, int out, off_t from, off_t to, bool& kernelCopy) {
             return false;
         kernelCopy = false;
     }
-    char* const buffer = copyBuffer();
-    while (inAt < to) {
-        const ssize_t count = ::pread(
-            in, buffer, std::min<std::size_t>(CopyBufferSize, std::size_t(to - inAt)), inAt);
-        if (count == 0)
-            return true;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (!writeAll(out, buffer, std::size_t(count), &outAt))
-            return false;
-        inAt += count;
-    }
-    return true;
+    return copyThroughMemory(in, out, &inAt, to);
 }
 
 // Gives out the size, which ends in a hole: by truncating where the file system allows a
