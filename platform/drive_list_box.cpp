@@ -2,6 +2,7 @@
 #include "drive_table.h"
 
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 namespace tarnwick {
 
@@ -18,11 +19,24 @@ QString driveLabel(const Drive& drive) {
 DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
     : PickComboBox(parent)
     , m_drives(drives) {
-    for (const Drive& drive : drives.drives())
-        addItem(QStringLiteral("%1: [%2]").arg(drive.letter, driveLabel(drive)),
-                QVariant(drive.letter));
+    fill();
     m_shownIndex = currentIndex();
     connect(this, &PickComboBox::picked, this, &DriveListBox::userPicked);
+}
+
+void DriveListBox::fill() {
+    for (const Drive& drive : m_drives.drives())
+        addItem(QStringLiteral("%1: [%2]").arg(drive.letter, driveLabel(drive)),
+                QVariant(drive.letter));
+}
+
+void DriveListBox::refresh() {
+    const QChar shown = drive();
+    const QSignalBlocker quiet(this);
+    clear();
+    fill();
+    m_shownIndex = shown.isNull() ? currentIndex() : indexOfDrive(shown);
+    setCurrentIndex(m_shownIndex);
 }
 
 QChar DriveListBox::drive() const {

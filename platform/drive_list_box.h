@@ -20,11 +20,14 @@ public:
     // Shows the drive that the text's first letter names. Fails, changing nothing, for a
     // drive that is missing or not ready.
     bool setDrive(const QString& text);
+    // Lists the drives of the table anew, after drives came or went; the drive shown stays.
+    void refresh();
 
 signals:
     void driveChanged();
 
 private:
+    void fill();
     void userPicked(int index);
     int indexOfDrive(QChar letter) const;
 

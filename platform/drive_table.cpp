@@ -62,11 +62,7 @@ QByteArray decodeMountField(const QByteArray& field) {
 
 // The mount points directly inside the folders where removable and manually mounted volumes
 // live, sorted and without repeats. Deeper mount points belong to the system, not the user.
-QStringList volumeFolders(const QByteArray& mounts, const QString& user) {
-    QStringList roots{QStringLiteral("/mnt")};
-    if (!user.isEmpty())
-        roots << QStringLiteral("/media/") + user << QStringLiteral("/run/media/") + user;
-
+QStringList volumeFolders(const QByteArray& mounts, const QStringList& roots) {
     QStringList folders;
     for (const QByteArray& line : mounts.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
@@ -95,18 +91,51 @@ QString cleanHostPath(const QString& path) {
 
 } // namespace
 
-DriveTable::DriveTable(QList<Drive> drives)
-    : m_drives(std::move(drives)) {
-    for (Drive& drive : m_drives) {
-        drive.letter = drive.letter.toLower();
-        drive.hostFolder = cleanHostPath(drive.hostFolder);
+DriveTable::DriveTable(QList<Drive> drives) {
+    for (Drive& drive : drives)
+        addDrive(std::move(drive));
+}
+
+void DriveTable::addDrive(Drive drive) {
+    drive.letter = drive.letter.toLower();
+    drive.hostFolder = cleanHostPath(drive.hostFolder);
+    const auto at =
+        std::upper_bound(m_drives.cbegin(), m_drives.cend(), drive.letter,
+                         [](QChar letter, const Drive& other) { return letter < other.letter; });
+    const qsizetype index = at - m_drives.cbegin();
+    const QByteArray folder = QFile::encodeName(drive.hostFolder);
+    m_hostFolders.insert(index, {folder, folder + "/.", true});
+    m_drives.insert(index, std::move(drive));
+}
+
+bool DriveTable::takeMounts(const QByteArray& mounts) {
+    if (!m_followsMounts)
+        return false;
+    const QStringList mounted = volumeFolders(mounts, m_volumeRoots);
+    bool changed = false;
+    for (qsizetype i = 0; i < m_drives.size(); ++i) {
+        if (!m_drives[i].volume)
+            continue;
+        const bool now = mounted.contains(m_drives[i].hostFolder);
+        changed = changed || now != m_hostFolders[i].mounted;
+        m_hostFolders[i].mounted = now;
     }
-    std::sort(m_drives.begin(), m_drives.end(),
-              [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
-    for (const Drive& drive : std::as_const(m_drives)) {
-        const QByteArray folder = QFile::encodeName(drive.hostFolder);
-        m_hostFolders.append({folder, folder + "/."});
+    for (const QString& folder : mounted) {
+        const bool known = std::any_of(m_drives.cbegin(), m_drives.cend(), [&](const Drive& d) {
+            return d.volume && d.hostFolder == folder;
+        });
+        if (known)
+            continue;
+        // The first letter from d: on that no drive has.
+        char letter = 'd';
+        while (letter < 'z' && hostFolder(QChar::fromLatin1(letter)))
+            ++letter;
+        if (letter >= 'z')
+            break;
+        addDrive({QChar::fromLatin1(letter), folder, true});
+        changed = true;
     }
+    return changed;
 }
 
 DriveTable DriveTable::fromEnvironment(QString* warning) {
@@ -130,16 +159,26 @@ DriveTable DriveTable::defaultTable() {
     return defaultTable(homeFolder(), mounts, userName());
 }
 
+QStringList DriveTable::volumeRootsOf(const QString& user) {
+    QStringList roots{QStringLiteral("/mnt")};
+    if (!user.isEmpty())
+        roots << QStringLiteral("/media/") + user << QStringLiteral("/run/media/") + user;
+    return roots;
+}
+
 DriveTable DriveTable::defaultTable(const QString& home, const QByteArray& mounts,
                                     const QString& user) {
-    QList<Drive> drives{{u'c', home}, {u'z', QStringLiteral("/")}};
-    char letter = 'd';
-    for (const QString& folder : volumeFolders(mounts, user)) {
-        if (letter >= 'z')
-            break;
-        drives.append({QChar::fromLatin1(letter++), folder});
-    }
-    return DriveTable(std::move(drives));
+    return defaultTable(home, mounts, volumeRootsOf(user));
+}
+
+DriveTable DriveTable::defaultTable(const QString& home, const QByteArray& mounts,
+                                    const QStringList& volumeRoots) {
+    DriveTable table({{u'c', home}, {u'z', QStringLiteral("/")}});
+    table.m_followsMounts = true;
+    for (const QString& root : volumeRoots)
+        table.m_volumeRoots.append(cleanHostPath(root));
+    table.takeMounts(mounts);
+    return table;
 }
 
 std::optional<DriveTable> DriveTable::parse(const QString& text, QString* error) {
@@ -198,7 +237,8 @@ const QByteArray* DriveTable::readyHostFolder(QChar letter) const {
     // "folder/." can be reached only when folder is a folder that may be searched, so one
     // call tells whether it exists, is a folder, and may be read and searched.
     const HostFolder& host = m_hostFolders.at(drive - m_drives.cbegin());
-    return access(host.readyProbe.constData(), R_OK | X_OK) == 0 ? &host.folder : nullptr;
+    return host.mounted && access(host.readyProbe.constData(), R_OK | X_OK) == 0 ? &host.folder
+                                                                                 : nullptr;
 }
 
 std::optional<QString> DriveTable::pathTextForHostPath(const QString& hostPath) const {

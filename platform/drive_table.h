@@ -4,20 +4,25 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace tarnwick {
 
 struct Drive {
-    QChar letter;       // lower case, 'a' to 'z'
-    QString hostFolder; // absolute host folder, without a trailing slash (but "/")
+    QChar letter;        // lower case, 'a' to 'z'
+    QString hostFolder;  // absolute host folder, without a trailing slash (but "/")
+    bool volume = false; // a mounted volume's drive: ready only while it is mounted
 };
 
 // Which host folder each drive letter stands for. By default c: is the user's home
 // folder, z: is "/", and mounted volumes under /media/<user>, /run/media/<user> and /mnt
-// take the free letters from d: on. TARNWICK_DRIVES ("c=/home/ann;d=/mnt/backup")
-// replaces the whole table.
+// take the free letters from d: on. The default table follows the mount table while the
+// program runs (takeMounts): a volume mounted later takes the next free letter, and a
+// letter once given stays with its volume, not ready while the volume is away.
+// TARNWICK_DRIVES ("c=/home/ann;d=/mnt/backup") replaces the whole table, which then
+// stays as given.
 class DriveTable {
 public:
     DriveTable() = default;
@@ -31,8 +36,21 @@ public:
     // /proc/self/mounts and the user whose removable volumes get letters.
     static DriveTable defaultTable(const QString& home, const QByteArray& mounts,
                                    const QString& user);
+    // The same with the folders whose mount points are volumes given.
+    static DriveTable defaultTable(const QString& home, const QByteArray& mounts,
+                                   const QStringList& volumeRoots);
+    // The folders where a user's volumes are mounted.
+    static QStringList volumeRootsOf(const QString& user);
     // Parses "c=/home/ann;d=/mnt/backup"; no table and a message in *error when malformed.
     static std::optional<DriveTable> parse(const QString& text, QString* error);
+
+    // Whether the table follows the mount table (the default table does).
+    bool followsMounts() const { return m_followsMounts; }
+    // Takes the mount table's text as it is now: a volume mounted for the first time takes
+    // the next free letter; one that went away keeps its letter and is not ready until it
+    // is mounted again. Whether a drive came or went; never, for a table that does not
+    // follow the mount table.
+    bool takeMounts(const QByteArray& mounts);
 
     // Sorted by letter.
     const QList<Drive>& drives() const { return m_drives; }
@@ -54,8 +72,13 @@ private:
     struct HostFolder {
         QByteArray folder;
         QByteArray readyProbe;
+        bool mounted = true; // false for a volume's drive while it is away
     };
+    void addDrive(Drive drive);
+
     QList<HostFolder> m_hostFolders;
+    bool m_followsMounts = false;
+    QStringList m_volumeRoots;
 };
 
 } // namespace tarnwick

@@ -45,6 +45,9 @@ public:
                                                const QString& pattern) override;
 
     const DriveTable& driveTable() const { return m_table; }
+    // The mount table's text as it is now, for a drive table that follows it (see
+    // DriveTable::takeMounts): whether a drive came or went.
+    bool takeMounts(const QByteArray& mounts) { return m_table.takeMounts(mounts); }
     QChar currentDrive() const { return m_currentDrive; }
     // The current folder of a drive as a folder text: "d:\" at the root, else "d:\work".
     QString currentFolder(QChar drive) const;

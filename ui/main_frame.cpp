@@ -6,6 +6,7 @@
 #include "main_form.h"
 #include "path_details_form.h"
 #include "platform/control_names.h"
+#include "platform/drive_list_box.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -119,6 +120,10 @@ void MainFrame::showRunProgress(int done, int total) {
     m_progress->setValue(done);
     m_progress->setVisible(done < total);
     statusBar()->showMessage(tr("Backup: %1 of %2 files done").arg(done).arg(total));
+}
+
+void MainFrame::drivesChanged() {
+    m_form1->controls().Drive1->refresh();
 }
 
 void MainFrame::showWritingToDrive() {

@@ -30,6 +30,8 @@ public:
     void MDIForm_Load();
 
     MainForm& form1() const { return *m_form1; }
+    // Drives came or went: the drive box lists them anew.
+    void drivesChanged();
     const AuxiliaryWindows& auxiliaryWindows() const { return m_windows; }
     QMdiArea& mdiArea() const { return *m_area; }
     QAction* mnuStart() const { return m_start; }

@@ -1,11 +1,13 @@
 #include "platform/drive_table.h"
 #include "platform/host_file_services.h"
 #include "platform/message_box_service.h"
+#include "platform/mount_watcher.h"
 #include "ui/main_frame.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -17,6 +19,18 @@ int main(int argc, char* argv[]) {
     tarnwick::MessageBoxService messages;
     tarnwick::MainFrame frame(files, messages);
     messages.setParentWidget(&frame);
+    // Sticks plugged in or pulled out while the program runs come and go in the drive box.
+    std::unique_ptr<tarnwick::MountWatcher> mounts;
+    if (files.driveTable().followsMounts()) {
+        mounts = std::make_unique<tarnwick::MountWatcher>();
+        QObject::connect(mounts.get(), &tarnwick::MountWatcher::mountsChanged, &frame,
+                         [&](const QByteArray& table) {
+                             if (files.takeMounts(table))
+                                 frame.drivesChanged();
+                         });
+        // What was mounted between the table's first reading and the watch.
+        files.takeMounts(mounts->read());
+    }
     frame.MDIForm_Load();
     return app.exec();
 }

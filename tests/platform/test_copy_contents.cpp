@@ -67,8 +67,8 @@ QMap<QByteArray, QByteArray> attributesOf(const QString& path) {
         if (name.isEmpty() || name.startsWith("security."))
             continue;
         QByteArray value(65536, Qt::Uninitialized);
-        const ssize_t length = ::getxattr(file.constData(), name.constData(), value.data(),
-                                          std::size_t(value.size()));
+        const ssize_t length =
+            ::getxattr(file.constData(), name.constData(), value.data(), std::size_t(value.size()));
         found.insert(name, length < 0 ? QByteArray("<unreadable>") : value.first(length));
     }
     return found;
@@ -117,7 +117,8 @@ private slots:
             Pieces pieces;
         };
         const Layout layouts[] = {
-            {"data between holes", 64 * MiB,
+            {"data between holes",
+             64 * MiB,
              {{0, 64 * 1024}, {20 * MiB + 4096, 128 * 1024}, {40 * MiB, 64 * 1024}}},
             {"a hole, then data to the end", 32 * MiB, {{31 * MiB, MiB}}},
             {"data, then a hole to the end", 16 * MiB, {{0, 4096}}},
@@ -143,7 +144,8 @@ private slots:
         QVERIFY(dir.isValid());
         std::unique_ptr<QTemporaryDir> other;
         if (otherFileSystem) {
-            other = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tarnwick-test-XXXXXX"));
+            other =
+                std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tarnwick-test-XXXXXX"));
             if (!other->isValid())
                 QSKIP("no /dev/shm here to copy onto another file system");
         }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -228,6 +229,72 @@ private slots:
         QTest::newRow("missing") << "missing" << false;
         QTest::newRow("a file") << "file" << false;
     }
+    // The default table follows the mount table: each step is the set of volumes mounted
+    // under the root then, and the drives it leaves, "!" marking one not ready. A letter
+    // once given never moves; a volume that comes back takes its own letter again.
+    void followsMounts_data() {
+        QTest::addColumn<QList<QStringList>>("steps");
+        QTest::addColumn<QList<QStringList>>("expected");
+        QTest::addRow("a stick plugged in, pulled out and plugged in again")
+            << QList<QStringList>{{"a"}, {"a", "stick"}, {"a"}, {"a", "stick"}}
+            << QList<QStringList>{{"c", "d=a", "z"},
+                                  {"c", "d=a", "e=stick", "z"},
+                                  {"c", "d=a", "e=stick!", "z"},
+                                  {"c", "d=a", "e=stick", "z"}};
+        QTest::addRow("a freed letter is not given to another volume")
+            << QList<QStringList>{{"a", "b"}, {"b"}, {"b", "new"}}
+            << QList<QStringList>{{"c", "d=a", "e=b", "z"},
+                                  {"c", "d=a!", "e=b", "z"},
+                                  {"c", "d=a!", "e=b", "f=new", "z"}};
+        QTest::addRow("letters follow the order of coming, not of names")
+            << QList<QStringList>{{}, {"zeta"}, {"alpha", "zeta"}}
+            << QList<QStringList>{
+                   {"c", "z"}, {"c", "d=zeta", "z"}, {"c", "d=zeta", "e=alpha", "z"}};
+    }
+    void followsMounts() {
+        QFETCH(QList<QStringList>, steps);
+        QFETCH(QList<QStringList>, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = dir.filePath(QStringLiteral("media"));
+        const auto mountsOf = [&](const QStringList& volumes) {
+            QByteArray text = "/dev/vda / ext4 rw 0 0\n";
+            for (const QString& volume : volumes) {
+                QDir().mkpath(root + u'/' + volume);
+                text += "/dev/sdb1 " + QFile::encodeName(root + u'/' + volume) + " vfat rw 0 0\n";
+            }
+            return text;
+        };
+        DriveTable table = DriveTable::defaultTable(dir.filePath("home"), mountsOf(steps.first()),
+                                                    QStringList{root});
+        QVERIFY(QDir().mkpath(dir.filePath("home")));
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            if (i > 0)
+                QCOMPARE(table.takeMounts(mountsOf(steps[i])), expected[i] != expected[i - 1]);
+            QStringList seen;
+            for (const Drive& drive : table.drives()) {
+                QString line = drive.letter;
+                if (drive.volume)
+                    line += u'=' + QFileInfo(drive.hostFolder).fileName();
+                if (!table.isReady(drive.letter))
+                    line += u'!';
+                seen << line;
+            }
+            QCOMPARE(seen, expected[i]);
+        }
+    }
+
+    // A table given as text stays as given, whatever is mounted.
+    void givenTableDoesNotFollowMounts() {
+        const std::optional<DriveTable> table =
+            DriveTable::parse(QStringLiteral("c=/tmp;d=/mnt/stick"), nullptr);
+        QVERIFY(table);
+        DriveTable given = *table;
+        QVERIFY(!given.followsMounts());
+        QVERIFY(!given.takeMounts("/dev/sdb1 /mnt/other vfat rw 0 0\n"));
+        QCOMPARE(describe(given), (QStringList{"c=/tmp", "d=/mnt/stick"}));
+    }
+
     void isReady() {
         QFETCH(QString, what);
         QFETCH(bool, ready);

@@ -191,7 +191,8 @@ private slots:
         const TreeSnapshot after = snapshotTree(folders.stick());
         if (taken) {
             QCOMPARE(outcome, CopyOutcome::Copied);
-            QCOMPARE(treeChanges(before, after), QStringList{QStringLiteral("added ") + name});
+            // Joined, so that a failure shows what else changed.
+            QCOMPARE(treeChanges(before, after).join(u"; "), QStringLiteral("added ") + name);
             QCOMPARE(hostFileBytes(folders.stick(name)), QByteArray("new bytes"));
         } else {
             QCOMPARE(outcome, CopyOutcome::NameRefused);
