@@ -2,6 +2,7 @@
 #include "about_form.h"
 #include "app_icon.h"
 #include "copied_details_form.h"
+#include "frame_area_accessible.h"
 #include "guide_forms.h"
 #include "main_form.h"
 #include "path_details_form.h"
@@ -28,6 +29,7 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     nameControl(*this, QStringLiteral("MDIForm1"));
     setWindowIcon(applicationIcon());
     m_area->setObjectName(QStringLiteral("MDIClient"));
+    FrameAreaAccessible::install();
     // Behind the child windows: the colour of the text of inactive title bars in the
     // classic desktop scheme the program was drawn for. Desktops here have no such
     // system colour, and the style's inactive text colour (black) would swallow the area.

@@ -2,6 +2,7 @@
 #include "ui/path_details_form.h"
 #include "ui_fixture.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 
 #include <QEventLoop>
@@ -244,6 +245,57 @@ private slots:
                 scrolled.top() >= 0 && scrolled.bottom() < sightNow.height(),
                 qPrintable(
                     QStringLiteral("%1 in %2 high").arg(scrolled.top()).arg(sightNow.height())));
+    }
+
+    // The frame's scroll bars are on the accessibility bus while they are shown, below the
+    // client area as its own children, and scroll the frame as the mouse does.
+    void scrollBarsAreOnTheAccessibilityBus() {
+        Program p;
+        p.start();
+        p.frame->show();
+        QMdiArea& area = p.frame->mdiArea();
+        QAccessibleInterface* client = QAccessible::queryAccessibleInterface(&area);
+        QVERIFY(client);
+        // The scroll bars below the client's children; consistent turns false where a child
+        // is not found back by its index or names another parent.
+        bool consistent = true;
+        const auto barsOnTheBus = [&] {
+            QList<QAccessibleInterface*> bars;
+            for (int i = 0; i < client->childCount(); ++i) {
+                QAccessibleInterface* child = client->child(i);
+                if (!child || client->indexOfChild(child) != i ||
+                    child->parent()->object() != &area) {
+                    consistent = false;
+                    continue;
+                }
+                for (int k = 0; k < child->childCount(); ++k) {
+                    if (child->child(k)->role() == QAccessible::ScrollBar)
+                        bars.append(child->child(k));
+                }
+            }
+            return bars;
+        };
+        QVERIFY(!area.horizontalScrollBar()->isVisible());
+        QCOMPARE(barsOnTheBus().size(), 0);
+
+        // The About window at its place reaches past the client area's right edge.
+        for (QMdiSubWindow* each : area.subWindowList()) {
+            if (each->widget()->objectName() == u"Form3")
+                qobject_cast<ChildWindow*>(each->widget())->showWindow();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(area.horizontalScrollBar()->isVisible());
+        const QList<QAccessibleInterface*> bars = barsOnTheBus();
+        QAccessibleInterface* horizontal = nullptr;
+        for (QAccessibleInterface* bar : bars) {
+            if (bar->object() == area.horizontalScrollBar())
+                horizontal = bar;
+        }
+        QVERIFY2(horizontal, "the horizontal scroll bar is not on the bus");
+        QVERIFY(consistent);
+        QVERIFY(horizontal->valueInterface());
+        horizontal->valueInterface()->setCurrentValue(area.horizontalScrollBar()->maximum());
+        QCOMPARE(area.horizontalScrollBar()->value(), area.horizontalScrollBar()->maximum());
     }
 };
 
