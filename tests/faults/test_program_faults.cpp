@@ -338,6 +338,9 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, message);
         QFETCH(QString, cause);
+        // Only root can hand files to another user and run a child as that user.
+        if (::geteuid() != 0)
+            QSKIP("cannot run a child process as the user nobody without root");
         BatchFixture f;
         QCOMPARE(::chmod(host(f.path()).constData(), 0755), 0);
         f.useProgramCopy();

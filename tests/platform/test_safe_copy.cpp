@@ -240,6 +240,9 @@ private slots:
         QFETCH(bool, targetExists);
         QFETCH(bool, otherFileSystem);
         QFETCH(CopyMethod, method);
+        // Without any permission bit only root may read the source.
+        if ((mode & 0444) == 0 && ::geteuid() != 0)
+            QSKIP("only root may read a source without permission bits");
         const CopyFolders folders(otherFileSystem);
         QVERIFY(folders.isValid());
         if (!folders.hasTargetFolder())
@@ -428,20 +431,29 @@ private slots:
         QCOMPARE(temporaryLeftovers(dir.path()), QStringList());
     }
 
+    // Root may replace a backup that anyone may write; a user one that the user may write,
+    // which for the user's own file is the owner's bit.
     void existingTargetNeedsAWriteBit_data() {
         QTest::addColumn<int>("targetMode");
-        QTest::addColumn<CopyOutcome>("expected");
-        QTest::addRow("0444") << 0444 << CopyOutcome::TargetReadOnly;
-        QTest::addRow("0555") << 0555 << CopyOutcome::TargetReadOnly;
-        QTest::addRow("0000") << 0000 << CopyOutcome::TargetReadOnly;
-        QTest::addRow("04555") << 04555 << CopyOutcome::TargetReadOnly;
-        QTest::addRow("owner may write, 0200") << 0200 << CopyOutcome::Copied;
-        QTest::addRow("group may write, 0464") << 0464 << CopyOutcome::Copied;
-        QTest::addRow("others may write, 0446") << 0446 << CopyOutcome::Copied;
+        QTest::addColumn<CopyOutcome>("asRoot");
+        QTest::addColumn<CopyOutcome>("asUser");
+        QTest::addRow("0444") << 0444 << CopyOutcome::TargetReadOnly << CopyOutcome::TargetReadOnly;
+        QTest::addRow("0555") << 0555 << CopyOutcome::TargetReadOnly << CopyOutcome::TargetReadOnly;
+        QTest::addRow("0000") << 0000 << CopyOutcome::TargetReadOnly << CopyOutcome::TargetReadOnly;
+        QTest::addRow("04555") << 04555 << CopyOutcome::TargetReadOnly
+                               << CopyOutcome::TargetReadOnly;
+        QTest::addRow("owner may write, 0200")
+            << 0200 << CopyOutcome::Copied << CopyOutcome::Copied;
+        QTest::addRow("group may write, 0464")
+            << 0464 << CopyOutcome::Copied << CopyOutcome::TargetReadOnly;
+        QTest::addRow("others may write, 0446")
+            << 0446 << CopyOutcome::Copied << CopyOutcome::TargetReadOnly;
     }
     void existingTargetNeedsAWriteBit() {
         QFETCH(int, targetMode);
-        QFETCH(CopyOutcome, expected);
+        QFETCH(CopyOutcome, asRoot);
+        QFETCH(CopyOutcome, asUser);
+        const CopyOutcome expected = ::geteuid() == 0 ? asRoot : asUser;
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("source"));
