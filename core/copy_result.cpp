@@ -33,6 +33,8 @@ QString copyCauseText(const CopyResult& result) {
         return QStringLiteral("the backup folder may not be written");
     case CopyCause::Unreachable:
         return QStringLiteral("the drive of the file or of its backup is not ready");
+    case CopyCause::BackupFolderGone:
+        return QStringLiteral("the backup folder was moved or removed during the run");
     case CopyCause::NotStoredByDrive:
         return QStringLiteral("the backup drive did not store the copy (%1)")
             .arg(qt_error_string(result.systemError));

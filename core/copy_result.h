@@ -20,6 +20,7 @@ enum class CopyCause {
     FolderNotWritable, // the user may not write the backup's folder
     Unreachable,       // a path names no ready drive or no place a file can have
     NotStoredByDrive,  // the backup drive failed to store the written copy (at its sync)
+    BackupFolderGone,  // the backup's folder was moved or removed before the copy was named
     SystemError,       // reading or writing failed otherwise; the system's error says how
 };
 

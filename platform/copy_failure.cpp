@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace tarnwick {
@@ -51,6 +52,14 @@ HostCopyResult failureAt(CopyStep step, int error, const QByteArray& target) {
         if (error == EINVAL || error == EILSEQ || error == ENAMETOOLONG ||
             ((error == ENOENT || error == EPERM || error == EACCES) && hasNameThatFatRefuses(name)))
             return {CopyOutcome::NameRefused, error};
+        // The copy was written in the folder, so a folder that is no longer found there was
+        // moved or removed meanwhile.
+        struct stat folder;
+        if ((error == ENOENT || error == ENOTDIR) &&
+            (::stat(parentFolder(target).constData(), &folder) == 0
+                 ? !S_ISDIR(folder.st_mode)
+                 : errno == ENOENT || errno == ENOTDIR))
+            return {CopyOutcome::TargetFolderGone, error};
         break;
     }
     }
@@ -71,6 +80,8 @@ CopyResult copyResultOf(const HostCopyResult& copy) {
         return {CopyCause::BackupNotFile};
     case CopyOutcome::NameRefused:
         return {CopyCause::NameRefused};
+    case CopyOutcome::TargetFolderGone:
+        return {CopyCause::BackupFolderGone};
     case CopyOutcome::Failed:
         break;
     }

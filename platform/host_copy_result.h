@@ -9,6 +9,7 @@ enum class CopyOutcome {
     TargetReadOnly,       // an existing target without any write bit or not the user's to write
     TargetNotReplaceable, // an existing target that is not a regular file
     NameRefused,          // the target's file system takes no file of that name (FAT, exFAT)
+    TargetFolderGone,     // the target's folder was moved or removed after the copy was written
     Failed,               // reading or writing failed; the old target is untouched
 };
 

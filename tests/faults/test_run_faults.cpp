@@ -378,7 +378,7 @@ private slots:
         if (when == u"during") {
             QVERIFY(pulled);
             messages.prepend(copyFailedMessage(
-                "c:\\Work\\a.txt", "reading or writing failed (No such file or directory)"));
+                "c:\\Work\\a.txt", "the backup folder was moved or removed during the run"));
         }
         QCOMPARE(unexpectedChanges(before, after, copies), QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
@@ -399,14 +399,15 @@ private slots:
             << "drive gone"
             << QStringList{copyFailedMessage(
                                "c:\\Work\\a.txt",
-                               "reading or writing failed (No such file or directory)"),
+                               "the backup folder was moved or removed during the run"),
                            DestinationMessage}
             << false;
         QTest::addRow("backup folder removed") << "folder removed" << QStringList() << true;
         QTest::addRow("a file where the backup folder was")
             << "file for folder"
-            << QStringList{copyFailedMessage("c:\\Work\\a.txt",
-                                             "reading or writing failed (Not a directory)"),
+            << QStringList{copyFailedMessage(
+                               "c:\\Work\\a.txt",
+                               "the backup folder was moved or removed during the run"),
                            DestinationMessage}
             << false;
         QTest::addRow("source folder renamed")
@@ -478,7 +479,7 @@ private slots:
 
         QCOMPARE(f.messages.texts(), QStringList{copyFailedMessage(
                                          "c:\\Work\\Sub\\a.txt and 3 other files",
-                                         "reading or writing failed (No such file or directory)")});
+                                         "the backup folder was moved or removed during the run")});
         QCOMPARE(f.remaining(), (QStringList{"c:\\Work\\Sub\\a.txt", "c:\\Work\\Sub\\b.txt",
                                              "c:\\Work\\Sub\\c.txt", "c:\\Work\\Sub\\d.txt"}));
         QCOMPARE(QDir(f.path("d/Bak/Moved")).entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -58,6 +58,8 @@ char* toString(CopyOutcome outcome) {
         return qstrdup("TargetNotReplaceable");
     case CopyOutcome::NameRefused:
         return qstrdup("NameRefused");
+    case CopyOutcome::TargetFolderGone:
+        return qstrdup("TargetFolderGone");
     case CopyOutcome::Failed:
         return qstrdup("Failed");
     }
