@@ -52,7 +52,7 @@ QString notStoredMessage(const QStringList& sources, const CopyResult& result) {
         files += QStringLiteral(" and 1 other file");
     else if (sources.size() > 2)
         files += QStringLiteral(" and %1 other files").arg(sources.size() - 1);
-    return CopyFailedMessage % u"\r\n" % files % u": " % copyCauseText(result) % u'.';
+    return copyFailedMessage(files, result);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -185,11 +186,13 @@ SparseCopy copySparse(int in, int out, bool& kernelCopy) {
     struct stat now;
     if (findExtents(in, after) != ExtentsFound::Found || ::fstat(in, &now) != 0)
         return SparseCopy::Failed;
+    // Both lists are in the order of the file: each extent now must lie within the last
+    // extent seen that starts at or before it.
     for (const auto& [from, to] : after) {
-        const bool covered = std::any_of(extents.cbegin(), extents.cend(), [&](const auto& seen) {
-            return seen.first <= from && to <= seen.second;
-        });
-        if (!covered)
+        const auto next = std::upper_bound(
+            extents.cbegin(), extents.cend(), from,
+            [](off_t start, const std::pair<off_t, off_t>& seen) { return start < seen.first; });
+        if (next == extents.cbegin() || std::prev(next)->second < to)
             return SparseCopy::Changed;
     }
     return extendTo(out, now.st_size) ? SparseCopy::Done : SparseCopy::Failed;

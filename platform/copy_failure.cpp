@@ -43,8 +43,6 @@ HostCopyResult failureAt(CopyStep step, int error, const QByteArray& target) {
         break;
     case CopyStep::Writing:
         return {CopyOutcome::Failed, errorOfAFullDrive(error, target), false, true};
-    case CopyStep::Syncing:
-        return {CopyOutcome::Failed, errorOfAFullDrive(error, target), false, true, true};
     case CopyStep::Naming: {
         // Drivers of FAT and exFAT drives refuse names they cannot hold in different words:
         // invalid, not permitted, even "no such file".

@@ -27,24 +27,21 @@ namespace {
 // written, instead of all at the end.
 constexpr int FilesSyncedPerFileInAGroup = 32;
 
-int syncError(int result) {
+// Calls sync (syncfs or fsync) on fd until no signal interrupts it: 0, or its error.
+int syncError(int (*sync)(int), int fd) {
+    int result;
+    do
+        result = sync(fd);
+    while (result != 0 && errno == EINTR);
     return result == 0 ? 0 : errno;
 }
 
 int syncFileSystem(int fd) {
-    int result;
-    do
-        result = ::syncfs(fd);
-    while (result != 0 && errno == EINTR);
-    return syncError(result);
+    return syncError(::syncfs, fd);
 }
 
 int syncFile(int fd) {
-    int result;
-    do
-        result = ::fsync(fd);
-    while (result != 0 && errno == EINTR);
-    return syncError(result);
+    return syncError(::fsync, fd);
 }
 
 // Syncs the entries of a folder; a file system that has nothing to sync for folders says
@@ -75,6 +72,11 @@ HostCopyResult notStored(int error) {
     result.atWriting = true;
     result.atSync = true;
     return result;
+}
+
+// What a copy that was named comes to once the sync that covers its name reported error.
+HostCopyResult afterSync(const HostCopyResult& named, int error) {
+    return named.outcome == CopyOutcome::Copied && error != 0 ? notStored(error) : named;
 }
 
 } // namespace
@@ -263,23 +265,18 @@ QList<HostCopyResult> CopyGroup::commit() {
         };
         // The names given before this sync are durable now, or not known to be.
         settled.reserve(qsizetype(m_named.size()));
-        for (const Named& named : m_named) {
-            const int error = named.durable ? 0 : driveError(named.drive);
-            settled.append(named.result.outcome == CopyOutcome::Copied && error != 0
-                               ? notStored(error)
-                               : named.result);
-        }
+        for (const Named& named : m_named)
+            settled.append(named.durable ? named.result
+                                         : afterSync(named.result, driveError(named.drive)));
         m_named.clear();
         // The copies it synced get their names, which the next sync makes durable; those
         // synced per file were named by the job, and their names synced with it.
         for (std::size_t i = 0; i < m_syncing.size(); ++i) {
             Waiting& waiting = m_syncing[i];
             if (job.named[i]) {
-                const int error = job.drives[std::size_t(waiting.drive)].error;
-                m_named.push_back({job.named[i]->outcome == CopyOutcome::Copied && error != 0
-                                       ? notStored(error)
-                                       : *job.named[i],
-                                   waiting.drive, true});
+                m_named.push_back(
+                    {afterSync(*job.named[i], job.drives[std::size_t(waiting.drive)].error),
+                     waiting.drive, true});
                 continue;
             }
             Drive& drive = m_drives[std::size_t(waiting.drive)];

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -52,6 +53,12 @@ public:
     // What the folder takes from the permission bits of a new file (see creationMask).
     std::optional<mode_t> creationMaskOf(Folder& folder);
 
+    // Whether a host folder was seen to tell names apart by case: a name was found there
+    // and the same name in the other case was not. A backup there need not be looked for
+    // under another spelling again (on a network volume each look waits for the server).
+    bool tellsCaseApart(const QByteArray& host) const { return m_tellCaseApart.contains(host); }
+    void noteTellsCaseApart(const QByteArray& host) { m_tellCaseApart.insert(host); }
+
     // Forgets every folder found: something may have changed since.
     void forget();
 
@@ -61,6 +68,7 @@ private:
 
     QHash<QString, QByteArray> m_hosts; // folder text -> host folder
     std::array<Folder, 2> m_recent;
+    QSet<QByteArray> m_tellCaseApart;
     quint64 m_uses = 0;
     // The process's umask, read once: only this program could change it, and it never does.
     std::optional<std::optional<mode_t>> m_umask;

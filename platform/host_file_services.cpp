@@ -341,13 +341,13 @@ CopyResult HostFileServices::CopyOverFound(const QString& source, const QString&
     struct stat info;
     if (::fstatat(to->held, to->nameInFolder(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return CopyFile(source, target);
-    if (otherCase != to->name && !(m_run && m_run->caseSensitiveFolders.contains(to->folder))) {
+    if (otherCase != to->name && !(m_run && m_run->found.tellsCaseApart(to->folder))) {
         if (::fstatat(to->held, QFile::encodeName(otherCase).constData(), &info,
                       AT_SYMLINK_NOFOLLOW) == 0 ||
             errno != ENOENT)
             return CopyFile(source, target);
         if (m_run)
-            m_run->caseSensitiveFolders.insert(to->folder);
+            m_run->found.noteTellsCaseApart(to->folder);
     }
     return copy(from->path, to->path, TargetName::Unknown,
                 {from->held, to->held, to->creationMask});

@@ -3,9 +3,7 @@
 #include "copy_group.h"
 #include "found_folders.h"
 
-#include <QByteArray>
 #include <QList>
-#include <QSet>
 
 namespace tarnwick {
 
@@ -18,10 +16,6 @@ struct RunFiles {
     CopyGroup copies;
     // What became of staged copies, in the order they were staged, not yet told.
     QList<HostCopyResult> settled;
-    // Host folders where a backup's name was found and the same name in the other case
-    // was not: they tell names apart by case, and a backup there is not looked for again
-    // under another spelling (on a network volume each look waits for the server).
-    QSet<QByteArray> caseSensitiveFolders;
 };
 
 } // namespace tarnwick

@@ -57,6 +57,13 @@ int openNamelessFile(const QByteArray& folder, mode_t mode = 0600, int held = -1
     return held >= 0 ? ::openat(held, ".", flags, mode) : ::open(folder.constData(), flags, mode);
 }
 
+// A copy written in full and added to its group, which tells later what it came to.
+HostCopyResult stagedResult() {
+    HostCopyResult staged;
+    staged.pending = true;
+    return staged;
+}
+
 bool namelessUnsupported(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
@@ -210,9 +217,7 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
                                   : MadeMode{}))
                 return failureAt(CopyStep::Writing, errno, target);
             group.add(StagedCopy(std::move(copy), QByteArray(), target, from, replacing), drive);
-            HostCopyResult staged;
-            staged.pending = true;
-            return staged;
+            return stagedResult();
         }
         if (!namelessUnsupported(errno))
             return failureAt(CopyStep::Creating, errno, target);
@@ -230,9 +235,7 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     if (!writeCopy(staged.fd(), {MadeMode::Seen, made}))
         return failureAt(CopyStep::Writing, errno, target);
     group.add(std::move(staged), drive);
-    HostCopyResult result;
-    result.pending = true;
-    return result;
+    return stagedResult();
 }
 
 HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method,

@@ -29,7 +29,8 @@ int main(int argc, char* argv[]) {
                                  frame.drivesChanged();
                          });
         // What was mounted between the table's first reading and the watch.
-        files.takeMounts(mounts->read());
+        if (files.takeMounts(mounts->read()))
+            frame.drivesChanged();
     }
     frame.MDIForm_Load();
     return app.exec();

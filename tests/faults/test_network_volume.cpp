@@ -2,6 +2,7 @@
 // an ssh server on the loopback. The drive has no nameless files and keeps times to the
 // second; what it holds is looked at on the server's side, past the mount's caches.
 
+#include "batch_fixture.h"
 #include "fault_fixture.h"
 #include "tests/drive_tree.h"
 #include "tests/host_bytes.h"
@@ -26,51 +27,6 @@
 using namespace tarnwick;
 
 namespace {
-
-struct BatchResult {
-    bool finished = false;
-    bool crashed = false;
-    int exitCode = -1;
-    QStringList err;
-};
-
-// Drives c: and d: over folders c and d of a temporary directory; the test mounts the
-// network drive on d.
-class NetworkFixture : public DriveTree {
-public:
-    NetworkFixture()
-        : DriveTree({{'c', "c"}, {'d', "d"}}) {}
-
-    // Starts tarnwick-batch with the pivots c:\Work and d:\Bak for files of c:\Work;
-    // modify runs in the child before the program starts.
-    void start(QProcess& process, const QStringList& names, bool overwrite,
-               const std::function<void()>& modify = {}) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TARNWICK_DRIVES"), drivesVariable());
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(path());
-        if (modify)
-            process.setChildProcessModifier(modify);
-        QStringList arguments{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak"};
-        if (overwrite)
-            arguments.append(QStringLiteral("--overwrite"));
-        for (const QString& name : names)
-            arguments.append("c:\\Work\\" + QString(name).replace(u'/', u'\\'));
-        process.start(QStringLiteral(TARNWICK_BATCH_PROGRAM), arguments);
-    }
-
-    BatchResult run(const QStringList& names, bool overwrite,
-                    const std::function<void()>& modify = {}) const {
-        QProcess process;
-        start(process, names, overwrite, modify);
-        BatchResult result;
-        result.finished = process.waitForStarted() && process.waitForFinished(300000);
-        result.crashed = process.exitStatus() == QProcess::CrashExit;
-        result.exitCode = process.exitCode();
-        result.err = QString::fromUtf8(process.readAllStandardError()).split(u'\n');
-        return result;
-    }
-};
 
 // A file given to the program and the backup it may already have.
 struct GivenFile {
@@ -132,7 +88,7 @@ private slots:
     }
     void copiesKeepBytesTimesAndModes() {
         QFETCH(bool, replacing);
-        NetworkFixture f;
+        BatchFixture f;
         QVERIFY(f.isValid());
         TARNWICK_SSHFS_OR_SKIP(drive, f.path("d"));
         // A mode that a server's umask narrows (0664) must come back whole.
@@ -156,7 +112,8 @@ private slots:
             ++seed;
         }
 
-        const BatchResult result = f.run(names, replacing);
+        f.overwrite = replacing;
+        const BatchResult result = f.run(names);
 
         QVERIFY(result.finished && !result.crashed);
         QVERIFY2(result.exitCode == 0, qPrintable(result.err.join(u'\n')));
@@ -182,7 +139,7 @@ private slots:
     }
     void killedWhileCopying() {
         QFETCH(bool, oldBackup);
-        NetworkFixture f;
+        BatchFixture f;
         QVERIFY(f.isValid());
         TARNWICK_SSHFS_OR_SKIP(drive, f.path("d"));
         const QByteArray newBytes = patternBytes(64 * MiB, 1);
@@ -195,7 +152,7 @@ private slots:
         const QString backup = serverFile(*drive, "Bak/big.bin.bck");
 
         QProcess process;
-        f.start(process, {"big.bin"}, true);
+        f.start(process, {"big.bin"});
         QVERIFY(process.waitForStarted());
         const auto stop = qScopeGuard([&] {
             process.kill();
@@ -224,7 +181,7 @@ private slots:
             QVERIFY2(!QFileInfo::exists(backup), "a backup stands after a killed copy");
         QCOMPARE(leftoverCopies(snapshotTree(drive->serverPath())), QStringList{"Bak/" + partial});
 
-        const BatchResult next = f.run({"big.bin"}, true);
+        const BatchResult next = f.run({"big.bin"});
         QVERIFY(next.finished && !next.crashed);
         QVERIFY2(next.exitCode == 0, qPrintable(next.err.join(u'\n')));
         QCOMPARE(hostFileBytes(backup), newBytes);
@@ -241,7 +198,7 @@ private slots:
     }
     void failedCopyKeepsTheBackup() {
         QFETCH(bool, oldBackup);
-        NetworkFixture f;
+        BatchFixture f;
         QVERIFY(f.isValid());
         TARNWICK_SSHFS_OR_SKIP(drive, f.path("d"));
         const QByteArray oldBytes = patternBytes(1 * MiB, 2);
@@ -252,7 +209,7 @@ private slots:
             f.writeFile("d/Bak/big.bin.bck", oldBytes);
         const QString backup = serverFile(*drive, "Bak/big.bin.bck");
 
-        const BatchResult result = f.run({"big.bin", "small.txt"}, true, limitFileSize);
+        const BatchResult result = f.run({"big.bin", "small.txt"}, limitFileSize);
 
         QVERIFY2(result.finished && !result.crashed, "the program was ended by the limit");
         QCOMPARE(result.exitCode, 1);

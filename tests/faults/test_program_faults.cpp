@@ -2,6 +2,7 @@
 // the middle of replacing a backup, run by a user without the rights it needs, stopped by
 // the file size limit of its shell.
 
+#include "batch_fixture.h"
 #include "fault_fixture.h"
 #include "tests/drive_tree.h"
 #include "tests/host_bytes.h"
@@ -38,64 +39,6 @@ constexpr int CannotDropRights = 99;
 const QString CopyFailedLine = QStringLiteral("Error copying files, files not copied.");
 const QString DestinationLine =
     QStringLiteral("File Destination Directory writing/creating is unsuccessful.");
-
-struct BatchResult {
-    bool finished = false;
-    bool crashed = false;
-    int exitCode = -1;
-    QStringList err;
-};
-
-// Drives c: and d: over folders c and d of a temporary directory.
-class BatchFixture : public DriveTree {
-public:
-    BatchFixture()
-        : DriveTree({{'c', "c"}, {'d', "d"}}) {
-        QDir(path()).mkpath(QStringLiteral("c/Work"));
-    }
-
-    // Starts tarnwick-batch with the pivots c:\Work and d:\Bak, overwriting on, for files
-    // of c:\Work; modify runs in the child before the program starts.
-    void start(QProcess& process, const QStringList& names,
-               const std::function<void()>& modify = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TARNWICK_DRIVES"), drivesVariable());
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(path());
-        if (modify)
-            process.setChildProcessModifier(modify);
-        QStringList arguments{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak",
-                              "--overwrite"};
-        for (const QString& name : names)
-            arguments.append("c:\\Work\\" + name);
-        process.start(program, arguments);
-    }
-
-    // Runs a copy of the program that lies in the temporary folder, so that a child that
-    // gives up its rights can still start it when the build folder lies in a folder that
-    // only its owner may enter.
-    void useProgramCopy() {
-        const QString copy = path("bin/tarnwick-batch");
-        QVERIFY(QDir().mkpath(path("bin")));
-        QVERIFY(QFile::copy(program, copy));
-        QCOMPARE(::chmod(host(copy).constData(), 0755), 0);
-        QCOMPARE(::chmod(host(path("bin")).constData(), 0755), 0);
-        program = copy;
-    }
-
-    BatchResult run(const QStringList& names, const std::function<void()>& modify = {}) {
-        QProcess process;
-        start(process, names, modify);
-        BatchResult result;
-        result.finished = process.waitForStarted() && process.waitForFinished(300000);
-        result.crashed = process.exitStatus() == QProcess::CrashExit;
-        result.exitCode = process.exitCode();
-        result.err = QString::fromUtf8(process.readAllStandardError()).split(u'\n');
-        return result;
-    }
-
-    QString program = QStringLiteral(TARNWICK_BATCH_PROGRAM);
-};
 
 // A fanotify group that holds every read of one file until it is closed: a copy that reads
 // the file waits in the middle, where a test can kill it.
