@@ -36,8 +36,6 @@ public:
     void setCopiedDetailsText(const QString&) override {}
     void bringForm1ToFront() override {}
     void enterSelectionPhase() override {}
-    void showRunProgress(int, int) override {}
-    void showWritingToDrive() override {}
 };
 
 } // namespace tarnwick

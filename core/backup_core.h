@@ -16,6 +16,7 @@ struct CopyResult;
 class FolderListingCache;
 struct BackupTarget;
 class MessageService;
+class RunProgress;
 class WindowSteps;
 
 // One row of the file list File1 as "Add to File List" reads it.
@@ -58,7 +59,8 @@ public:
     // Destination folder chain and backup run.
     // *madeLast, where given, tells whether the walk made the destination folder itself.
     bool MakeDestinationFolders(const QString& destinationFolder, bool* madeLast = nullptr);
-    void RunBackup();
+    // Copies the selection's files; progress follows the run and may stop it.
+    void RunBackup(RunProgress& progress);
 
     // Detail reports.
     void BuildPathDetails();
@@ -74,6 +76,7 @@ private:
     void showNotAddedMessage(qsizetype notAdded);
     void refreshAndFront();
     void appendLog(const QString& line);
+    QList<qint64> countBytes(RunProgress& progress, qint64* total);
     // folderMadeNow: the run has just made the folder.
     std::optional<bool> lookUpExisting(FolderListingCache& listings, const QString& folder,
                                        const QString& name, bool folderMadeNow);

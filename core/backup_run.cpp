@@ -4,6 +4,7 @@
 #include "folder_listing_cache.h"
 #include "message_service.h"
 #include "path_text_rules.h"
+#include "run_progress.h"
 #include "window_steps.h"
 
 #include <QStringBuilder>
@@ -162,7 +163,28 @@ void BackupCore::appendLog(const QString& line) {
     m_window.appendBCKList(line);
 }
 
-void BackupCore::RunBackup() {
+// What the entries' files hold, for a follower that shows bytes: -1 for each where it does
+// not, or where a file cannot be looked at. Empty when the follower stopped the run meanwhile.
+QList<qint64> BackupCore::countBytes(RunProgress& progress, qint64* total) {
+    const qsizetype n = m_state.Selection.size();
+    QList<qint64> sizes(n, -1);
+    *total = -1;
+    if (!progress.wantsBytes())
+        return sizes;
+    *total = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (progress.stopRequested())
+            return {};
+        if (const std::optional<qint64> size =
+                m_files.FileLength(m_state.Selection[i].fullPath())) {
+            sizes[i] = *size;
+            *total += *size;
+        }
+    }
+    return sizes;
+}
+
+void BackupCore::RunBackup(RunProgress& progress) {
     const qsizetype n = m_state.Selection.size();
     bool outsideSourcePivot = false;
     bool outsideBackupPivot = false;
@@ -171,13 +193,23 @@ void BackupCore::RunBackup() {
     FolderListingCache listings;
     QSet<QString> foundFolders; // destination folders found or made by this run
     std::deque<PendingCopy> pending;
-    m_files.StartRun();
+    qint64 totalBytes = -1;
+    const QList<qint64> sizes = countBytes(progress, &totalBytes);
+    qsizetype reached = 0;
+    bool stopped = sizes.size() != n; // while the files were counted
+    progress.runStarted(n, totalBytes);
+    m_files.StartRun(progress);
     m_state.DList.reserve(m_state.DList.size() + n);
     m_state.BCKList.reserve(m_state.BCKList.size() + 2 * n + 1);
 
     std::optional<BackupTarget> target; // of the entry before, until the next is derived
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; !stopped && i < n; ++i) {
+        if (progress.stopRequested()) {
+            stopped = true;
+            break;
+        }
         SelectionEntry& entry = m_state.Selection[i];
+        progress.fileStarted(entry.fullPath(), sizes[i]);
         const bool sameFolder =
             target && i > 0 && m_state.Selection[i - 1].FolderPath == entry.FolderPath;
         target = DeriveBackupTarget(entry, m_state.SourcePivot, m_state.BackupPivot,
@@ -208,26 +240,29 @@ void BackupCore::RunBackup() {
         } else if (const CopyResult copy = m_files.CopyFile(target->sourcePath, target->targetPath);
                    copy.copied()) {
             madeCopy(listings, pending, *target, i, copy);
+        } else if (copy.cause == CopyCause::Stopped) {
+            stopped = true; // the entry counts as not reached, and nothing is said of it
+            break;
         } else {
             m_messages.ShowMessage(copyFailedMessage(target->sourcePath, copy), MessageIcon::None,
                                    QString());
         }
         settleCopies(pending, m_files.TakeSettled());
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
-        // The run is done only once the drive holds its copies (below).
-        if (i + 1 < n || pending.empty())
-            m_window.showRunProgress(static_cast<int>(i + 1), static_cast<int>(n));
+        progress.entryDone(i + 1);
+        reached = i + 1;
     }
+    // Entries not reached stay in the list, also those the user had marked in it.
+    for (qsizetype i = reached; stopped && i < n; ++i)
+        m_state.Selection[i].Marked = false;
 
     // The run ends only once the drive holds every copy: END means they are there.
     const bool waiting = !pending.empty();
     if (waiting)
-        m_window.showWritingToDrive();
+        progress.writingToDrive();
     settleCopies(pending, m_files.FinishRun());
-    if (waiting) {
+    if (waiting)
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
-        m_window.showRunProgress(static_cast<int>(n), static_cast<int>(n));
-    }
     appendLog(EndLine);
     if (outsideSourcePivot)
         m_messages.ShowMessage(SourcePivotMessage, MessageIcon::None, QString());

@@ -38,6 +38,8 @@ QString copyCauseText(const CopyResult& result) {
     case CopyCause::NotStoredByDrive:
         return QStringLiteral("the backup drive did not store the copy (%1)")
             .arg(qt_error_string(result.systemError));
+    case CopyCause::Stopped:
+        return QStringLiteral("the run was stopped before the copy was complete");
     case CopyCause::SystemError:
         break;
     }

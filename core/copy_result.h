@@ -22,6 +22,7 @@ enum class CopyCause {
     NotStoredByDrive,  // the backup drive failed to store the written copy (at its sync)
     BackupFolderGone,  // the backup's folder was moved or removed before the copy was named
     SystemError,       // reading or writing failed otherwise; the system's error says how
+    Stopped,           // the run was asked to stop while the copy was written
 };
 
 // What one copy came to. The system's error number is kept for SystemError and

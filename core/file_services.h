@@ -12,6 +12,8 @@
 
 namespace tarnwick {
 
+class RunProgress;
+
 // Attribute bits as the program reports them, with the values that Windows uses.
 enum FileAttribute : quint32 {
     ReadOnlyAttribute = 1,
@@ -51,7 +53,12 @@ public:
     // copies were made, what became of those settled since it was last asked, and
     // FinishRun what became of all the rest: on the drive, or the cause why not. Services
     // that write every copy through at once have nothing pending.
-    virtual void StartRun() { ForgetFound(); }
+    // The run's follower is told of the bytes of long copies, and asked between their
+    // pieces whether to stop: a copy stopped so is discarded, with the cause Stopped.
+    virtual void StartRun(RunProgress& progress) {
+        Q_UNUSED(progress);
+        ForgetFound();
+    }
     virtual QList<CopyResult> TakeSettled() { return {}; }
     virtual QList<CopyResult> FinishRun() {
         ForgetFound();

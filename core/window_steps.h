@@ -58,12 +58,6 @@ public:
     virtual void bringForm1ToFront() = 0;
     // The step behind "Reselect Files": the main window enters its selection phase.
     virtual void enterSelectionPhase() = 0;
-
-    // How far a backup run is, after each entry; the windows use it to stay painted and
-    // show progress during a long run.
-    virtual void showRunProgress(int done, int total) = 0;
-    // Every entry is done, and the run waits until the backup drive holds its copies.
-    virtual void showWritingToDrive() = 0;
 };
 
 } // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "copy_data.h"
+#include "copy_pace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,9 +18,6 @@ namespace {
 // The buffer of the read and write loop: large enough that a big file moves in few system
 // calls, allocated once per thread so that thousands of small copies cost no allocation.
 constexpr std::size_t CopyBufferSize = std::size_t(1) << 20;
-
-// What one copy_file_range call may ask for; the kernel moves less per call anyway.
-constexpr std::size_t CopyRangeChunk = std::size_t(1) << 30;
 
 char* copyBuffer() {
     thread_local const std::unique_ptr<char[]> buffer =
@@ -42,15 +40,22 @@ bool writeAll(int out, const char* bytes, std::size_t count, off_t* at) {
     return true;
 }
 
+// A copy that its run's follower stopped fails with this error.
+bool stopped() {
+    errno = ECANCELED;
+    return false;
+}
+
 // Copies through user memory: from the current position of in to its end, or, with at,
 // the bytes [*at, to) of in to the same place in out (at moves along).
-bool copyThroughMemory(int in, int out, off_t* at = nullptr, off_t to = 0) {
+bool copyThroughMemory(int in, int out, CopyPace& pace, off_t* at = nullptr, off_t to = 0) {
     char* const buffer = copyBuffer();
+    pace.begin();
     for (;;) {
         if (at && *at >= to)
             return true;
-        const std::size_t wanted =
-            at ? std::min<std::size_t>(CopyBufferSize, std::size_t(to - *at)) : CopyBufferSize;
+        const std::size_t piece = std::min(CopyBufferSize, pace.piece());
+        const std::size_t wanted = at ? std::min<std::size_t>(piece, std::size_t(to - *at)) : piece;
         const ssize_t count = at ? ::pread(in, buffer, wanted, *at) : ::read(in, buffer, wanted);
         if (count == 0)
             return true;
@@ -64,6 +69,9 @@ bool copyThroughMemory(int in, int out, off_t* at = nullptr, off_t to = 0) {
             return false;
         if (at)
             *at += count;
+        // A full piece: more may follow.
+        if (std::size_t(count) == piece && !pace.advance(count))
+            return stopped();
     }
 }
 
@@ -75,23 +83,28 @@ bool copyRangeUnsupported(int error) {
 }
 
 // Copies the whole source from its current position, as a file without holes.
-bool copyWhole(int in, int out, off_t size, bool& kernelCopy) {
+bool copyWhole(int in, int out, off_t size, bool& kernelCopy, CopyPace& pace) {
     off_t copied = 0;
+    if (kernelCopy && std::size_t(size) > pace.piece())
+        pace.begin();
     while (kernelCopy) {
-        const ssize_t count = ::copy_file_range(in, nullptr, out, nullptr, CopyRangeChunk, 0);
+        const std::size_t asked = pace.piece();
+        const ssize_t count = ::copy_file_range(in, nullptr, out, nullptr, asked, 0);
         if (count > 0) {
             copied += count;
             // The kernel stopped short of what was asked, at the size the open file had:
             // that is its end, and asking again only to hear so would cost a call a file.
             // A file that grew meanwhile was copied past that size and is read on.
-            if (size > 0 && copied == size && std::size_t(count) < CopyRangeChunk)
+            if (size > 0 && copied == size && std::size_t(count) < asked)
                 return true;
+            if (!pace.advance(count))
+                return stopped();
             continue;
         }
         if (count == 0) {
             // Some kernels report the end at once for files that claim a size of 0 but do
             // hold data (/proc, /sys); reading tells them from a truly empty file.
-            return copied > 0 || copyThroughMemory(in, out);
+            return copied > 0 || copyThroughMemory(in, out, pace);
         }
         if (errno == EINTR)
             continue;
@@ -99,17 +112,21 @@ bool copyWhole(int in, int out, off_t size, bool& kernelCopy) {
             return false;
         kernelCopy = false;
     }
-    return copyThroughMemory(in, out);
+    return copyThroughMemory(in, out, pace);
 }
 
 // Copies the bytes [from, to) of in to the same place in out.
-bool copyExtent(int in, int out, off_t from, off_t to, bool& kernelCopy) {
+bool copyExtent(int in, int out, off_t from, off_t to, bool& kernelCopy, CopyPace& pace) {
     off_t inAt = from;
     off_t outAt = from;
     while (kernelCopy && inAt < to) {
-        const ssize_t count = ::copy_file_range(in, &inAt, out, &outAt, std::size_t(to - inAt), 0);
-        if (count > 0)
+        const ssize_t count = ::copy_file_range(in, &inAt, out, &outAt,
+                                                std::min(std::size_t(to - inAt), pace.piece()), 0);
+        if (count > 0) {
+            if (inAt < to && !pace.advance(count))
+                return stopped();
             continue;
+        }
         if (count == 0)
             return true; // the file was cut short meanwhile; the caller finds out
         if (errno == EINTR)
@@ -118,7 +135,7 @@ bool copyExtent(int in, int out, off_t from, off_t to, bool& kernelCopy) {
             return false;
         kernelCopy = false;
     }
-    return copyThroughMemory(in, out, &inAt, to);
+    return copyThroughMemory(in, out, pace, &inAt, to);
 }
 
 // Gives out the size, which ends in a hole: by truncating where the file system allows a
@@ -168,7 +185,7 @@ enum class SparseCopy { Done, Changed, Unsupported, Failed };
 // Copies the data extents of in and gives out the size of in. The extents are looked up
 // again at the end: data that appeared where the copy saw a hole means the file was
 // written meanwhile, and the copy is not whole.
-SparseCopy copySparse(int in, int out, bool& kernelCopy) {
+SparseCopy copySparse(int in, int out, bool& kernelCopy, CopyPace& pace) {
     Extents extents;
     switch (findExtents(in, extents)) {
     case ExtentsFound::Found:
@@ -178,8 +195,9 @@ SparseCopy copySparse(int in, int out, bool& kernelCopy) {
     case ExtentsFound::Failed:
         return SparseCopy::Failed;
     }
+    pace.begin();
     for (const auto& [from, to] : extents) {
-        if (!copyExtent(in, out, from, to, kernelCopy))
+        if (!copyExtent(in, out, from, to, kernelCopy, pace))
             return SparseCopy::Failed;
     }
     Extents after;
@@ -206,9 +224,9 @@ bool hasHoles(const struct stat& source) {
 
 } // namespace
 
-bool copyData(int in, int out, const struct stat& source, bool& kernelCopy) {
+bool copyData(int in, int out, const struct stat& source, bool& kernelCopy, CopyPace& pace) {
     if (hasHoles(source)) {
-        switch (copySparse(in, out, kernelCopy)) {
+        switch (copySparse(in, out, kernelCopy, pace)) {
         case SparseCopy::Done:
             return true;
         case SparseCopy::Failed:
@@ -223,7 +241,7 @@ bool copyData(int in, int out, const struct stat& source, bool& kernelCopy) {
         if (::lseek(in, 0, SEEK_SET) != 0)
             return false;
     }
-    return copyWhole(in, out, source.st_size, kernelCopy);
+    return copyWhole(in, out, source.st_size, kernelCopy, pace);
 }
 
 } // namespace tarnwick

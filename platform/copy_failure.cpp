@@ -42,6 +42,8 @@ HostCopyResult failureAt(CopyStep step, int error, const QByteArray& target) {
     case CopyStep::Creating:
         break;
     case CopyStep::Writing:
+        if (error == ECANCELED) // the copy's pace said to stop
+            return {CopyOutcome::Stopped, error};
         return {CopyOutcome::Failed, errorOfAFullDrive(error, target), false, true};
     case CopyStep::Naming: {
         // Drivers of FAT and exFAT drives refuse names they cannot hold in different words:
@@ -80,6 +82,8 @@ CopyResult copyResultOf(const HostCopyResult& copy) {
         return {CopyCause::NameRefused};
     case CopyOutcome::TargetFolderGone:
         return {CopyCause::BackupFolderGone};
+    case CopyOutcome::Stopped:
+        return {CopyCause::Stopped};
     case CopyOutcome::Failed:
         break;
     }

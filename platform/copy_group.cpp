@@ -92,8 +92,9 @@ CopyGroup::Limits CopyGroup::defaultLimits() {
     return {files, qint64(256) << 20};
 }
 
-CopyGroup::CopyGroup(Limits limits)
-    : m_limits(limits) {
+CopyGroup::CopyGroup(Limits limits, CopyPace pace)
+    : m_limits(limits)
+    , m_pace(pace) {
     ignoreFileSizeSignal();
     m_staged.reserve(std::size_t(m_limits.files));
 }
@@ -241,12 +242,20 @@ void CopyGroup::startSync() {
                                                                                    : nullptr);
         m_job->driveOfCopy.push_back(waiting.drive);
     }
-    m_syncThread = std::thread([job = m_job.get()] { job->run(); });
+    std::promise<void> done;
+    m_syncDone = done.get_future();
+    m_syncThread = std::thread([job = m_job.get(), done = std::move(done)]() mutable {
+        job->run();
+        done.set_value();
+    });
 }
 
 QList<HostCopyResult> CopyGroup::commit() {
     QList<HostCopyResult> settled;
     if (m_job) {
+        m_pace.waitUntil([this](std::chrono::milliseconds slice) {
+            return m_syncDone.wait_for(slice) == std::future_status::ready;
+        });
         m_syncThread.join();
         const SyncJob job = std::move(*m_job);
         m_job.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy_pace.h"
 #include "drive_abilities.h"
 #include "file_descriptor.h"
 #include "host_copy_result.h"
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QSet>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -46,7 +48,8 @@ public:
     static Limits defaultLimits();
 
     // A copy that passes the file size limit of the process fails; the program goes on.
-    explicit CopyGroup(Limits limits = defaultLimits());
+    // The pace is that of the copies written into the group, and of its waits for a sync.
+    explicit CopyGroup(Limits limits = defaultLimits(), CopyPace pace = {});
     // What is still staged is discarded: nameless files vanish, temporary files are removed.
     ~CopyGroup();
     CopyGroup(const CopyGroup&) = delete;
@@ -57,6 +60,7 @@ public:
     // after. The drive, for add(); -1, with errno, where the folder cannot be looked at.
     int driveOf(const QByteArray& folder, int held);
     DriveAbilities& abilities(int drive) { return m_drives[std::size_t(drive)].abilities; }
+    CopyPace& pace() { return m_pace; }
     void add(StagedCopy copy, int drive);
     bool isFull() const;
 
@@ -117,6 +121,8 @@ private:
     std::vector<Named> m_named;     // named, their names in the sync running
     std::unique_ptr<SyncJob> m_job;
     std::thread m_syncThread;
+    std::future<void> m_syncDone;
+    CopyPace m_pace;
     qint64 m_stagedBytes = 0;
     int m_stagedSyncedPerFile = 0; // staged copies on drives synced per file
     QByteArray m_lastFolder;

@@ -11,6 +11,7 @@ enum class CopyOutcome {
     NameRefused,          // the target's file system takes no file of that name (FAT, exFAT)
     TargetFolderGone,     // the target's folder was moved or removed after the copy was written
     Failed,               // reading or writing failed; the old target is untouched
+    Stopped,              // the run was asked to stop during the copy; the old target is untouched
 };
 
 // What a copy came to. A failed one keeps the system's error number of the step that

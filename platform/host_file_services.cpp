@@ -275,9 +275,9 @@ void HostFileServices::TrustFound() {
     m_trusted.emplace();
 }
 
-void HostFileServices::StartRun() {
+void HostFileServices::StartRun(RunProgress& progress) {
     m_trusted.reset();
-    m_run.emplace();
+    m_run.emplace(progress);
 }
 
 namespace {

@@ -32,7 +32,7 @@ public:
     CopyResult CopyOverFound(const QString& source, const QString& target) override;
     void ForgetFound() override;
     void TrustFound() override;
-    void StartRun() override;
+    void StartRun(RunProgress& progress) override;
     QList<CopyResult> TakeSettled() override;
     QList<CopyResult> FinishRun() override;
     bool MakeFolder(const QString& name) override;

@@ -12,6 +12,9 @@ namespace tarnwick {
 // folders whose leftovers it has removed; and its copies between their writing and their
 // names. Its end is the one place where the last copies are synced and named.
 struct RunFiles {
+    explicit RunFiles(RunProgress& progress)
+        : copies(CopyGroup::defaultLimits(), CopyPace(progress)) {}
+
     FoundFolders found;
     CopyGroup copies;
     // What became of staged copies, in the order they were staged, not yet told.

@@ -173,7 +173,7 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     // Writes the bytes, times, bits and user attributes of the source into the copy's file.
     const auto writeCopy = [&](int copy, MadeMode made) {
         bool kernelCopy = !abilities.kernelCopyRefusedFrom.contains(from.st_dev);
-        const bool written = copyData(in.get(), copy, from, kernelCopy);
+        const bool written = copyData(in.get(), copy, from, kernelCopy, group.pace());
         if (!kernelCopy)
             abilities.kernelCopyRefusedFrom.insert(from.st_dev);
         if (!written || !keepAttributes(copy, from, made, abilities))

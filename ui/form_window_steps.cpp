@@ -17,7 +17,6 @@ namespace tarnwick {
 namespace {
 
 // How often a run repaints the windows and reports how far it is.
-constexpr qint64 ProgressIntervalMs = 100;
 
 } // namespace
 
@@ -155,33 +154,6 @@ void FormWindowSteps::bringForm1ToFront() {
 void FormWindowSteps::enterSelectionPhase() {
     if (m_selectionPhase)
         m_selectionPhase();
-}
-
-// A run is one long event: between entries the windows are repainted and the progress is
-// shown, while the user's input waits until the run is over.
-void FormWindowSteps::showRunProgress(int done, int total) {
-    const bool last = done >= total;
-    if (!last && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < ProgressIntervalMs)
-        return;
-    if (last)
-        m_sinceProgress.invalidate();
-    else
-        m_sinceProgress.start();
-    // File1 lists the destination folder only once the last entry is done.
-    m_controls.File1->setHeld(!last);
-    flush();
-    if (m_runProgress)
-        m_runProgress(done, total);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void FormWindowSteps::showWritingToDrive() {
-    // File1 shows the destination folder once the copies have their names.
-    m_controls.File1->setHeld(true);
-    flush();
-    if (m_writingToDrive)
-        m_writingToDrive();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace tarnwick

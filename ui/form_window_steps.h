@@ -24,8 +24,6 @@ public:
 
     // The step behind "Reselect Files", owned by the main window's workflow.
     void setSelectionPhaseStep(std::function<void()> step) { m_selectionPhase = std::move(step); }
-    // Told how far a run is, at most a few times a second and after its last entry.
-    void setRunProgressStep(std::function<void(int, int)> step) { m_runProgress = std::move(step); }
 
     // Brings every gathered change into the widgets.
     void flush();
@@ -65,10 +63,6 @@ public:
 
     void bringForm1ToFront() override;
     void enterSelectionPhase() override;
-    void showRunProgress(int done, int total) override;
-    void showWritingToDrive() override;
-    // What the frame shows while the run waits for the backup drive.
-    void setWritingToDriveStep(std::function<void()> step) { m_writingToDrive = std::move(step); }
 
 private:
     // A caption that changes once per entry of a long operation.
@@ -83,9 +77,6 @@ private:
     GatheredCaption m_numlist;
     GatheredCaption m_numBck;
     std::function<void()> m_selectionPhase;
-    std::function<void(int, int)> m_runProgress;
-    std::function<void()> m_writingToDrive;
-    QElapsedTimer m_sinceProgress;
 };
 
 } // namespace tarnwick

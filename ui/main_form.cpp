@@ -29,8 +29,6 @@ MainForm::MainForm(HostFileServices& files, MessageService& messages, const Twip
     m_workflow = new MainFormWorkflow(*this, m_controls, windows, *m_core, *m_steps, *m_browser,
                                       files, this);
     m_steps->setSelectionPhaseStep([this] { m_workflow->BackCmd_Click(); });
-    m_steps->setRunProgressStep([this](int done, int total) { emit runProgressed(done, total); });
-    m_steps->setWritingToDriveStep([this] { emit writingToDrive(); });
     connect(m_workflow, &MainFormWorkflow::exitWanted, this, &MainForm::exitWanted);
 }
 
@@ -39,6 +37,10 @@ MainForm::MainForm(HostFileServices& files, MessageService& messages, const Twip
 MainForm::~MainForm() {
     delete m_workflow;
     delete m_browser;
+}
+
+void MainForm::setRunStatus(RunStatus* status) {
+    m_workflow->setRunStatus(status);
 }
 
 void MainForm::buildMenus() {

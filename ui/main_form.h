@@ -15,6 +15,7 @@ class FormWindowSteps;
 class HostFileServices;
 class MainFormWorkflow;
 class MessageService;
+class RunStatus;
 struct BackupState;
 
 // Form1, "Main Program": the file browser, the "Selected File Box", the options, the pivots
@@ -33,15 +34,13 @@ public:
     void mnuMSlcX();
 
     const MainFormControls& controls() const { return m_controls; }
+    // Where runs show how far they are and take Stop.
+    void setRunStatus(RunStatus* status);
     const BackupState& state() const;
 
 signals:
     // "E&xit": the frame closes and the program ends.
     void exitWanted();
-    // How far a backup run is: done of total entries.
-    void runProgressed(int done, int total);
-    // Every entry of the run is done; it waits until the backup drive holds the copies.
-    void writingToDrive();
 
 private:
     void buildMenus();

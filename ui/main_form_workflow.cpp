@@ -17,6 +17,7 @@
 #include "platform/line_breaks.h"
 #include "platform/option_button.h"
 #include "platform/pick_combo_box.h"
+#include "window_run_follower.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -103,18 +104,39 @@ void MainFormWorkflow::connectControls() {
 void MainFormWorkflow::followList2Selection() {
     connect(m_c.List2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
-                for (const QItemSelectionRange& range : deselected)
-                    for (int row = range.top(); row <= range.bottom(); ++row)
-                        m_core.SetMarked(row, false);
-                for (const QItemSelectionRange& range : selected)
-                    for (int row = range.top(); row <= range.bottom(); ++row)
-                        m_core.SetMarked(row, true);
+                const auto mark = [this, selected, deselected] {
+                    for (const QItemSelectionRange& range : deselected)
+                        for (int row = range.top(); row <= range.bottom(); ++row)
+                            m_core.SetMarked(row, false);
+                    for (const QItemSelectionRange& range : selected)
+                        for (int row = range.top(); row <= range.bottom(); ++row)
+                            m_core.SetMarked(row, true);
+                };
+                // The run's own changes of the list are no marks of the user's.
+                if (m_running)
+                    m_waiting.push_back(mark);
+                else
+                    mark();
             });
 }
 
-void MainFormWorkflow::runCore(const std::function<void()>& operation) {
+void MainFormWorkflow::runCore(std::function<void()> operation) {
+    // The accessibility bus acts on the controls directly, also while a run lets events
+    // through; what it asks waits for the run's end, as the user's input does.
+    if (m_running) {
+        m_waiting.push_back(std::move(operation));
+        return;
+    }
     operation();
     m_steps.flush();
+}
+
+void MainFormWorkflow::runWaiting() {
+    while (!m_running && !m_waiting.empty()) {
+        const std::function<void()> operation = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        runCore(operation);
+    }
 }
 
 void MainFormWorkflow::Initialization() {
@@ -204,7 +226,7 @@ void MainFormWorkflow::Addfile_Click() {
     rows.reserve(m_c.File1->count());
     for (int row = 0; row < m_c.File1->count(); ++row)
         rows.append({m_c.File1->itemName(row), m_c.File1->isRowSelected(row)});
-    runCore([&] { m_core.AddBrowsedFiles(m_c.File1->path(), rows); });
+    runCore([this, folder = m_c.File1->path(), rows] { m_core.AddBrowsedFiles(folder, rows); });
 }
 
 void MainFormWorkflow::Clearfile_Click() {
@@ -217,7 +239,7 @@ void MainFormWorkflow::ClearSelectedFiles_Click() {
 
 void MainFormWorkflow::List2_Drop(const QMimeData& data) {
     const FileDrop drop = fileDropFromMimeData(data, m_files.driveTable());
-    runCore([&] { m_core.AddDroppedFiles(drop); });
+    runCore([this, drop] { m_core.AddDroppedFiles(drop); });
 }
 
 void MainFormWorkflow::Option1_Click() {
@@ -230,7 +252,7 @@ void MainFormWorkflow::Option2_Click() {
 
 void MainFormWorkflow::ComboExtFile_Click(int index) {
     const QString ext = m_c.ComboExtFile->itemText(index);
-    runCore([&] { m_core.ChooseExtension(ext); });
+    runCore([this, ext] { m_core.ChooseExtension(ext); });
 }
 
 void MainFormWorkflow::OvwrY_Click() {
@@ -250,7 +272,17 @@ void MainFormWorkflow::PPBCmd_Click() {
 }
 
 void MainFormWorkflow::StartCmd_Click() {
-    runCore([this] { m_core.RunBackup(); });
+    runCore([this] {
+        m_running = true;
+        m_c.File1->setHeld(true);
+        {
+            WindowRunFollower follower(m_form1, m_runStatus, [this] { m_steps.flush(); });
+            m_core.RunBackup(follower);
+        }
+        m_c.File1->setHeld(false);
+        m_running = false;
+    });
+    runWaiting();
 }
 
 void MainFormWorkflow::ListViewCmd_Click() {

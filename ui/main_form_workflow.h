@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <deque>
 #include <functional>
 
 class QMimeData;
@@ -17,6 +18,7 @@ class FileBrowser;
 class FormWindowSteps;
 class HostFileServices;
 class OptionButton;
+class RunStatus;
 
 // The phases of the main window and the handlers of its controls and menus: every event
 // runs one operation of the backup core or one phase change.
@@ -37,8 +39,11 @@ public:
 
     void ShowOptionsGroup(bool visible);
 
-    // Runs one operation of the backup core and brings the windows up to date.
-    void runCore(const std::function<void()>& operation);
+    // Runs one operation of the backup core and brings the windows up to date; while a run
+    // goes on, it runs once the run is over.
+    void runCore(std::function<void()> operation);
+    // Where a run shows how far it is and takes Stop: the frame's status bar.
+    void setRunStatus(RunStatus* status) { m_runStatus = status; }
 
     void Addfile_Click();
     void Clearfile_Click();
@@ -68,6 +73,7 @@ private:
     // Focus to an option button; one not chosen becomes chosen and raises its choice.
     void giveFocus(OptionButton& option);
     void setSelectionControlsEnabled(bool enabled);
+    void runWaiting();
 
     ChildWindow& m_form1;
     const MainFormControls& m_c;
@@ -76,6 +82,9 @@ private:
     FormWindowSteps& m_steps;
     FileBrowser& m_browser;
     HostFileServices& m_files;
+    RunStatus* m_runStatus = nullptr;
+    bool m_running = false;
+    std::deque<std::function<void()>> m_waiting; // asked for during a run
 };
 
 } // namespace tarnwick

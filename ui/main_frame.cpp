@@ -8,13 +8,13 @@
 #include "path_details_form.h"
 #include "platform/control_names.h"
 #include "platform/drive_list_box.h"
+#include "run_status.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QStatusBar>
 
 namespace tarnwick {
@@ -25,7 +25,7 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     , m_area(new QMdiArea(this))
     , m_start(new QAction(QStringLiteral("&Start"), this))
     , m_exit(new QAction(QStringLiteral("E&xit"), this))
-    , m_progress(new QProgressBar(this)) {
+    , m_runStatus(new RunStatus(this)) {
     nameControl(*this, QStringLiteral("MDIForm1"));
     setWindowIcon(applicationIcon());
     m_area->setObjectName(QStringLiteral("MDIClient"));
@@ -45,9 +45,7 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     connect(m_start, &QAction::triggered, this, &MainFrame::MDIForm_Load);
     connect(m_exit, &QAction::triggered, this, &QWidget::close);
 
-    m_progress->setObjectName(QStringLiteral("RunProgress"));
-    m_progress->hide();
-    statusBar()->addPermanentWidget(m_progress);
+    statusBar()->addWidget(m_runStatus, 1);
 
     m_windows.form3 = new AboutForm(m_twips);
     m_windows.form4 = new CopiedDetailsForm(m_twips);
@@ -63,8 +61,7 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     connect(m_windows.form5, &ManualGuideForm::dragDropGuideWanted, m_form1, &MainForm::mnuDragX);
     connect(m_windows.form6, &DragDropGuideForm::manualGuideWanted, m_form1, &MainForm::mnuMSlcX);
     connect(m_form1, &MainForm::exitWanted, this, &MainFrame::endProgram);
-    connect(m_form1, &MainForm::runProgressed, this, &MainFrame::showRunProgress);
-    connect(m_form1, &MainForm::writingToDrive, this, &MainFrame::showWritingToDrive);
+    m_form1->setRunStatus(m_runStatus);
     connect(m_area, &QMdiArea::subWindowActivated, this, &MainFrame::updateMenuBar);
     updateMenuBar();
 
@@ -117,22 +114,8 @@ void MainFrame::updateMenuBar() {
     m_updatingMenuBar = false;
 }
 
-void MainFrame::showRunProgress(int done, int total) {
-    m_progress->setRange(0, total);
-    m_progress->setValue(done);
-    m_progress->setVisible(done < total);
-    statusBar()->showMessage(tr("Backup: %1 of %2 files done").arg(done).arg(total));
-}
-
 void MainFrame::drivesChanged() {
     m_form1->controls().Drive1->refresh();
-}
-
-void MainFrame::showWritingToDrive() {
-    // A bar without a range moves by itself: how long the drive takes is not known.
-    m_progress->setRange(0, 0);
-    m_progress->setVisible(true);
-    statusBar()->showMessage(tr("Writing to the backup drive\u2026"));
 }
 
 void MainFrame::endProgram() {

@@ -8,7 +8,6 @@
 
 class QAction;
 class QMdiArea;
-class QProgressBar;
 
 namespace tarnwick {
 
@@ -16,6 +15,7 @@ class ChildWindow;
 class HostFileServices;
 class MainForm;
 class MessageService;
+class RunStatus;
 
 // MDIForm1, the frame "Tarnwick Ver 4.6" that holds every other window of the program. It
 // stays hidden until a child window is shown. The active child's menus stand in the
@@ -36,12 +36,11 @@ public:
     QMdiArea& mdiArea() const { return *m_area; }
     QAction* mnuStart() const { return m_start; }
     QAction* mnuMDIExit() const { return m_exit; }
+    RunStatus& runStatus() const { return *m_runStatus; }
 
 private:
     void attach(ChildWindow& window);
     void updateMenuBar();
-    void showRunProgress(int done, int total);
-    void showWritingToDrive();
     // "E&xit" of the main window: the frame closes, then the program ends.
     void endProgram();
 
@@ -49,7 +48,7 @@ private:
     QMdiArea* m_area;
     QAction* m_start;
     QAction* m_exit;
-    QProgressBar* m_progress;
+    RunStatus* m_runStatus;
     AuxiliaryWindows m_windows;
     MainForm* m_form1 = nullptr;
     QList<QAction*> m_barActions;

@@ -3,6 +3,7 @@
 #include "core/backup_core.h"
 #include "platform/host_file_services.h"
 #include "platform/recording_message_service.h"
+#include "recording_progress.h"
 #include "recording_window.h"
 #include "tests/drive_tree.h"
 
@@ -53,6 +54,7 @@ public:
     HostFileServices files;
     RecordingMessageService messages;
     RecordingWindow window;
+    RecordingProgress progress{&window.steps};
     BackupCore core;
 
 private:

@@ -19,8 +19,6 @@ public:
     QList<QStringList> pathDetailsRows;
     bool pathDetailsReportView = false;
     QString copiedDetailsText;
-    // When false, showRunProgress is not recorded (it is only progress).
-    bool recordProgress = false;
 
     // The steps that begin with prefix, in order.
     QStringList stepsStartingWith(const QString& prefix) const {
@@ -99,11 +97,6 @@ public:
 
     void bringForm1ToFront() override { steps.append(QStringLiteral("Form1 to front")); }
     void enterSelectionPhase() override { steps.append(QStringLiteral("selection phase")); }
-    void showRunProgress(int done, int total) override {
-        if (recordProgress)
-            steps.append(QStringLiteral("progress %1/%2").arg(done).arg(total));
-    }
-    void showWritingToDrive() override { steps.append(QStringLiteral("writing to drive")); }
 
 private:
     void record(QStringView what, const QString& value) {

@@ -258,7 +258,7 @@ private slots:
         setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
         f.window.steps.clear();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/Docs/a.txt.bck")), QByteArray("A"));
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/b.doc.bck")), QByteArray("old B"));
@@ -293,7 +293,7 @@ private slots:
 
     void emptySelection() {
         CoreFixture f;
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
         QCOMPARE(f.core.state().BCKList, QStringList{End});
         QVERIFY(f.messages.messages().isEmpty());
         QVERIFY(f.window.stepsStartingWith("NumBCKLbl").isEmpty());
@@ -305,7 +305,7 @@ private slots:
         add(f, QStringLiteral("c:\\"), QStringLiteral("a.txt"));
         f.core.DisableExtension();
         setPivots(f, QStringLiteral("c:\\"), QStringLiteral("d:\\"));
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
         QCOMPARE(f.readFile('d', QStringLiteral("a.txt")), QByteArray("A"));
         QCOMPARE(f.core.state().DList, QStringList{"d:\\a.txt"});
     }
@@ -324,7 +324,7 @@ private slots:
         setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
         f.core.SetOverwriteFiles(overwrite);
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/a.txt.bck")), QByteArray("A"));
         QCOMPARE(f.core.state().DList.size(), overwrite ? 2 : 1);
@@ -356,7 +356,7 @@ private slots:
         add(f, QStringLiteral("c:\\Work"), name);
         setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/") + existing), QByteArray("old"));
         QCOMPARE(f.messages.texts(), QStringList{KeptMessage});
@@ -373,7 +373,7 @@ private slots:
         f.core.SetMarked(2, true); // marked by the user before the run
         setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.messages.texts(),
                  (QStringList{CopyFailed + "\r\nc:\\Work\\gone1.txt: the file no longer exists.",
@@ -417,7 +417,7 @@ private slots:
         core.SetSourcePivot(QStringLiteral("c:\\Work"));
         core.SetBackupPivot(QStringLiteral("d:\\Bak"));
 
-        core.RunBackup();
+        core.RunBackup(f.progress);
 
         QCOMPARE(f.messages.texts(), QStringList{CopyFailed + QStringLiteral("\r\n") + line});
         QCOMPARE(core.state().Selection.size(), 1);
@@ -436,7 +436,7 @@ private slots:
         f.window.form7Shown = true;
         f.window.steps.clear();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const qsizetype end = f.window.steps.indexOf("BCKList + " + End);
         QVERIFY(end >= 0);
@@ -472,7 +472,7 @@ private slots:
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("k.txt"));
         setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/A")),
                  QByteArray("a file where a folder belongs"));
@@ -492,7 +492,7 @@ private slots:
         setPivots(f, QStringLiteral("c:"), QStringLiteral("n:\\Bak"));
         const QStringList before = f.tree();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.tree(), before);
         QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
@@ -517,7 +517,7 @@ private slots:
         QVERIFY(QDir().mkpath(f.host('d', QStringLiteral("Bak"))));
         const QStringList before = f.tree();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.tree(), before);
         QCOMPARE(f.messages.texts(), QStringList{BackupPivotMessage});
@@ -543,7 +543,7 @@ private slots:
         add(f, folder, below.mid(slash + 1));
         setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.messages.texts(), QStringList());
         QCOMPARE(f.readFile('d', QStringLiteral("Bak/") + below + QStringLiteral(".bck")),
@@ -588,7 +588,7 @@ private slots:
         core.SetBackupPivot("d:\\Bak");
         f.window.steps.clear();
 
-        core.RunBackup();
+        core.RunBackup(f.progress);
 
         QStringList log;
         QStringList stored;
@@ -631,7 +631,7 @@ private slots:
         f.core.SetOverwriteFiles(true);
         setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("c:\\Work"));
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.readFile('c', QStringLiteral("Work/a.txt")), QByteArray("precious"));
         QCOMPARE(f.messages.texts(),
@@ -654,7 +654,7 @@ private slots:
         f.core.AddBrowsedFiles(QStringLiteral("c:\\Work"), rows);
         setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:"));
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.core.state().DList.size(), 200);
         QCOMPARE(f.core.state().SelectedCount, qint16(200)); // the second of each is kept

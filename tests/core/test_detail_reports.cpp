@@ -116,7 +116,7 @@ private slots:
         f.writeFile('c', QStringLiteral("a.txt"));
         f.core.AddBrowsedFiles(QStringLiteral("c:\\"), {{QStringLiteral("a.txt"), true}});
         f.core.SetBackupPivot(QStringLiteral("d:\\"));
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
         f.core.BuildCopiedDetails();
         QCOMPARE(f.window.copiedDetailsText,
                  QStringLiteral("c:\\a.txt\r\n------>d:\\a.txt.bck\r\n"
@@ -133,7 +133,7 @@ private slots:
             f.core.AddBrowsedFiles(QStringLiteral("c:\\"), {{QString::fromLatin1(name), true}});
         }
         f.core.SetBackupPivot(QStringLiteral("d:\\"));
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
         // Lines of 7 and 18 characters, each with CR LF: four lines take 54 characters.
         f.core.setCopiedDetailsCapacity(54);
         f.core.BuildCopiedDetails();

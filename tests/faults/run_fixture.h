@@ -4,6 +4,7 @@
 #include "fault_fixture.h"
 #include "platform/host_file_services.h"
 #include "platform/recording_message_service.h"
+#include "recording_progress.h"
 #include "recording_window.h"
 #include "tests/drive_tree.h"
 
@@ -30,19 +31,6 @@ const QString KeptCopiesMessage =
                    "is disabled. The affected files are not copied.\r\n"
                    "Disable overwrite function to copy the files. Click on \"Yes\" \r\n"
                    "under \"Overwrite Files?\" options.");
-
-// A window through which a test acts after an entry of a run, as another program or the
-// machine would while the run goes on.
-class HookWindow : public RecordingWindow {
-public:
-    std::function<void(int done)> afterEntry;
-
-    void showRunProgress(int done, int total) override {
-        RecordingWindow::showRunProgress(done, total);
-        if (afterEntry)
-            afterEntry(done);
-    }
-};
 
 // A backup core over drives that are folders of a temporary directory. By default c:, d:
 // and e: are empty folders c, d and e, and n: names the missing folder "not-ready" (a
@@ -74,7 +62,10 @@ public:
 
     HostFileServices files;
     RecordingMessageService messages;
-    HookWindow window;
+    RecordingWindow window;
+    // Through which a test acts after an entry of a run, as another program or the machine
+    // would while the run goes on.
+    RecordingProgress progress{&window.steps};
     BackupCore core;
 };
 

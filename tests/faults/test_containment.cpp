@@ -240,7 +240,7 @@ public:
         f.core.ChooseExtension(pick(random, BackupExtensions));
         f.core.SetOverwriteFiles(chance(random, 50));
         const TreeSnapshot before = f.snapshot();
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
         const TreeSnapshot after = f.snapshot();
         QCOMPARE(violations(before, after, pivot).join(u'\n'), QString());
         QCOMPARE(leftoverCopies(after), QStringList());

@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(f.remaining(), entry.isEmpty() ? QStringList() : QStringList{entry});
         f.setPivots("c:", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const TreeSnapshot after = f.snapshot();
         QMap<QByteArray, QByteArray> copies;
@@ -185,7 +185,7 @@ private slots:
         f.core.SetOverwriteFiles(true);
         f.setPivots("c:", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QMap<QByteArray, QByteArray> copies;
         if (!copied.isEmpty())

@@ -85,7 +85,7 @@ private slots:
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const TreeSnapshot after = f.snapshot();
         QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/small.txt.bck", bytesHash("small")}}),
@@ -138,7 +138,7 @@ private slots:
             struct rlimit limit = previous;
             limit.rlim_cur = 1 * MiB;
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-            f.core.RunBackup();
+            f.core.RunBackup(f.progress);
         }
 
         const TreeSnapshot after = f.snapshot();
@@ -189,7 +189,7 @@ private slots:
                 QCOMPARE(::mkfifo(source.constData(), 0644), 0);
         };
         if (duringTheRun) {
-            f.window.afterEntry = [&](int done) {
+            f.progress.afterEntry = [&](qsizetype done) {
                 if (done == 1)
                     takeAway();
             };
@@ -198,7 +198,7 @@ private slots:
         }
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const TreeSnapshot after = f.snapshot();
         QCOMPARE(unexpectedChanges(
@@ -234,7 +234,7 @@ private slots:
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const TreeSnapshot after = f.snapshot();
         QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/b.txt.bck", bytesHash("B new")}}),
@@ -264,7 +264,7 @@ private slots:
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const TreeSnapshot after = f.snapshot();
         QCOMPARE(unexpectedChanges(before, after, {}), QStringList());
@@ -308,7 +308,7 @@ private slots:
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const TreeSnapshot after = f.snapshot();
         QMap<QByteArray, QByteArray> copies;
@@ -358,14 +358,14 @@ private slots:
         const QByteArray away = host(f.path("d-away"));
         bool pulled = false;
         if (when == u"during") {
-            f.window.afterEntry = [&](int done) {
+            f.progress.afterEntry = [&](qsizetype done) {
                 if (done == 1)
                     pulled = ::rename(drive.constData(), away.constData()) == 0;
             };
         }
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         if (pulled)
             QCOMPARE(::rename(away.constData(), drive.constData()), 0);
@@ -427,7 +427,7 @@ private slots:
         f.setPivots("c:\\Work", "d:\\Bak");
         const QByteArray drive = host(f.path("d"));
         const QByteArray away = host(f.path("d-away"));
-        f.window.afterEntry = [&](int done) {
+        f.progress.afterEntry = [&](qsizetype done) {
             if (done != 1)
                 return;
             if (change == u"drive gone")
@@ -442,7 +442,7 @@ private slots:
                          0);
         };
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         if (change == u"drive gone")
             QCOMPARE(::rename(away.constData(), drive.constData()), 0);
@@ -468,14 +468,14 @@ private slots:
         f.core.AddBrowsedFiles(
             "c:\\Work\\Sub", {{"a.txt", true}, {"b.txt", true}, {"c.txt", true}, {"d.txt", true}});
         f.setPivots("c:\\Work", "d:\\Bak");
-        f.window.afterEntry = [&](int done) {
+        f.progress.afterEntry = [&](qsizetype done) {
             if (done == 2)
                 QCOMPARE(::rename(host(f.path("d/Bak/Sub")).constData(),
                                   host(f.path("d/Bak/Moved")).constData()),
                          0);
         };
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.messages.texts(), QStringList{copyFailedMessage(
                                          "c:\\Work\\Sub\\a.txt and 3 other files",
@@ -497,7 +497,7 @@ private slots:
         f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"B.TXT", true}, {"c.txt", true}});
         f.setPivots("c:\\Work", "d:\\Bak");
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QCOMPARE(f.messages.texts(),
                  QStringList{copyFailedMessage(
@@ -535,7 +535,7 @@ private slots:
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const QMap<QByteArray, QByteArray> copies{{"d/Bak/a.txt.bck", bytesHash("a.txt new")},
                                                   {"d/Bak/b.txt.bck", bytesHash("b.txt new")},
@@ -606,7 +606,7 @@ private slots:
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const TreeSnapshot after = f.snapshot();
         if (kind != u"folder")
@@ -662,7 +662,7 @@ private slots:
         f.setPivots("c:\\Work", backupPivot);
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const TreeSnapshot after = f.snapshot();
         QCOMPARE(unexpectedChanges(before, after, {}), QStringList());
@@ -708,7 +708,7 @@ private slots:
         QCOMPARE(f.core.state().SelectedCount, qint16(MaxSelectedCount));
         f.setPivots("c:\\Work", "d:\\Bak");
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const qsizetype copied = f.core.state().DList.size();
         const qsizetype failed = MaxSelectedCount - copied;

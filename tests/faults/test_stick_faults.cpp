@@ -51,7 +51,7 @@ private slots:
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const TreeSnapshot after = f.snapshot();
         QMap<QByteArray, QByteArray> copies{{"d/Bak/a.txt.bck", bytesHash("A")},
@@ -80,7 +80,7 @@ private slots:
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         const TreeSnapshot after = f.snapshot();
         QCOMPARE(unexpectedChanges(before, after, {{"d/Bak/ok.txt.bck", bytesHash("ok")}}),
@@ -110,13 +110,13 @@ private slots:
         f.core.AddBrowsedFiles("c:\\Work\\Sub", {{"c.txt", true}});
         f.core.SetOverwriteFiles(true);
         f.setPivots("c:\\Work", "d:\\Bak");
-        f.window.afterEntry = [&](int done) {
+        f.progress.afterEntry = [&](qsizetype done) {
             if (done == 1)
                 stick->pull();
         };
         const TreeSnapshot before = f.snapshot();
 
-        f.core.RunBackup();
+        f.core.RunBackup(f.progress);
 
         QByteArray reason;
         QVERIFY2(stick->remount(&reason), reason.constData());

@@ -62,6 +62,8 @@ char* toString(CopyOutcome outcome) {
         return qstrdup("TargetFolderGone");
     case CopyOutcome::Failed:
         return qstrdup("Failed");
+    case CopyOutcome::Stopped:
+        return qstrdup("Stopped");
     }
     return qstrdup(QByteArray::number(int(outcome)).constData());
 }

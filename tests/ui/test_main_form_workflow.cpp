@@ -1,6 +1,8 @@
 #include "core/backup_state.h"
+#include "ui/run_status.h"
 #include "ui_fixture.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 
@@ -354,8 +356,11 @@ private slots:
         QCOMPARE(p.c().File1->path(), QStringLiteral("d:\\Bak\\x\\y"));
         QCOMPARE(rowTexts(*p.c().File1), QStringList{QStringLiteral("c.ini.bck")});
         QCOMPARE(p.c().Dir1->path(), QStringLiteral("d:\\Bak"));
-        QCOMPARE(p.frame->statusBar()->currentMessage(),
-                 QStringLiteral("Backup: 4 of 4 files done"));
+        // The status bar keeps the run's last figures; Stop is gone with the run.
+        QVERIFY2(
+            p.frame->runStatus().text().startsWith(QStringLiteral("Backup: 4 of 4 files done, ")),
+            qPrintable(p.frame->runStatus().text()));
+        QVERIFY(p.frame->runStatus().stopButton()->isHidden());
 
         // The run ends in the selection phase with the entries left, the log and pivots kept.
         QVERIFY(p.c().StartCmd->isHidden());

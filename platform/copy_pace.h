@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <cstddef>
+
+namespace tarnwick {
+
+class RunProgress;
+
+// How the copies of a run keep the run's follower answered. A big file moves in pieces,
+// each small enough to take a moment; between them the follower is told how far the copy
+// is and asked whether to stop. A piece grows while pieces go fast and shrinks when one is
+// slow, so that a fast drive takes few calls and a slow stick or network source still
+// lets the window answer a few times a second. A file that fits one piece costs nothing.
+// Without a follower a file moves in one piece and is never stopped.
+class CopyPace {
+public:
+    CopyPace() = default;
+    explicit CopyPace(RunProgress& progress)
+        : m_progress(&progress) {}
+
+    // What the next piece may ask for.
+    std::size_t piece() const { return m_progress ? m_piece : NoFollowerPiece; }
+    // A file of more than one piece begins.
+    void begin() { m_pieceStarted = Clock::now(); }
+    // count more bytes were written; whether to go on (false: the follower asks to stop).
+    bool advance(qint64 count);
+    // Calls wait(timeout) until it says done, telling the follower meanwhile that the run
+    // still waits.
+    template <class Wait> void waitUntil(Wait wait) {
+        while (!wait(m_progress ? WaitSlice : std::chrono::milliseconds(std::chrono::hours(24))))
+            stillWaiting();
+    }
+
+    static constexpr std::size_t FirstPiece = std::size_t(1) << 20;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t NoFollowerPiece = std::size_t(1) << 30;
+    static constexpr std::chrono::milliseconds WaitSlice{100};
+
+    void stillWaiting();
+
+    RunProgress* m_progress = nullptr;
+    std::size_t m_piece = FirstPiece;
+    Clock::time_point m_pieceStarted;
+};
+
+} // namespace tarnwick

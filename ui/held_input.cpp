@@ -1,0 +1,122 @@
+#include "held_input.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace tarnwick {
+
+namespace {
+
+bool isMouse(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isOtherInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::ContextMenu:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+HeldInput::HeldInput(QWidget& window, QWidget* stop, std::function<void()> onStop)
+    : m_topLevel(window.window())
+    , m_stop(stop)
+    , m_onStop(std::move(onStop)) {
+    m_window = m_topLevel->windowHandle();
+    qApp->installEventFilter(this);
+}
+
+HeldInput::~HeldInput() {
+    qApp->removeEventFilter(this);
+    for (Held& held : m_held) {
+        if (held.window)
+            QCoreApplication::postEvent(held.window, held.event.release());
+    }
+}
+
+bool HeldInput::reachesStop(QEvent* event) const {
+    if (!m_stop || !m_stop->isVisible() || !m_topLevel)
+        return false;
+    if (isMouse(event->type())) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        QWidget* under = m_topLevel->childAt(at);
+        return under && (under == m_stop || m_stop->isAncestorOf(under));
+    }
+    return QApplication::focusWidget() == m_stop;
+}
+
+void HeldInput::hold(QObject* receiver, QEvent* event) {
+    // Moves only say where the pointer is; the presses and releases that matter wait.
+    if (event->type() == QEvent::MouseMove)
+        return;
+    m_held.push_back({qobject_cast<QWindow*>(receiver), std::unique_ptr<QEvent>(event->clone())});
+}
+
+bool HeldInput::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // A shortcut of the window would act at once: it counts as no shortcut, and its key
+    // reaches the window as a key, to wait there.
+    if (type == QEvent::ShortcutOverride) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != m_topLevel)
+            return false;
+        event->accept();
+        return true;
+    }
+    if (!m_window || watched != m_window)
+        return false;
+    // A drag cannot wait: the window takes no drop until the run is over.
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+        event->ignore();
+        return true;
+    }
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (type == QEvent::KeyPress && !key->isAutoRepeat() && m_onStop)
+                m_onStop();
+            return true;
+        }
+        if (reachesStop(event))
+            return false;
+        hold(watched, event);
+        return true;
+    }
+    if (isMouse(type)) {
+        if (reachesStop(event))
+            return false;
+        hold(watched, event);
+        return true;
+    }
+    if (isOtherInput(type)) {
+        hold(watched, event);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tarnwick

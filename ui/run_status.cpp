@@ -1,0 +1,81 @@
+#include "run_status.h"
+#include "run_figures.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace tarnwick {
+
+namespace {
+
+// A bar by bytes moves in thousandths, since a run may hold more bytes than a bar counts.
+constexpr int BarSteps = 1000;
+
+} // namespace
+
+RunStatus::RunStatus(QWidget* parent)
+    : QWidget(parent)
+    , m_text(new QLabel(this))
+    , m_bar(new QProgressBar(this))
+    , m_stop(new QPushButton(tr("Stop"), this)) {
+    setObjectName(QStringLiteral("RunStatus"));
+    m_text->setObjectName(QStringLiteral("RunText"));
+    m_bar->setObjectName(QStringLiteral("RunProgress"));
+    m_stop->setObjectName(QStringLiteral("StopCmd"));
+    m_stop->setAccessibleDescription(tr("Stops the backup run; what is copied stays copied"));
+    m_text->setTextFormat(Qt::PlainText);
+    // A long path must not widen the frame: the label takes what room there is.
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_stop);
+    connect(m_stop, &QPushButton::clicked, this, &RunStatus::stopWanted);
+    m_bar->hide();
+    m_stop->hide();
+}
+
+QString RunStatus::text() const {
+    return m_text->text();
+}
+
+void RunStatus::begin() {
+    m_focusBefore = QApplication::focusWidget();
+    m_bar->setRange(0, 0);
+    m_bar->show();
+    m_stop->setEnabled(true);
+    m_stop->show();
+    m_stop->setFocus(Qt::OtherFocusReason);
+}
+
+void RunStatus::show(const RunFigures& figures) {
+    m_text->setText(figures.text());
+    m_text->setAccessibleName(figures.text());
+    if (figures.writingToDrive) {
+        // A bar without a range moves by itself: how long the drive takes is not known.
+        m_bar->setRange(0, 0);
+        // What is copied is being made durable; there is nothing left to stop.
+        m_stop->setEnabled(false);
+    } else if (figures.totalBytes > 0) {
+        m_bar->setRange(0, BarSteps);
+        m_bar->setValue(int(double(std::min(figures.bytesDone, figures.totalBytes)) /
+                            double(figures.totalBytes) * BarSteps));
+    } else {
+        m_bar->setRange(0, int(std::max<qsizetype>(figures.entries, 1)));
+        m_bar->setValue(int(figures.done));
+    }
+}
+
+void RunStatus::end() {
+    m_bar->hide();
+    m_stop->hide();
+    if (m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    m_focusBefore.clear();
+}
+
+} // namespace tarnwick

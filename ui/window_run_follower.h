@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/run_progress.h"
+#include "held_input.h"
+#include "run_figures.h"
+
+#include <QElapsedTimer>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tarnwick {
+
+class RunStatus;
+
+// Follows a run in the windows. A few times a second, and whenever the run waits, it
+// brings the windows up to date (refresh), shows the figures in the status bar and lets
+// the program's events through: the windows repaint and answer the accessibility bus,
+// while the user's input waits (HeldInput) until the run is over, except Stop and Esc.
+class WindowRunFollower : public RunProgress {
+public:
+    // status may be null (a main window without its frame): the run is then followed
+    // without figures, and stopped by Esc alone.
+    WindowRunFollower(QWidget& window, RunStatus* status, std::function<void()> refresh);
+    ~WindowRunFollower() override;
+
+    void requestStop() { m_stopWanted = true; }
+    const RunFigures& figures() const { return m_figures; }
+    // The longest time the run went without letting events through, for the window bench.
+    qint64 longestGapMs() const { return m_longestGapMs; }
+
+    bool wantsBytes() const override { return true; }
+    void runStarted(qsizetype entries, qint64 bytes) override;
+    void fileStarted(const QString& source, qint64 bytes) override;
+    void bytesWritten(qint64 bytes) override;
+    void entryDone(qsizetype done) override;
+    void writingToDrive() override;
+    void stillWaiting() override;
+    bool stopRequested() override;
+
+private:
+    // Shows the figures and lets events through, where it is time to (or now).
+    void answer(bool now = false);
+    void measureRate();
+
+    RunStatus* m_status;
+    std::function<void()> m_refresh;
+    HeldInput m_held;
+    RunFigures m_figures;
+    bool m_stopWanted = false;
+    qint64 m_fileBytes = 0;   // the current file's size as counted, or 0
+    qint64 m_fileWritten = 0; // of the current file
+    qint64 m_bytesBefore = 0; // of the files done
+    QElapsedTimer m_run;
+    qint64 m_lastAnswerMs = 0;
+    qint64 m_longestGapMs = 0;
+    // Bytes done at moments of the last few seconds, for a rate that does not jump.
+    std::deque<std::pair<qint64, qint64>> m_samples;
+};
+
+} // namespace tarnwick
