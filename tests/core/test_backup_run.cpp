@@ -92,6 +92,24 @@ private:
     CopyResult m_result;
 };
 
+// File services whose copy of one source is stopped by the run's follower midway, as a big
+// file's copy is; the others are made by the real services.
+class StoppedCopy : public ForwardingFiles {
+public:
+    StoppedCopy(FileServices& real, QString stoppedSource)
+        : ForwardingFiles(real)
+        , m_stopped(std::move(stoppedSource)) {}
+
+    CopyResult CopyFile(const QString& source, const QString& target) override {
+        if (source == m_stopped)
+            return {CopyCause::Stopped};
+        return ForwardingFiles::CopyFile(source, target);
+    }
+
+private:
+    QString m_stopped;
+};
+
 // File services whose copies wait for the drive: each copy is made by the real services
 // but comes back pending, and is settled two at a time and at the run's end, where the
 // copies of the sources named in notStored are said not to be on the drive.
@@ -621,6 +639,124 @@ private slots:
         const qsizetype writing = f.window.steps.indexOf("writing to drive");
         QVERIFY(writing >= 0);
         QVERIFY(writing < f.window.steps.indexOf("BCKList + " + End));
+    }
+
+    // A stop ends the run as if the entries not yet done had not been reached: they stay
+    // in the list (also those the user had marked there), nothing is said of them, the log
+    // ends as after any run and the detail windows shown are brought up to date.
+    void stopBetweenEntries_data() {
+        QTest::addColumn<int>("stopAfter");
+        QTest::newRow("before the first") << 0;
+        QTest::newRow("after the first") << 1;
+        QTest::newRow("after the second") << 2;
+    }
+
+    void stopBetweenEntries() {
+        QFETCH(int, stopAfter);
+        CoreFixture f;
+        for (const char* name : {"a.txt", "b.txt"})
+            f.writeFile('c', QStringLiteral("Work/") + QLatin1String(name), name);
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("b.txt"));
+        add(f, QStringLiteral("e:\\Other"), QStringLiteral("outside.txt")); // outside the pivot
+        f.core.SetMarked(2, true);
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.window.form4Shown = true;
+        qsizetype done = 0;
+        f.progress.afterEntry = [&](qsizetype entries) { done = entries; };
+        f.progress.stopWhen = [&] { return done >= stopAfter; };
+
+        f.core.RunBackup(f.progress);
+
+        QStringList log;
+        QStringList left{"c:\\Work\\a.txt", "c:\\Work\\b.txt", "e:\\Other\\outside.txt"};
+        for (const char* name : {"a.txt", "b.txt"}) {
+            const QString file = QLatin1String(name);
+            if (log.size() / 2 < stopAfter) {
+                log << "c:\\Work\\" + file << "------>d:\\Bak\\" + file + ".bck";
+                QCOMPARE(f.readFile('d', "Bak/" + file + ".bck"), QByteArray(name));
+                left.removeFirst();
+            } else {
+                QVERIFY(!f.exists('d', "Bak/" + file + ".bck"));
+            }
+        }
+        log << End;
+        QCOMPARE(f.core.state().BCKList, log);
+        QCOMPARE(remaining(f), left);
+        QVERIFY(f.messages.texts().isEmpty());
+        QCOMPARE(done, qsizetype(stopAfter));
+        QVERIFY(f.window.steps.contains("Form4 text"));
+        QCOMPARE(f.window.steps.last(), QStringLiteral("selection phase"));
+    }
+
+    // A copy stopped midway was discarded: its entry counts as not reached, without a
+    // message, and the run goes no further; what was copied before counts.
+    void stopDuringACopy() {
+        CoreFixture f;
+        for (const char* name : {"a.txt", "big.bin", "c.txt"})
+            f.writeFile('c', QStringLiteral("Work/") + QLatin1String(name), name);
+        StoppedCopy files(f.files, QStringLiteral("c:\\Work\\big.bin"));
+        BackupCore core(files, f.messages, f.window);
+        core.ResetState();
+        core.AddBrowsedFiles(QStringLiteral("c:\\Work"),
+                             {{"a.txt", true}, {"big.bin", true}, {"c.txt", true}});
+        core.SetSourcePivot(QStringLiteral("c:\\Work"));
+        core.SetBackupPivot(QStringLiteral("d:\\Bak"));
+        f.progress.recordEntries = true;
+        f.window.steps.clear();
+
+        core.RunBackup(f.progress);
+
+        QCOMPARE(core.state().BCKList,
+                 (QStringList{"c:\\Work\\a.txt", "------>d:\\Bak\\a.txt.bck", End}));
+        QCOMPARE(core.state().Selection.size(), 2);
+        QCOMPARE(core.state().Selection[0].FileName, QStringLiteral("big.bin"));
+        QVERIFY(f.messages.texts().isEmpty());
+        QVERIFY(!f.exists('d', QStringLiteral("Bak/c.txt.bck")));
+        QVERIFY(f.window.steps.contains("entry 1 done"));
+        QVERIFY(!f.window.steps.contains("entry 2 done"));
+    }
+
+    // A follower that shows bytes gets what the entries' files hold before the run, and
+    // each file's size as it turns to it; a file that cannot be looked at counts as none.
+    void bytesAreCountedForAFollowerThatShowsThem_data() {
+        QTest::addColumn<bool>("countBytes");
+        QTest::newRow("counted") << true;
+        QTest::newRow("not wanted") << false;
+    }
+
+    void bytesAreCountedForAFollowerThatShowsThem() {
+        QFETCH(bool, countBytes);
+        CoreFixture f;
+        f.writeFile('c', QStringLiteral("Work/a.txt"), "12345");
+        f.writeFile('c', QStringLiteral("Work/b.txt"), QByteArray(1000, 'b'));
+        f.writeFile('c', QStringLiteral("Work/gone.txt"), "x");
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("gone.txt"));
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("b.txt"));
+        QVERIFY(QFile::remove(f.host('c', QStringLiteral("Work/gone.txt"))));
+        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.progress.countBytes = countBytes;
+        f.progress.recordEntries = true;
+        f.window.steps.clear();
+
+        f.core.RunBackup(f.progress);
+
+        QStringList expected;
+        if (countBytes)
+            expected = QStringList{"run of 3 entries, 1005 bytes", "file c:\\Work\\a.txt, 5 bytes",
+                                   "file c:\\Work\\gone.txt, -1 bytes",
+                                   "file c:\\Work\\b.txt, 1000 bytes"};
+        else
+            expected =
+                QStringList{"run of 3 entries, -1 bytes", "file c:\\Work\\a.txt, -1 bytes",
+                            "file c:\\Work\\gone.txt, -1 bytes", "file c:\\Work\\b.txt, -1 bytes"};
+        QStringList seen;
+        for (const QString& step : std::as_const(f.window.steps))
+            if (step.startsWith(u"run of") || step.startsWith(u"file "))
+                seen << step;
+        QCOMPARE(seen, expected);
+        QCOMPARE(f.window.stepsStartingWith("entry ").size(), 3);
     }
 
     void sameFileStaysIntactAndCountsAsFailed() {
