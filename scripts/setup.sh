@@ -15,6 +15,8 @@ packages=(
     e2fsprogs mount
     # a network drive: sshfs over an ssh server that the tests start on the loopback
     openssh-server openssh-client sshfs
+    # a source file whose reads the tests hold or slow down, served through FUSE by python
+    python3-fusepy
     "$@"
 )
 

@@ -1,0 +1,281 @@
+#pragma once
+
+// A source drive whose one big file a test can read to a given offset and no further until
+// it lets go, or read slowly: a FUSE file system (tests/held_source_fs.py, on fusepy) that
+// serves one read-only file of a fixed byte pattern. A test uses it to look at the program
+// while a copy is still inside the file: to press Stop there, or to see the window go on.
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The folder of the tests' sources, where the file system's script lies; a target that
+// does not define it finds the script beside this header.
+#ifndef TARNWICK_TESTS_SOURCE_DIR
+#define TARNWICK_TESTS_SOURCE_DIR ""
+#endif
+
+namespace tarnwick {
+
+class HeldSourceDrive {
+public:
+    struct Options {
+        // Reads that start at or past this offset wait for release(); -1: none wait. Reads
+        // that start before it are served whole, so a reader gets at least this far.
+        qint64 holdFrom = -1;
+        // Bytes per second that all reads together are slowed to; 0: as fast as they come.
+        qint64 rate = 0;
+        // A held read goes on by itself after this, and the hold is lifted, so a test that
+        // never releases does not hang.
+        int holdTimeoutSeconds = 30;
+    };
+
+    ~HeldSourceDrive() { stop(); }
+    HeldSourceDrive(const HeldSourceDrive&) = delete;
+    HeldSourceDrive& operator=(const HeldSourceDrive&) = delete;
+
+    // The drive mounted on the empty folder mountPoint, holding the file fileName of size
+    // bytes; none, with the reason in *reason, where this machine has no FUSE for this user,
+    // no python3 with fusepy, or the mount would not come up. The drive must go before the
+    // folder that holds mountPoint does.
+    static std::unique_ptr<HeldSourceDrive> mount(const QString& mountPoint,
+                                                  const QString& fileName, qint64 size,
+                                                  const Options& options, QByteArray* reason) {
+        QString python;
+        if (!available(&python, reason))
+            return nullptr;
+        std::unique_ptr<HeldSourceDrive> drive(new HeldSourceDrive(mountPoint, fileName));
+        if (!drive->m_control.isValid()) {
+            *reason = "cannot make a control folder for the held source";
+            return nullptr;
+        }
+        if (!drive->start(python, size, options, reason))
+            return nullptr;
+        return drive;
+    }
+
+    // The mount point, and the one file in it.
+    QString path() const { return m_mountPoint; }
+    QString filePath() const { return m_mountPoint + u'/' + m_fileName; }
+
+    // Whether a read has come to the hold; it stays so after release(). The kernel reads
+    // ahead of a reader, so the hold may be met a little before the reader gets to it.
+    bool isHeld() const { return QFileInfo::exists(control("held")); }
+
+    // Waits, without handling events, until a read comes to the hold; false where none did
+    // in time or the file system is gone.
+    bool waitUntilHeld(int timeoutMs) const {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!isHeld()) {
+            if (deadline.hasExpired() || m_daemon->state() == QProcess::NotRunning)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+
+    // Lets the held reads, and all later ones, go on.
+    void release() { touch("release"); }
+
+    // What the file holds: count bytes from the offset from on.
+    static QByteArray expectedBytes(qint64 from, qint64 count) {
+        QByteArray bytes(count, Qt::Uninitialized);
+        for (qint64 i = 0; i < count; ++i)
+            bytes[i] = char(expectedByte(from + i));
+        return bytes;
+    }
+    static quint8 expectedByte(qint64 at) { return quint8((at * 7 + at / 4096) % 251); }
+
+private:
+    HeldSourceDrive(QString mountPoint, QString fileName)
+        : m_mountPoint(std::move(mountPoint))
+        , m_fileName(std::move(fileName)) {}
+
+    static QString script() {
+        const QString folder = QFile::decodeName(TARNWICK_TESTS_SOURCE_DIR);
+        return (folder.isEmpty() ? QFileInfo(QFile::decodeName(__FILE__)).absolutePath() : folder) +
+               QStringLiteral("/held_source_fs.py");
+    }
+
+    static QString tool(const QString& name) {
+        return QStandardPaths::findExecutable(name,
+                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                               QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    }
+
+    // Whether a drive may be had here, and the python that runs it; the reason where not.
+    static bool available(QString* python, QByteArray* reason) {
+        if (::access("/dev/fuse", F_OK) != 0) {
+            *reason = "FUSE is not available here (no /dev/fuse)";
+            return false;
+        }
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            *reason =
+                "FUSE is not open to this user (/dev/fuse: " + QByteArray(std::strerror(errno)) +
+                ")";
+            return false;
+        }
+        // libfuse mounts through fusermount for a user other than root.
+        if (::geteuid() != 0 && tool(QStringLiteral("fusermount")).isEmpty() &&
+            tool(QStringLiteral("fusermount3")).isEmpty()) {
+            *reason = "fusermount is not installed (fuse3)";
+            return false;
+        }
+        if (!QFileInfo::exists(script())) {
+            *reason = "the file system's script is missing: " + QFile::encodeName(script());
+            return false;
+        }
+        // The system's python first: Debian's python3-fusepy is there, not in a python of
+        // the user's own that may come first on the path.
+        QStringList pythons;
+        for (const QString& candidate :
+             {QStringLiteral("/usr/bin/python3"),
+              QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
+            if (!candidate.isEmpty() && QFileInfo(candidate).isExecutable() &&
+                !pythons.contains(candidate))
+                pythons << candidate;
+        }
+        if (pythons.isEmpty()) {
+            *reason = "python3 is not installed";
+            return false;
+        }
+        QByteArray said;
+        for (const QString& candidate : std::as_const(pythons)) {
+            QProcess check;
+            check.setProcessChannelMode(QProcess::MergedChannels);
+            check.start(candidate, {script(), QStringLiteral("--check")});
+            if (check.waitForFinished(60000) && check.exitStatus() == QProcess::NormalExit &&
+                check.exitCode() == 0) {
+                *python = candidate;
+                return true;
+            }
+            said += QFile::encodeName(candidate) + ": " + check.readAll().trimmed() + "; ";
+        }
+        *reason = "python3-fusepy is not installed (" + said.chopped(2) + ")";
+        return false;
+    }
+
+    QString control(const char* name) const { return m_control.filePath(QLatin1String(name)); }
+
+    void touch(const char* name) const {
+        QFile file(control(name));
+        file.open(QIODevice::WriteOnly);
+    }
+
+    // What the file system said, on one line.
+    QByteArray log() const {
+        QFile file(control("daemon.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll().trimmed().replace('\n', "; ").right(2000);
+    }
+
+    bool start(const QString& python, qint64 size, const Options& options, QByteArray* reason) {
+        m_daemon = std::make_unique<QProcess>();
+        m_daemon->setStandardInputFile(QProcess::nullDevice());
+        m_daemon->setProcessChannelMode(QProcess::MergedChannels);
+        m_daemon->setStandardOutputFile(control("daemon.log"));
+        m_daemon->start(
+            python, {script(), m_mountPoint, QStringLiteral("--name"), m_fileName,
+                     QStringLiteral("--size"), QString::number(size), QStringLiteral("--hold-from"),
+                     QString::number(options.holdFrom), QStringLiteral("--hold-timeout"),
+                     QString::number(options.holdTimeoutSeconds), QStringLiteral("--rate"),
+                     QString::number(options.rate), QStringLiteral("--control"), m_control.path()});
+        if (!m_daemon->waitForStarted()) {
+            *reason =
+                "the held source's file system did not start: " + m_daemon->errorString().toUtf8();
+            return false;
+        }
+        for (int wait = 0; wait < 200; ++wait) {
+            if (mountedHere())
+                return true;
+            if (m_daemon->waitForFinished(50))
+                break;
+        }
+        *reason = "the held source's file system did not mount on " +
+                  QFile::encodeName(m_mountPoint) + ": " + log();
+        return false;
+    }
+
+    // The mount point is a file system of its own once the mount is in place.
+    bool mountedHere() const {
+        const QByteArray point = QFile::encodeName(m_mountPoint);
+        struct stat mounted, parent;
+        return ::stat(point.constData(), &mounted) == 0 &&
+               ::stat((point + "/..").constData(), &parent) == 0 && mounted.st_dev != parent.st_dev;
+    }
+
+    static bool run(const QString& name, const QStringList& arguments) {
+        const QString program = tool(name);
+        if (program.isEmpty())
+            return false;
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
+    // Ends every wait in the file system first, so that no read keeps it from ending; then
+    // unmounts. Where a program still holds the file, the mount goes once it lets go, or
+    // once the file system is killed.
+    void stop() {
+        if (!m_daemon)
+            return;
+        touch("release");
+        touch("stop");
+        if (::geteuid() == 0) {
+            if (!run(QStringLiteral("umount"), {m_mountPoint}))
+                run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
+        } else {
+            const QString fusermount = tool(QStringLiteral("fusermount3")).isEmpty()
+                                           ? QStringLiteral("fusermount")
+                                           : QStringLiteral("fusermount3");
+            if (!run(fusermount, {QStringLiteral("-u"), m_mountPoint}))
+                run(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), m_mountPoint});
+        }
+        if (!m_daemon->waitForFinished(10000)) {
+            m_daemon->terminate();
+            if (!m_daemon->waitForFinished(5000)) {
+                m_daemon->kill();
+                m_daemon->waitForFinished();
+            }
+        }
+        m_daemon.reset();
+    }
+
+    QTemporaryDir m_control;
+    QString m_mountPoint;
+    QString m_fileName;
+    std::unique_ptr<QProcess> m_daemon;
+};
+
+} // namespace tarnwick
+
+// Mounts a held source on mountPoint into a local variable, or skips the test with the
+// reason; the options follow as designated initializers, as in .holdFrom = MiB.
+#define TARNWICK_HELD_SOURCE_OR_SKIP(variable, mountPoint, fileName, size, ...)                    \
+    QByteArray variable##Reason;                                                                   \
+    const std::unique_ptr<tarnwick::HeldSourceDrive> variable = tarnwick::HeldSourceDrive::mount(  \
+        mountPoint, fileName, size, tarnwick::HeldSourceDrive::Options{__VA_ARGS__},               \
+        &variable##Reason);                                                                        \
+    if (!variable)                                                                                 \
+        QSKIP(variable##Reason.constData());
