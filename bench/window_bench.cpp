@@ -4,7 +4,9 @@
 // median of several runs, for a selection of 16,384 and of 32,767 entries, so that their
 // ratio shows whether the time grows linearly. With --batch, a run of the windows that
 // copies every file is timed beside tarnwick-batch copying the same files, in turns.
-// Prints a Markdown table.
+// Last, one big file from a slow drive (a FUSE file system that serves 48 MiB at 6 MiB/s)
+// is copied, and the longest time the windows went without answering is measured by a
+// timer's ticks. Prints a Markdown table.
 //
 //     tarnwick_window_bench [--runs N] [--sizes 16384,32767] [--batch PROGRAM]
 //
@@ -17,11 +19,13 @@
 #include "platform/host_file_services.h"
 #include "platform/option_button.h"
 #include "platform/recording_message_service.h"
+#include "tests/held_source_drive.h"
 #include "ui/copied_details_form.h"
 #include "ui/main_form.h"
 #include "ui/main_form_controls.h"
 #include "ui/main_frame.h"
 #include "ui/path_details_form.h"
+#include "ui/run_status.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -38,11 +42,13 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -310,6 +316,56 @@ Figures measure(int count, int runs, const QString& batch) {
     return figures;
 }
 
+// The longest gap between the ticks of a timer while the windows copy one big file from a
+// slow drive, in seconds; none, with the reason, where no slow drive can be made here.
+std::optional<double> longestGapDuringASlowCopy(QByteArray* reason) {
+    constexpr qint64 Size = qint64(48) << 20;
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("c/slow"));
+    QDir(root.path()).mkpath(QStringLiteral("d"));
+    HeldSourceDrive::Options options;
+    options.rate = qint64(6) << 20;
+    const std::unique_ptr<HeldSourceDrive> slow = HeldSourceDrive::mount(
+        root.path() + QStringLiteral("/c/slow"), QStringLiteral("film.bin"), Size, options, reason);
+    if (!slow)
+        return std::nullopt;
+    HostFileServices files(DriveTable(
+        {{u'c', root.path() + QStringLiteral("/c")}, {u'd', root.path() + QStringLiteral("/d")}}));
+    RecordingMessageService messages;
+    double longest = 0;
+    {
+        MainFrame frame(files, messages);
+        frame.MDIForm_Load();
+        const MainFormControls& c = frame.form1().controls();
+        const auto goTo = [&](const QString& folder) {
+            c.Combo2->lineEdit()->setText(folder);
+            c.GoCmd->click();
+            QCoreApplication::processEvents();
+        };
+        goTo(QStringLiteral("c:\\slow"));
+        c.File1->selectAll();
+        c.Addfile->click();
+        c.FSelectedCmd->click();
+        c.PPSCmd->click();
+        goTo(QStringLiteral("d:\\"));
+        c.PPBCmd->click();
+        QCoreApplication::processEvents();
+
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            if (frame.runStatus().stopButton()->isVisible() && sinceTick.isValid())
+                longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
+            sinceTick.start();
+        });
+        ticks.start();
+        c.StartCmd->click();
+        expect(frame.form1().state().DList.size() == 1, "the slow file was not copied");
+    }
+    return longest;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -377,5 +433,13 @@ int main(int argc, char* argv[]) {
         << " entries and both detail windows shown: resident memory "
         << results.last().rssKiB / 1024 << " MiB, peak " << results.last().peakKiB / 1024
         << " MiB.\n";
+
+    QByteArray reason;
+    if (const std::optional<double> gap = longestGapDuringASlowCopy(&reason))
+        out << "\nLongest time the windows went without answering while one file of 48 MiB was "
+               "copied from a drive that reads 6 MiB/s: "
+            << QString::number(*gap, 'f', 3) << " s (goal ≤ 0.25 s).\n";
+    else
+        out << "\nThe slow copy was left out: " << reason << ".\n";
     return 0;
 }

@@ -100,7 +100,6 @@ void WindowRunFollower::answer(bool now) {
     const qint64 at = m_run.elapsed();
     if (!now && at - m_lastAnswerMs < AnswerIntervalMs)
         return;
-    m_longestGapMs = std::max(m_longestGapMs, at - m_lastAnswerMs);
     measureRate();
     if (m_refresh)
         m_refresh();

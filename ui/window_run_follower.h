@@ -29,8 +29,6 @@ public:
 
     void requestStop() { m_stopWanted = true; }
     const RunFigures& figures() const { return m_figures; }
-    // The longest time the run went without letting events through, for the window bench.
-    qint64 longestGapMs() const { return m_longestGapMs; }
 
     bool wantsBytes() const override { return true; }
     void runStarted(qsizetype entries, qint64 bytes) override;
@@ -56,7 +54,6 @@ private:
     qint64 m_bytesBefore = 0; // of the files done
     QElapsedTimer m_run;
     qint64 m_lastAnswerMs = 0;
-    qint64 m_longestGapMs = 0;
     // Bytes done at moments of the last few seconds, for a rate that does not jump.
     std::deque<std::pair<qint64, qint64>> m_samples;
 };
