@@ -28,20 +28,26 @@ QString RunFigures::text() const {
     if (writingToDrive)
         return tr("Writing to the backup drive\u2026");
     const QLocale locale;
-    QString text = tr("Backup: %1 of %2 files done").arg(done).arg(entries);
+    const auto size = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1); };
+    QString files = tr("%1 of %2 files done").arg(done).arg(entries);
+    QString bytes;
     if (totalBytes >= 0) {
-        text += tr(", %1 of %2")
-                    .arg(locale.formattedDataSize(bytesDone), locale.formattedDataSize(totalBytes));
+        bytes = tr("%1 of %2").arg(size(bytesDone), size(totalBytes));
         if (bytesPerSecond && *bytesPerSecond > 0) {
             const qint64 left = qint64(
                 std::ceil(double(std::max<qint64>(totalBytes - bytesDone, 0)) / *bytesPerSecond));
-            text += tr(", %1/s, %2 left")
-                        .arg(locale.formattedDataSize(qint64(*bytesPerSecond)), durationText(left));
+            bytes += tr(", %1/s, %2 left").arg(size(qint64(*bytesPerSecond)), durationText(left));
         }
     }
-    if (!currentFile.isEmpty())
-        text += tr(" \u2014 %1").arg(currentFile);
-    return text;
+    // The status bar is narrow: the file being copied and the time left come first.
+    if (!currentFile.isEmpty()) {
+        const QString name = currentFile.section(u'\\', -1);
+        return bytes.isEmpty() ? tr("Copying %1; %2").arg(name, files)
+                               : tr("Copying %1: %2; %3").arg(name, bytes, files);
+    }
+    const QString what = stopped ? tr("Backup stopped") : tr("Backup");
+    return bytes.isEmpty() ? tr("%1: %2").arg(what, files)
+                           : tr("%1: %2, %3").arg(what, files, bytes);
 }
 
 } // namespace tarnwick

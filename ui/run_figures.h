@@ -16,6 +16,7 @@ struct RunFigures {
     QString currentFile;                  // the file being copied, as a path text
     std::optional<double> bytesPerSecond; // once the rate is steady
     bool writingToDrive = false;
+    bool stopped = false; // the run ended at the user's Stop
 
     // The status bar's text: files, bytes, rate and time left where known, and the file.
     QString text() const;

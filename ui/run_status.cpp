@@ -53,8 +53,14 @@ void RunStatus::begin() {
 }
 
 void RunStatus::show(const RunFigures& figures) {
-    m_text->setText(figures.text());
-    m_text->setAccessibleName(figures.text());
+    const QString text = figures.text();
+    m_text->setText(text);
+    // The whole path of the file, where the label shows its name only.
+    const QString whole = figures.currentFile.isEmpty()
+                              ? text
+                              : text + QStringLiteral(" (%1)").arg(figures.currentFile);
+    m_text->setToolTip(whole);
+    m_text->setAccessibleName(whole);
     if (figures.writingToDrive) {
         // A bar without a range moves by itself: how long the drive takes is not known.
         m_bar->setRange(0, 0);

@@ -33,8 +33,11 @@ WindowRunFollower::~WindowRunFollower() {
         return;
     QObject::disconnect(m_status, &RunStatus::stopWanted, m_status, nullptr);
     m_figures.writingToDrive = false;
+    m_figures.stopped = m_stopWanted;
     m_figures.currentFile.clear();
     m_figures.bytesPerSecond.reset();
+    // What a stopped copy had written was discarded.
+    m_figures.bytesDone = m_bytesBefore;
     m_status->show(m_figures);
     m_status->end();
 }

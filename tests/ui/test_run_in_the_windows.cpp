@@ -88,6 +88,8 @@ private slots:
         QCOMPARE(rowTexts(*p.c().List2), (QStringList{"a.txt", "b.txt", "c.txt"}));
         QVERIFY(!p.exists(QStringLiteral("d:\\a.txt.bck")));
         QVERIFY(stop->isHidden());
+        QVERIFY2(status.text().startsWith(QStringLiteral("Backup stopped: 0 of 3 files done")),
+                 qPrintable(status.text()));
         QVERIFY(!p.c().FSelectedCmd->isHidden()); // back in the selection phase
     }
 
