@@ -89,6 +89,14 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!m_window || watched != m_window)
         return false;
+    // Closing the window stops the run, and closes it once the run is over.
+    if (type == QEvent::Close) {
+        if (m_onStop)
+            m_onStop();
+        hold(watched, event);
+        event->ignore();
+        return true;
+    }
     // A drag cannot wait: the window takes no drop until the run is over.
     if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
         event->ignore();

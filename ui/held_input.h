@@ -14,8 +14,9 @@ namespace tarnwick {
 
 // While a run goes on, the user's input to the program's window waits until the run is
 // over, except what reaches the Stop button: a click on it, a key while it has the focus,
-// and Esc anywhere in the window, which stops the run. Shortcuts wait too. What waited is
-// handed to the window, in its order, when the hold ends. Windows of their own, such as
+// and Esc anywhere in the window, which stops the run. Shortcuts wait too. Closing the
+// window stops the run, and the window closes once it is over. What waited is handed to the
+// window, in its order, when the hold ends. Windows of their own, such as
 // the message boxes a run shows, take input as ever.
 class HeldInput : public QObject {
 public:

@@ -6,6 +6,7 @@
 #include "ui/run_status.h"
 #include "ui_fixture.h"
 
+#include <QCloseEvent>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -58,6 +59,7 @@ private slots:
         QTest::newRow("mouse") << "mouse";
         QTest::newRow("Esc") << "Esc";
         QTest::newRow("Space on the focused Stop") << "Space";
+        QTest::newRow("closing the window") << "close";
     }
 
     void stopEndsTheRun() {
@@ -77,8 +79,13 @@ private slots:
                 clickThroughWindow(stop);
             else if (way == u"Esc")
                 QTest::keyClick(window, Qt::Key_Escape);
-            else
+            else if (way == u"Space")
                 QTest::keyClick(window, Qt::Key_Space);
+            else {
+                // As the window system asks the window to close.
+                QCloseEvent close;
+                QCoreApplication::sendEvent(window, &close);
+            }
         });
 
         QVERIFY(shown);
@@ -91,6 +98,8 @@ private slots:
         QVERIFY2(status.text().startsWith(QStringLiteral("Backup stopped: 0 of 3 files done")),
                  qPrintable(status.text()));
         QVERIFY(!p.c().FSelectedCmd->isHidden()); // back in the selection phase
+        // A window closed during the run closes once the run is over.
+        QTRY_COMPARE(p.frame->isVisible(), way != u"close");
     }
 
     // A click elsewhere during the run waits until the run is over, then acts.
