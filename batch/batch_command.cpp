@@ -1,6 +1,7 @@
 #include "batch_command.h"
 
 #include "batch_options.h"
+#include "batch_run_progress.h"
 #include "core/backup_core.h"
 #include "core/path_text_rules.h"
 #include "headless_window.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -158,7 +161,12 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         if (!split || !IsFolderPath(files, split->folder + u'\\' + split->name).has_value())
             err << "Not found: " << arguedFiles.at(i) << '\n';
     }
-    core.RunBackup();
+    {
+        // SIGINT and SIGTERM stop the run only while it lives: after it, the log is printed
+        // and a signal ends the program as usual.
+        BatchRunProgress progress(err, options->progress && ::isatty(STDERR_FILENO));
+        core.RunBackup(progress);
+    }
 
     // Written many lines at a time: the log holds two lines a copy.
     QString lines;

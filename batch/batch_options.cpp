@@ -5,16 +5,19 @@ namespace tarnwick {
 const QString BatchUsage = QStringLiteral(
     "Usage: tarnwick-batch --source-pivot PATH --backup-pivot PATH\n"
     "                      [--extension .bck|.bkp|.bcp|none] [--overwrite]\n"
-    "                      [--list FILE] [FILE...]\n"
+    "                      [--progress] [--list FILE] [FILE...]\n"
     "\n"
     "Copies each FILE below the source pivot to the same relative folder below the\n"
     "backup pivot, with the extension appended (default .bck). Existing copies are kept\n"
     "unless --overwrite is given. PATH and FILE are drive path texts (\"c:\\Work\\a.txt\")\n"
     "or host paths; TARNWICK_DRIVES maps drive letters to host folders.\n"
-    "--list FILE reads one file a line (\"-\" reads standard input).\n"
+    "--list FILE reads one file a line (\"-\" reads standard input). --progress shows\n"
+    "the files and bytes done on standard error while it is a terminal.\n"
     "\n"
     "Prints the log lines of the run on standard output, messages and the files not\n"
-    "copied on standard error. Exit status: 0 all copied, 1 some not copied, 2 usage.\n");
+    "copied on standard error. SIGINT or SIGTERM stops the run: the copies made so far\n"
+    "are kept and the rest is not copied; a second signal ends the program at once.\n"
+    "Exit status: 0 all copied, 1 some not copied, 2 usage.\n");
 
 std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QString* error) {
     BatchOptions options;
@@ -38,6 +41,10 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
         }
         if (argument == u"--overwrite") {
             options.overwrite = true;
+            continue;
+        }
+        if (argument == u"--progress") {
+            options.progress = true;
             continue;
         }
         const bool takesValue = argument == u"--source-pivot" || argument == u"--backup-pivot" ||

@@ -13,6 +13,7 @@ struct BatchOptions {
     QString backupPivot;
     QString extension = QStringLiteral(".bck"); // empty for "none"
     bool overwrite = false;
+    bool progress = false; // shown on standard error where it is a terminal
     QStringList listFiles; // "-" is standard input
     QStringList files;
     bool help = false;
