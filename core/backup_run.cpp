@@ -128,7 +128,7 @@ void BackupCore::recordCopy(const BackupTarget& target, SelectionEntry& entry) {
 // holds where backups may be overwritten. When that copy fails, something may have changed
 // since (a drive pulled out, a folder removed): everything found so far is forgotten and
 // the entry takes the careful way, which reports what it finds, as it would have from the
-// start. Whether the copy was made.
+// start. The copy made, or stopped; none where the entry takes the careful way.
 std::optional<CopyResult> BackupCore::copyAtOnce(FolderListingCache& listings,
                                                  QSet<QString>& foundFolders,
                                                  const BackupTarget& target) {
@@ -140,7 +140,8 @@ std::optional<CopyResult> BackupCore::copyAtOnce(FolderListingCache& listings,
         return std::nullopt;
     const CopyResult copy = *listed ? m_files.CopyOverFound(target.sourcePath, target.targetPath)
                                     : m_files.CopyToFreeName(target.sourcePath, target.targetPath);
-    if (!copy.copied()) {
+    // A copy stopped midway is no sign of a change: the run ends.
+    if (!copy.copied() && copy.cause != CopyCause::Stopped) {
         foundFolders.clear();
         m_files.ForgetFound();
         return std::nullopt;
@@ -197,6 +198,8 @@ void BackupCore::RunBackup(RunProgress& progress) {
     const QList<qint64> sizes = countBytes(progress, &totalBytes);
     qsizetype reached = 0;
     bool stopped = sizes.size() != n; // while the files were counted
+    if (stopped)
+        totalBytes = -1;
     progress.runStarted(n, totalBytes);
     m_files.StartRun(progress);
     m_state.DList.reserve(m_state.DList.size() + n);
@@ -222,6 +225,10 @@ void BackupCore::RunBackup(RunProgress& progress) {
             outsideBackupPivot = true;
         } else if (const std::optional<CopyResult> copy =
                        copyAtOnce(listings, foundFolders, *target)) {
+            if (copy->cause == CopyCause::Stopped) {
+                stopped = true;
+                break;
+            }
             m_window.pointFile1At(target->destinationFolder);
             madeCopy(listings, pending, *target, i, *copy);
         } else if (bool made = false; !MakeDestinationFolders(target->destinationFolder, &made)) {

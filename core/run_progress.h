@@ -7,9 +7,10 @@ namespace tarnwick {
 
 // What a backup run tells whoever follows it (the windows, tarnwick-batch), and the one
 // thing it asks of them: whether to stop. Everything is called on the run's own thread.
-// The follower is asked often (between entries, between the pieces of a big file, while
-// the run waits for a drive), so that these calls are also where a window keeps itself
-// painted; a follower keeps them cheap where nothing is due.
+// The follower is asked often (between entries and between the pieces of a big file) and
+// told while the run waits for a drive, so that these calls are also where a window keeps
+// itself painted; a follower keeps them cheap where nothing is due. A wait for a drive is
+// not stopped: what it waits for is the durability of copies already made.
 class RunProgress {
 public:
     virtual ~RunProgress() = default;

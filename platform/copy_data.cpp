@@ -50,6 +50,7 @@ bool stopped() {
 // the bytes [*at, to) of in to the same place in out (at moves along).
 bool copyThroughMemory(int in, int out, CopyPace& pace, off_t* at = nullptr, off_t to = 0) {
     char* const buffer = copyBuffer();
+    std::size_t sincePiece = 0; // bytes since the pace was last told
     pace.begin();
     for (;;) {
         if (at && *at >= to)
@@ -69,9 +70,14 @@ bool copyThroughMemory(int in, int out, CopyPace& pace, off_t* at = nullptr, off
             return false;
         if (at)
             *at += count;
-        // A full piece: more may follow.
-        if (std::size_t(count) == piece && !pace.advance(count))
-            return stopped();
+        // A piece in all, also from a source that gives less than asked at a time: more
+        // may follow.
+        sincePiece += std::size_t(count);
+        if (sincePiece >= piece) {
+            if (!pace.advance(qint64(sincePiece)))
+                return stopped();
+            sincePiece = 0;
+        }
     }
 }
 

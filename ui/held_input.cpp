@@ -66,7 +66,17 @@ bool HeldInput::reachesStop(QEvent* event) const {
         QWidget* under = m_topLevel->childAt(at);
         return under && (under == m_stop || m_stop->isAncestorOf(under));
     }
-    return QApplication::focusWidget() == m_stop;
+    // Of the keys, only those that press a focused button: Tab and the others wait, so the
+    // focus stays on Stop.
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+        return QApplication::focusWidget() == m_stop;
+    default:
+        return false;
+    }
 }
 
 void HeldInput::hold(QObject* receiver, QEvent* event) {

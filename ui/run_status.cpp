@@ -25,6 +25,8 @@ RunStatus::RunStatus(QWidget* parent)
     m_text->setObjectName(QStringLiteral("RunText"));
     m_bar->setObjectName(QStringLiteral("RunProgress"));
     m_stop->setObjectName(QStringLiteral("StopCmd"));
+    // Enter presses it as Space does, also outside a dialog.
+    m_stop->setAutoDefault(true);
     m_stop->setAccessibleDescription(tr("Stops the backup run; what is copied stays copied"));
     m_text->setTextFormat(Qt::PlainText);
     // A long path must not widen the frame: the label takes what room there is.

@@ -27,7 +27,9 @@ public:
     WindowRunFollower(QWidget& window, RunStatus* status, std::function<void()> refresh);
     ~WindowRunFollower() override;
 
-    void requestStop() { m_stopWanted = true; }
+    // Once every entry is done, what is copied is being written to the drive, and there
+    // is nothing left to stop.
+    void requestStop() { m_stopWanted = m_stopWanted || !m_figures.writingToDrive; }
     const RunFigures& figures() const { return m_figures; }
 
     bool wantsBytes() const override { return true; }

@@ -101,10 +101,13 @@ public:
         , m_stopped(std::move(stoppedSource)) {}
 
     CopyResult CopyFile(const QString& source, const QString& target) override {
-        if (source == m_stopped)
-            return {CopyCause::Stopped};
-        return ForwardingFiles::CopyFile(source, target);
+        if (source != m_stopped)
+            return ForwardingFiles::CopyFile(source, target);
+        ++tries;
+        return {CopyCause::Stopped};
     }
+
+    int tries = 0; // of the stopped copy
 
 private:
     QString m_stopped;
@@ -715,6 +718,8 @@ private slots:
         QVERIFY(!f.exists('d', QStringLiteral("Bak/c.txt.bck")));
         QVERIFY(f.window.steps.contains("entry 1 done"));
         QVERIFY(!f.window.steps.contains("entry 2 done"));
+        // Stopped is no failure: the copy is not tried again the careful way.
+        QCOMPARE(files.tries, 1);
     }
 
     // A follower that shows bytes gets what the entries' files hold before the run, and

@@ -59,6 +59,8 @@ private slots:
         QTest::newRow("mouse") << "mouse";
         QTest::newRow("Esc") << "Esc";
         QTest::newRow("Space on the focused Stop") << "Space";
+        // Tab waits for the run's end: the focus stays on Stop.
+        QTest::newRow("Tab, then Enter") << "Tab Enter";
         QTest::newRow("closing the window") << "close";
     }
 
@@ -81,7 +83,10 @@ private slots:
                 QTest::keyClick(window, Qt::Key_Escape);
             else if (way == u"Space")
                 QTest::keyClick(window, Qt::Key_Space);
-            else {
+            else if (way == u"Tab Enter") {
+                QTest::keyClick(window, Qt::Key_Tab);
+                QTest::keyClick(window, Qt::Key_Return);
+            } else {
                 // As the window system asks the window to close.
                 QCloseEvent close;
                 QCoreApplication::sendEvent(window, &close);
