@@ -5,6 +5,8 @@
 // serves one read-only file of a fixed byte pattern. A test uses it to look at the program
 // while a copy is still inside the file: to press Stop there, or to see the window go on.
 
+#include "tests/mount_point.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -203,7 +205,7 @@ private:
             return false;
         }
         for (int wait = 0; wait < 200; ++wait) {
-            if (mountedHere())
+            if (isMountPoint(m_mountPoint))
                 return true;
             if (m_daemon->waitForFinished(50))
                 break;
@@ -211,14 +213,6 @@ private:
         *reason = "the held source's file system did not mount on " +
                   QFile::encodeName(m_mountPoint) + ": " + log();
         return false;
-    }
-
-    // The mount point is a file system of its own once the mount is in place.
-    bool mountedHere() const {
-        const QByteArray point = QFile::encodeName(m_mountPoint);
-        struct stat mounted, parent;
-        return ::stat(point.constData(), &mounted) == 0 &&
-               ::stat((point + "/..").constData(), &parent) == 0 && mounted.st_dev != parent.st_dev;
     }
 
     static bool run(const QString& name, const QStringList& arguments) {

@@ -7,6 +7,7 @@
 // looked at as the machine would after the cut: repaired by the file system's check, then
 // mounted read-only.
 
+#include "tests/mount_point.h"
 #include "tests/sizes.h"
 
 #include <QByteArray>
@@ -230,12 +231,8 @@ private:
     // A FUSE driver returns before its mount is in place; the folder then becomes a file
     // system of its own.
     bool waitUntilMounted() const {
-        const QByteArray point = QFile::encodeName(m_mountPoint);
         for (int wait = 0; wait < 200; ++wait) {
-            struct stat mounted, parent;
-            if (::stat(point.constData(), &mounted) == 0 &&
-                ::stat((point + "/..").constData(), &parent) == 0 &&
-                mounted.st_dev != parent.st_dev)
+            if (isMountPoint(m_mountPoint))
                 return true;
             QThread::msleep(50);
         }

@@ -5,6 +5,8 @@
 // temporary folder of this machine, so a test can look at what the server holds without
 // going through the mount (and its caches).
 
+#include "tests/mount_point.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -266,20 +268,12 @@ private:
         }
         m_mounted = true;
         for (int wait = 0; wait < 200; ++wait) {
-            if (mountedHere())
+            if (isMountPoint(m_mountPoint))
                 return true;
             QThread::msleep(50);
         }
         *reason = "sshfs did not mount the drive on " + QFile::encodeName(m_mountPoint);
         return false;
-    }
-
-    // The mount point is a file system of its own once the mount is in place.
-    bool mountedHere() const {
-        const QByteArray point = QFile::encodeName(m_mountPoint);
-        struct stat mounted, parent;
-        return ::stat(point.constData(), &mounted) == 0 &&
-               ::stat((point + "/..").constData(), &parent) == 0 && mounted.st_dev != parent.st_dev;
     }
 
     // Unmounts; where a program still holds a file there, the mount goes once it lets go.

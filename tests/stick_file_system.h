@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/mount_point.h"
 #include "tests/sizes.h"
 
 #include <QByteArray>
@@ -133,11 +134,7 @@ private:
             return false;
         m_mounted = true;
         for (int wait = 0; wait < 200; ++wait) {
-            struct stat point, parent;
-            if (::stat(QFile::encodeName(m_mountPoint).constData(), &point) == 0 &&
-                ::stat(QFile::encodeName(m_mountPoint + QStringLiteral("/..")).constData(),
-                       &parent) == 0 &&
-                point.st_dev != parent.st_dev)
+            if (isMountPoint(m_mountPoint))
                 return true;
             QThread::msleep(50);
         }

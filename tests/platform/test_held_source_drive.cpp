@@ -185,10 +185,7 @@ private slots:
                                             {.holdFrom = MiB, .holdTimeoutSeconds = 600}, &reason);
         if (!drive)
             QSKIP(reason.constData());
-        struct stat parent, mounted;
-        QCOMPARE(::stat(host(m_dir.path()).constData(), &parent), 0);
-        QCOMPARE(::stat(host(point).constData(), &mounted), 0);
-        QVERIFY(mounted.st_dev != parent.st_dev);
+        QVERIFY(isMountPoint(point));
 
         Reader reader(drive->filePath());
         const auto releaseOnFailure = qScopeGuard([&] {
@@ -198,8 +195,7 @@ private slots:
         QVERIFY(drive->waitUntilHeld(LongWaitMs));
         drive.reset();
         QVERIFY(eventually([&] { return reader.finished(); }));
-        QCOMPARE(::stat(host(point).constData(), &mounted), 0);
-        QCOMPARE(mounted.st_dev, parent.st_dev);
+        QVERIFY(!isMountPoint(point));
     }
 };
 
