@@ -19,7 +19,8 @@ class CopyPace {
 public:
     CopyPace() = default;
     explicit CopyPace(RunProgress& progress)
-        : m_progress(&progress) {}
+        : m_progress(&progress)
+        , m_pieceStarted(Clock::now()) {}
 
     // What the next piece may ask for.
     std::size_t piece() const { return m_progress ? m_piece : NoFollowerPiece; }
