@@ -7,6 +7,7 @@
 #include "run_progress.h"
 #include "window_steps.h"
 
+#include <QScopeGuard>
 #include <QStringBuilder>
 
 #include <deque>
@@ -173,6 +174,8 @@ QList<qint64> BackupCore::countBytes(RunProgress& progress, qint64* total) {
     if (!progress.wantsBytes())
         return sizes;
     *total = 0;
+    m_files.TrustFound(); // thousands of files from a few folders
+    const auto forget = qScopeGuard([this] { m_files.ForgetFound(); });
     for (qsizetype i = 0; i < n; ++i) {
         if (progress.stopRequested())
             return {};

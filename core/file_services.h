@@ -66,9 +66,10 @@ public:
     }
     // Drops whatever the services took as found, and ends a TrustFound.
     virtual void ForgetFound() {}
-    // Until the next ForgetFound, FileAttributes may take the folders it has found as
-    // found, as CopyToFreeName does: for adding thousands of files from a few folders at
-    // once. What it cannot find that way it looks up the careful way.
+    // Until the next ForgetFound, FileAttributes and FileLength may take the folders they
+    // have found as found, as CopyToFreeName does: for adding thousands of files from a few
+    // folders at once, or counting their bytes. What they cannot find that way they look up
+    // the careful way.
     virtual void TrustFound() {}
     // Makes one folder; false when it exists already or cannot be made.
     virtual bool MakeFolder(const QString& name) = 0;

@@ -417,7 +417,20 @@ HostFileServices::entryStatus(const QString& path) const {
     return std::pair{std::move(*resolved), *status};
 }
 
+std::optional<struct stat> HostFileServices::trustedStatus(const QString& path) {
+    if (!m_trusted)
+        return std::nullopt;
+    // A file that is not where its folder was found is looked up the careful way.
+    const std::optional<FoundEntry> found = foundEntry(path);
+    struct stat info;
+    if (!found || !statusInFolder(*found, &info))
+        return std::nullopt;
+    return info;
+}
+
 std::optional<qint64> HostFileServices::FileLength(const QString& path) {
+    if (const std::optional<struct stat> info = trustedStatus(path))
+        return S_ISREG(info->st_mode) ? qint64(info->st_size) : 0;
     const auto entry = entryStatus(path);
     if (!entry)
         return std::nullopt;
@@ -435,13 +448,9 @@ std::optional<QDateTime> HostFileServices::FileTimeStamp(const QString& path) {
 }
 
 std::optional<quint32> HostFileServices::FileAttributes(const QString& path) {
-    if (m_trusted) {
-        // A file that is not where its folder was found is looked up the careful way.
-        const std::optional<FoundEntry> found = foundEntry(path);
-        struct stat info;
-        if (found && statusInFolder(*found, &info))
-            return attributesOf(info, found->name.startsWith(u'.'));
-    }
+    if (const std::optional<struct stat> info = trustedStatus(path))
+        return attributesOf(*info,
+                            QStringView(path).sliced(path.lastIndexOf(u'\\') + 1).startsWith(u'.'));
     const auto entry = entryStatus(path);
     if (!entry)
         return std::nullopt;

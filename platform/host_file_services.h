@@ -102,6 +102,9 @@ private:
     std::optional<ResolvedPath> resolveFolder(const QString& path) const;
     // The status of a resolved entry, links followed; none when it does not exist.
     static std::optional<struct stat> statusOf(const ResolvedPath& resolved);
+    // The status of a file in a folder taken as found since TrustFound, links followed; none
+    // outside a TrustFound and where it is not found that way.
+    std::optional<struct stat> trustedStatus(const QString& path);
     // The entry a path text names, with its status; none when there is no such entry.
     std::optional<std::pair<ResolvedPath, struct stat>> entryStatus(const QString& path) const;
 
