@@ -51,35 +51,27 @@ BatchRunProgress::~BatchRunProgress() {
 }
 
 void BatchRunProgress::runStarted(qsizetype entries, qint64 bytes) {
-    m_entries = entries;
-    m_totalBytes = bytes;
+    m_tally.runStarted(entries, bytes);
     showProgress(true);
 }
 
 void BatchRunProgress::fileStarted(const QString& source, qint64 bytes) {
-    if (!m_showProgress)
-        return;
-    m_file = source;
-    m_fileBytes = bytes;
-    m_fileWritten = 0;
+    m_tally.fileStarted(source, bytes);
     showProgress();
 }
 
 void BatchRunProgress::bytesWritten(qint64 bytes) {
-    m_fileWritten += bytes;
+    m_tally.bytesWritten(bytes);
     showProgress();
 }
 
 void BatchRunProgress::entryDone(qsizetype done) {
-    m_done = done;
-    m_doneBytes += std::max<qint64>(m_fileBytes, 0);
-    m_fileBytes = 0;
-    m_fileWritten = 0;
+    m_tally.entryDone(done);
     showProgress();
 }
 
 void BatchRunProgress::writingToDrive() {
-    m_writingToDrive = true;
+    m_tally.writingToDrive();
     showProgress(true);
 }
 
@@ -137,14 +129,14 @@ void BatchRunProgress::showProgress(bool atOnce) {
         return;
     m_nextShow = now + ProgressInterval;
 
-    QString line = QStringLiteral("%1 of %2 files").arg(m_done).arg(m_entries);
-    if (m_totalBytes >= 0) {
-        const qint64 done = std::min(m_doneBytes + m_fileWritten, m_totalBytes);
-        line += QStringLiteral(", %1 of %2").arg(sizeText(done), sizeText(m_totalBytes));
-    }
+    QString line = QStringLiteral("%1 of %2 files").arg(m_tally.done()).arg(m_tally.entries());
+    if (m_tally.totalBytes() >= 0)
+        line += QStringLiteral(", %1 of %2")
+                    .arg(sizeText(m_tally.bytesDone()), sizeText(m_tally.totalBytes()));
     // One line of the terminal, or '\r' no longer goes back to its start: a long path
     // keeps its end, which names the file.
-    const QString what = m_writingToDrive ? QStringLiteral("writing to the backup drive") : m_file;
+    const QString what = m_tally.isWritingToDrive() ? QStringLiteral("writing to the backup drive")
+                                                    : m_tally.currentFile();
     const qsizetype room = m_columns - 3 - line.size();
     if (!what.isEmpty() && room > 1)
         line += QStringLiteral(": ") + (what.size() <= room ? what : u'…' + what.right(room - 1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/run_progress.h"
+#include "core/run_tally.h"
 
 #include <QString>
 
@@ -65,14 +66,7 @@ private:
     bool m_progressShown = false;
     int m_columns = 80;
     Clock::time_point m_nextShow = Clock::time_point::min();
-    qsizetype m_entries = 0;
-    qsizetype m_done = 0;
-    qint64 m_totalBytes = -1;
-    qint64 m_doneBytes = 0; // of the entries done
-    qint64 m_fileBytes = 0; // the current file's size, as counted
-    qint64 m_fileWritten = 0;
-    QString m_file;
-    bool m_writingToDrive = false;
+    RunTally m_tally;
 };
 
 } // namespace tarnwick

@@ -35,10 +35,9 @@ public:
             stillWaiting();
     }
 
-    static constexpr std::size_t FirstPiece = std::size_t(1) << 20;
-
 private:
     using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t FirstPiece = std::size_t(1) << 20;
     static constexpr std::size_t NoFollowerPiece = std::size_t(1) << 30;
     static constexpr std::chrono::milliseconds WaitSlice{100};
 

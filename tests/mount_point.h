@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -15,6 +16,16 @@ inline bool isMountPoint(const QString& folder) {
     struct stat mounted, parent;
     return ::stat(point.constData(), &mounted) == 0 &&
            ::stat((point + "/..").constData(), &parent) == 0 && mounted.st_dev != parent.st_dev;
+}
+
+// Waits up to ten seconds for a mount to be in place on the folder.
+inline bool waitUntilMounted(const QString& folder) {
+    for (int wait = 0; wait < 200; ++wait) {
+        if (isMountPoint(folder))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 } // namespace tarnwick

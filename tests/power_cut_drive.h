@@ -206,7 +206,7 @@ public:
         if (!done)
             return nullptr;
         mounted->m_mounted = true;
-        if (!mounted->waitUntilMounted()) {
+        if (!waitUntilMounted(mountPoint)) {
             *reason = "the image did not appear on " + QFile::encodeName(mountPoint);
             return nullptr;
         }
@@ -227,17 +227,6 @@ public:
 private:
     explicit MountedImage(QString mountPoint)
         : m_mountPoint(std::move(mountPoint)) {}
-
-    // A FUSE driver returns before its mount is in place; the folder then becomes a file
-    // system of its own.
-    bool waitUntilMounted() const {
-        for (int wait = 0; wait < 200; ++wait) {
-            if (isMountPoint(m_mountPoint))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
 
     QString m_mountPoint;
     std::unique_ptr<LoopDevice> m_device;

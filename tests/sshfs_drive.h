@@ -267,11 +267,8 @@ private:
             return false;
         }
         m_mounted = true;
-        for (int wait = 0; wait < 200; ++wait) {
-            if (isMountPoint(m_mountPoint))
-                return true;
-            QThread::msleep(50);
-        }
+        if (waitUntilMounted(m_mountPoint))
+            return true;
         *reason = "sshfs did not mount the drive on " + QFile::encodeName(m_mountPoint);
         return false;
     }

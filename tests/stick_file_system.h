@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <memory>
 #include <utility>
@@ -133,11 +132,8 @@ private:
         if (!runTool(driver, arguments, reason))
             return false;
         m_mounted = true;
-        for (int wait = 0; wait < 200; ++wait) {
-            if (isMountPoint(m_mountPoint))
-                return true;
-            QThread::msleep(50);
-        }
+        if (waitUntilMounted(m_mountPoint))
+            return true;
         *reason = driver.toUtf8() + " did not mount the image";
         return false;
     }

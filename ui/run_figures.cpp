@@ -25,11 +25,14 @@ QString durationText(qint64 seconds) {
 } // namespace
 
 QString RunFigures::text() const {
-    if (writingToDrive)
+    if (tally.isWritingToDrive())
         return tr("Writing to the backup drive\u2026");
+    const qint64 totalBytes = tally.totalBytes();
+    const qint64 bytesDone = tally.bytesDone();
+    const QString& currentFile = tally.currentFile();
     const QLocale locale;
     const auto size = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1); };
-    QString files = tr("%1 of %2 files done").arg(done).arg(entries);
+    QString files = tr("%1 of %2 files done").arg(tally.done()).arg(tally.entries());
     QString bytes;
     if (totalBytes >= 0) {
         bytes = tr("%1 of %2").arg(size(bytesDone), size(totalBytes));

@@ -55,26 +55,27 @@ void RunStatus::begin() {
 }
 
 void RunStatus::show(const RunFigures& figures) {
+    const RunTally& tally = figures.tally;
     const QString text = figures.text();
     m_text->setText(text);
     // The whole path of the file, where the label shows its name only.
-    const QString whole = figures.currentFile.isEmpty()
+    const QString whole = tally.currentFile().isEmpty()
                               ? text
-                              : text + QStringLiteral(" (%1)").arg(figures.currentFile);
+                              : text + QStringLiteral(" (%1)").arg(tally.currentFile());
     m_text->setToolTip(whole);
     m_text->setAccessibleName(whole);
-    if (figures.writingToDrive) {
+    if (tally.isWritingToDrive()) {
         // A bar without a range moves by itself: how long the drive takes is not known.
         m_bar->setRange(0, 0);
         // What is copied is being made durable; there is nothing left to stop.
         m_stop->setEnabled(false);
-    } else if (figures.totalBytes > 0) {
+    } else if (tally.totalBytes() > 0) {
         m_bar->setRange(0, BarSteps);
-        m_bar->setValue(int(double(std::min(figures.bytesDone, figures.totalBytes)) /
-                            double(figures.totalBytes) * BarSteps));
+        m_bar->setValue(int(double(std::min(tally.bytesDone(), tally.totalBytes())) /
+                            double(tally.totalBytes()) * BarSteps));
     } else {
-        m_bar->setRange(0, int(std::max<qsizetype>(figures.entries, 1)));
-        m_bar->setValue(int(figures.done));
+        m_bar->setRange(0, int(std::max<qsizetype>(tally.entries(), 1)));
+        m_bar->setValue(int(tally.done()));
     }
 }
 

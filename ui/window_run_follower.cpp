@@ -32,47 +32,34 @@ WindowRunFollower::~WindowRunFollower() {
     if (!m_status)
         return;
     QObject::disconnect(m_status, &RunStatus::stopWanted, m_status, nullptr);
-    m_figures.writingToDrive = false;
+    m_figures.tally.runEnded();
     m_figures.stopped = m_stopWanted;
-    m_figures.currentFile.clear();
     m_figures.bytesPerSecond.reset();
-    // What a stopped copy had written was discarded.
-    m_figures.bytesDone = m_bytesBefore;
     m_status->show(m_figures);
     m_status->end();
 }
 
 void WindowRunFollower::runStarted(qsizetype entries, qint64 bytes) {
-    m_figures.entries = entries;
-    m_figures.totalBytes = bytes;
+    m_figures.tally.runStarted(entries, bytes);
     answer(true);
 }
 
 void WindowRunFollower::fileStarted(const QString& source, qint64 bytes) {
-    m_figures.currentFile = source;
-    m_fileBytes = std::max<qint64>(bytes, 0);
-    m_fileWritten = 0;
+    m_figures.tally.fileStarted(source, bytes);
 }
 
 void WindowRunFollower::bytesWritten(qint64 bytes) {
-    m_fileWritten += bytes;
-    // A file that grew since it was counted moves the bar no further than its count.
-    m_figures.bytesDone = m_bytesBefore + std::min(m_fileWritten, m_fileBytes);
+    m_figures.tally.bytesWritten(bytes);
     answer();
 }
 
 void WindowRunFollower::entryDone(qsizetype done) {
-    m_figures.done = done;
-    m_bytesBefore += m_fileBytes;
-    m_figures.bytesDone = m_bytesBefore;
-    m_fileBytes = 0;
-    m_fileWritten = 0;
+    m_figures.tally.entryDone(done);
     answer();
 }
 
 void WindowRunFollower::writingToDrive() {
-    m_figures.writingToDrive = true;
-    m_figures.currentFile.clear();
+    m_figures.tally.writingToDrive();
     answer(true);
 }
 
@@ -87,7 +74,7 @@ bool WindowRunFollower::stopRequested() {
 
 void WindowRunFollower::measureRate() {
     const qint64 now = m_run.elapsed();
-    m_samples.emplace_back(now, m_figures.bytesDone);
+    m_samples.emplace_back(now, m_figures.tally.bytesDone());
     while (m_samples.size() > 2 && now - m_samples.front().first > RateWindowMs)
         m_samples.pop_front();
     const auto& [since, bytesThen] = m_samples.front();
@@ -96,7 +83,7 @@ void WindowRunFollower::measureRate() {
         return;
     }
     m_figures.bytesPerSecond =
-        double(m_figures.bytesDone - bytesThen) * 1000.0 / double(now - since);
+        double(m_figures.tally.bytesDone() - bytesThen) * 1000.0 / double(now - since);
 }
 
 void WindowRunFollower::answer(bool now) {

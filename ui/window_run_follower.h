@@ -29,8 +29,7 @@ public:
 
     // Once every entry is done, what is copied is being written to the drive, and there
     // is nothing left to stop.
-    void requestStop() { m_stopWanted = m_stopWanted || !m_figures.writingToDrive; }
-    const RunFigures& figures() const { return m_figures; }
+    void requestStop() { m_stopWanted = m_stopWanted || !m_figures.tally.isWritingToDrive(); }
 
     bool wantsBytes() const override { return true; }
     void runStarted(qsizetype entries, qint64 bytes) override;
@@ -51,9 +50,6 @@ private:
     HeldInput m_held;
     RunFigures m_figures;
     bool m_stopWanted = false;
-    qint64 m_fileBytes = 0;   // the current file's size as counted, or 0
-    qint64 m_fileWritten = 0; // of the current file
-    qint64 m_bytesBefore = 0; // of the files done
     QElapsedTimer m_run;
     qint64 m_lastAnswerMs = 0;
     // Bytes done at moments of the last few seconds, for a rate that does not jump.
