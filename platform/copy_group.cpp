@@ -100,8 +100,8 @@ CopyGroup::CopyGroup(Limits limits, CopyPace pace)
 }
 
 CopyGroup::~CopyGroup() {
-    if (m_syncThread.joinable())
-        m_syncThread.join();
+    if (m_sync.valid())
+        m_sync.wait();
 }
 
 int CopyGroup::driveOf(const QByteArray& folder, int held) {
@@ -242,21 +242,16 @@ void CopyGroup::startSync() {
                                                                                    : nullptr);
         m_job->driveOfCopy.push_back(waiting.drive);
     }
-    std::promise<void> done;
-    m_syncDone = done.get_future();
-    m_syncThread = std::thread([job = m_job.get(), done = std::move(done)]() mutable {
-        job->run();
-        done.set_value();
-    });
+    m_sync = std::async(std::launch::async, [job = m_job.get()] { job->run(); });
 }
 
 QList<HostCopyResult> CopyGroup::commit() {
     QList<HostCopyResult> settled;
     if (m_job) {
         m_pace.waitUntil([this](std::chrono::milliseconds slice) {
-            return m_syncDone.wait_for(slice) == std::future_status::ready;
+            return m_sync.wait_for(slice) == std::future_status::ready;
         });
-        m_syncThread.join();
+        m_sync.get();
         const SyncJob job = std::move(*m_job);
         m_job.reset();
         m_linksByDescriptor = m_linksByDescriptor && job.linksByDescriptor;

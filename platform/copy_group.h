@@ -13,7 +13,6 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -120,8 +119,7 @@ private:
     std::vector<Waiting> m_syncing; // written, their sync running
     std::vector<Named> m_named;     // named, their names in the sync running
     std::unique_ptr<SyncJob> m_job;
-    std::thread m_syncThread;
-    std::future<void> m_syncDone;
+    std::future<void> m_sync; // of the sync running on its own thread
     CopyPace m_pace;
     qint64 m_stagedBytes = 0;
     int m_stagedSyncedPerFile = 0; // staged copies on drives synced per file
