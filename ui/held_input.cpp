@@ -2,45 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
 namespace tarnwick {
-
-namespace {
-
-bool isMouse(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isOtherInput(QEvent::Type type) {
-    switch (type) {
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::ContextMenu:
-    case QEvent::NativeGesture:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 HeldInput::HeldInput(QWidget& window, QWidget* stop, std::function<void()> onStop)
     : m_topLevel(window.window())
@@ -59,13 +24,16 @@ HeldInput::~HeldInput() {
 }
 
 bool HeldInput::reachesStop(QEvent* event) const {
+    const QEvent::Type type = event->type();
     if (!m_stop || !m_stop->isVisible() || !m_topLevel)
         return false;
-    if (isMouse(event->type())) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (event->isSinglePointEvent()) {
+        const QPoint at = static_cast<QSinglePointEvent*>(event)->position().toPoint();
         QWidget* under = m_topLevel->childAt(at);
         return under && (under == m_stop || m_stop->isAncestorOf(under));
     }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
     // Of the keys, only those that press a focused button: Tab and the others wait, so the
     // focus stays on Stop.
     switch (static_cast<QKeyEvent*>(event)->key()) {
@@ -112,6 +80,9 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         return true;
     }
+    // The pointer coming into the window or leaving it is no input of the user's to wait.
+    if (!event->isInputEvent() || type == QEvent::Enter || type == QEvent::Leave)
+        return false;
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
@@ -119,22 +90,11 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event) {
                 m_onStop();
             return true;
         }
-        if (reachesStop(event))
-            return false;
-        hold(watched, event);
-        return true;
     }
-    if (isMouse(type)) {
-        if (reachesStop(event))
-            return false;
-        hold(watched, event);
-        return true;
-    }
-    if (isOtherInput(type)) {
-        hold(watched, event);
-        return true;
-    }
-    return false;
+    if (reachesStop(event))
+        return false;
+    hold(watched, event);
+    return true;
 }
 
 } // namespace tarnwick
