@@ -104,19 +104,15 @@ void MainFormWorkflow::connectControls() {
 void MainFormWorkflow::followList2Selection() {
     connect(m_c.List2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
-                const auto mark = [this, selected, deselected] {
+                // Marks made during a run wait for its end, as every core operation does.
+                runCore([this, selected, deselected] {
                     for (const QItemSelectionRange& range : deselected)
                         for (int row = range.top(); row <= range.bottom(); ++row)
                             m_core.SetMarked(row, false);
                     for (const QItemSelectionRange& range : selected)
                         for (int row = range.top(); row <= range.bottom(); ++row)
                             m_core.SetMarked(row, true);
-                };
-                // The run's own changes of the list are no marks of the user's.
-                if (m_running)
-                    m_waiting.push_back(mark);
-                else
-                    mark();
+                });
             });
 }
 
@@ -133,9 +129,9 @@ void MainFormWorkflow::runCore(std::function<void()> operation) {
 
 void MainFormWorkflow::runWaiting() {
     while (!m_running && !m_waiting.empty()) {
-        const std::function<void()> operation = std::move(m_waiting.front());
+        std::function<void()> operation = std::move(m_waiting.front());
         m_waiting.pop_front();
-        runCore(operation);
+        runCore(std::move(operation));
     }
 }
 
