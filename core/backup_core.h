@@ -18,6 +18,7 @@ struct BackupTarget;
 class MessageService;
 class RunProgress;
 class WindowSteps;
+class WrittenBackups;
 
 // One row of the file list File1 as "Add to File List" reads it.
 struct FileListRow {
@@ -83,8 +84,19 @@ private:
     std::optional<CopyResult> copyAtOnce(FolderListingCache& listings, QSet<QString>& foundFolders,
                                          const BackupTarget& target);
     struct PendingCopy;
-    void madeCopy(FolderListingCache& listings, std::deque<PendingCopy>& pending,
-                  const BackupTarget& target, qsizetype entry, const CopyResult& copy);
+    std::optional<CopyResult> copyUnderOwnName(FolderListingCache& listings,
+                                               WrittenBackups& written,
+                                               std::deque<PendingCopy>& pending,
+                                               const BackupTarget& target, bool* destinationFailed,
+                                               bool* keptCopy);
+    void madeCopy(FolderListingCache& listings, WrittenBackups& written,
+                  std::deque<PendingCopy>& pending, const BackupTarget& target, qsizetype entry,
+                  const CopyResult& copy);
+    // Takes what a copy came to: made, failed (said at once) or stopped (false).
+    bool takeCopy(FolderListingCache& listings, WrittenBackups& written,
+                  std::deque<PendingCopy>& pending, const BackupTarget& target, qsizetype entry,
+                  const CopyResult& copy);
+    void logKeptCopy(std::deque<PendingCopy>& pending, const BackupTarget& target);
     // Logs a copy that is on the drive, counts it and marks its entry.
     void recordCopy(const BackupTarget& target, SelectionEntry& entry);
     void settleCopies(std::deque<PendingCopy>& pending, const QList<CopyResult>& settled);

@@ -6,10 +6,12 @@
 #include "path_text_rules.h"
 #include "run_progress.h"
 #include "window_steps.h"
+#include "written_backups.h"
 
 #include <QScopeGuard>
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <deque>
 
 namespace tarnwick {
@@ -41,8 +43,12 @@ const QString KeptCopiesMessage =
 
 // The message of a failed copy: its first two lines are the same for every cause, so
 // that scripts may match them; the third names the file and why.
+QString copyFailedMessage(const QString& source, const QString& cause) {
+    return CopyFailedMessage % u"\r\n" % source % u": " % cause % u'.';
+}
+
 QString copyFailedMessage(const QString& source, const CopyResult& result) {
-    return CopyFailedMessage % u"\r\n" % source % u": " % copyCauseText(result) % u'.';
+    return copyFailedMessage(source, copyCauseText(result));
 }
 
 // The message of copies that were written but that the backup drive did not store: the
@@ -55,6 +61,29 @@ QString notStoredMessage(const QStringList& sources, const CopyResult& result) {
     else if (sources.size() > 2)
         files += QStringLiteral(" and %1 other files").arg(sources.size() - 1);
     return copyFailedMessage(files, result);
+}
+
+// Why an entry gets no backup: its backup's name is that of another file's backup made in
+// this run, in another case, and the drive would take the one for the other.
+QString claimedByAnotherText(const WrittenBackups::Written& owner, const BackupTarget& target) {
+    const bool sameFolder = owner.folder == SingleBackslashes(target.destinationFolder);
+    return u"its backup would replace the backup of " % owner.sourcePath %
+           (sameFolder ? u" made in this run; the backup drive does not tell the two names apart"
+                       : u" made in this run; the names of their backup folders differ only in "
+                         u"case");
+}
+
+// Whether the entry's backup must be told apart from the backups of other files by the
+// case of its name: this run has written a backup under its name in another case, or
+// another entry's backup differs from its own only in case.
+bool needsItsOwnName(const WrittenBackups& written, const BackupTarget& target) {
+    if (written.hasCaseSibling(target))
+        return true;
+    const QList<WrittenBackups::Written> owners = written.writtenAs(target);
+    return std::any_of(owners.cbegin(), owners.cend(), [&](const WrittenBackups::Written& owner) {
+        return owner.targetName != target.targetName ||
+               owner.folder != SingleBackslashes(target.destinationFolder);
+    });
 }
 
 } // namespace
@@ -150,14 +179,88 @@ std::optional<CopyResult> BackupCore::copyAtOnce(FolderListingCache& listings,
     return copy;
 }
 
-void BackupCore::madeCopy(FolderListingCache& listings, std::deque<PendingCopy>& pending,
-                          const BackupTarget& target, qsizetype entry, const CopyResult& copy) {
+void BackupCore::madeCopy(FolderListingCache& listings, WrittenBackups& written,
+                          std::deque<PendingCopy>& pending, const BackupTarget& target,
+                          qsizetype entry, const CopyResult& copy) {
     // The name is taken from now on, for the entries after it, even before it is given.
     listings.add(target.destinationFolder, target.targetName);
+    written.add(target);
     if (copy.pending)
         pending.push_back({target, entry, QString()});
     else
         recordCopy(target, m_state.Selection[entry]);
+}
+
+// The careful way for an entry that needsItsOwnName. Where its folder tells names apart by
+// case, its backup is the file of its exact name, kept or replaced as any backup; a backup
+// of another spelling belongs to another file. Where the folder does not, a backup that this
+// run wrote for another file is never replaced: the entry is not copied, and says why; an
+// older backup of another spelling is the entry's copy, as for any file. The copy made, or
+// none where there was none to make.
+std::optional<CopyResult> BackupCore::copyUnderOwnName(FolderListingCache& listings,
+                                                       WrittenBackups& written,
+                                                       std::deque<PendingCopy>& pending,
+                                                       const BackupTarget& target,
+                                                       bool* destinationFailed, bool* keptCopy) {
+    bool made = false;
+    std::optional<bool> exists;
+    if (!MakeDestinationFolders(target.destinationFolder, &made) ||
+        !(exists = lookUpExisting(listings, target.destinationFolder, target.targetName, made))) {
+        *destinationFailed = true;
+        return std::nullopt;
+    }
+    const QString folder = SingleBackslashes(target.destinationFolder);
+    const QList<WrittenBackups::Written> owners = written.writtenAs(target);
+    bool writtenForIt = false; // the file is listed twice
+    const WrittenBackups::Written* other = nullptr;
+    for (const WrittenBackups::Written& owner : owners) {
+        if (owner.targetName == target.targetName && owner.folder == folder)
+            writtenForIt = true;
+        else if (!other)
+            other = &owner;
+    }
+    const bool apart = m_files.TellsCaseApart(target.destinationFolder).value_or(false);
+    if (other && (!apart || other->folder != folder)) {
+        m_messages.ShowMessage(
+            copyFailedMessage(target.sourcePath, claimedByAnotherText(*other, target)),
+            MessageIcon::None, QString());
+        return std::nullopt;
+    }
+    if (apart && !writtenForIt) {
+        const std::optional<QStringList> names =
+            m_files.ListFolderFiles(target.destinationFolder, QStringLiteral("*.*"));
+        if (!names) {
+            *destinationFailed = true;
+            return std::nullopt;
+        }
+        exists = names->contains(target.targetName);
+    }
+    if (*exists && !m_state.OverwriteFiles) {
+        logKeptCopy(pending, target);
+        *keptCopy = true;
+        return std::nullopt;
+    }
+    return apart ? m_files.CopyToOwnName(target.sourcePath, target.targetPath)
+                 : m_files.CopyFile(target.sourcePath, target.targetPath);
+}
+
+void BackupCore::logKeptCopy(std::deque<PendingCopy>& pending, const BackupTarget& target) {
+    appendLogInOrder(pending, target.sourcePath);
+    appendLogInOrder(pending, CopiedArrow % target.destinationFolder % u"->" % target.targetName %
+                                  u" EXISTS!. NOT Copied, Overwrite disabled.");
+}
+
+bool BackupCore::takeCopy(FolderListingCache& listings, WrittenBackups& written,
+                          std::deque<PendingCopy>& pending, const BackupTarget& target,
+                          qsizetype entry, const CopyResult& copy) {
+    if (copy.copied())
+        madeCopy(listings, written, pending, target, entry, copy);
+    else if (copy.cause == CopyCause::Stopped)
+        return false; // the entry counts as not reached, and nothing is said of it
+    else
+        m_messages.ShowMessage(copyFailedMessage(target.sourcePath, copy), MessageIcon::None,
+                               QString());
+    return true;
 }
 
 void BackupCore::appendLog(const QString& line) {
@@ -196,6 +299,8 @@ void BackupCore::RunBackup(RunProgress& progress) {
     bool keptCopy = false;
     FolderListingCache listings;
     QSet<QString> foundFolders; // destination folders found or made by this run
+    WrittenBackups written(m_state.Selection, m_state.SourcePivot, m_state.BackupPivot,
+                           m_state.BackupExtension);
     std::deque<PendingCopy> pending;
     qint64 totalBytes = -1;
     const QList<qint64> sizes = countBytes(progress, &totalBytes);
@@ -226,6 +331,13 @@ void BackupCore::RunBackup(RunProgress& progress) {
         } else if (!StaysBelowBackupPivot(*target)) {
             entry.Marked = false;
             outsideBackupPivot = true;
+        } else if (needsItsOwnName(written, *target)) {
+            const std::optional<CopyResult> copy = copyUnderOwnName(
+                listings, written, pending, *target, &destinationFailed, &keptCopy);
+            if (copy && !takeCopy(listings, written, pending, *target, i, *copy)) {
+                stopped = true;
+                break;
+            }
         } else if (const std::optional<CopyResult> copy =
                        copyAtOnce(listings, foundFolders, *target)) {
             if (copy->cause == CopyCause::Stopped) {
@@ -233,7 +345,7 @@ void BackupCore::RunBackup(RunProgress& progress) {
                 break;
             }
             m_window.pointFile1At(target->destinationFolder);
-            madeCopy(listings, pending, *target, i, *copy);
+            madeCopy(listings, written, pending, *target, i, *copy);
         } else if (bool made = false; !MakeDestinationFolders(target->destinationFolder, &made)) {
             destinationFailed = true;
         } else if (const std::optional<bool> exists = lookUpExisting(
@@ -242,20 +354,12 @@ void BackupCore::RunBackup(RunProgress& progress) {
             destinationFailed = true;
         } else if (foundFolders.insert(target->destinationFolder); // its chain answered
                    *exists && !m_state.OverwriteFiles) {
-            appendLogInOrder(pending, target->sourcePath);
-            appendLogInOrder(pending, CopiedArrow % target->destinationFolder % u"->" %
-                                          target->targetName %
-                                          u" EXISTS!. NOT Copied, Overwrite disabled.");
+            logKeptCopy(pending, *target);
             keptCopy = true;
-        } else if (const CopyResult copy = m_files.CopyFile(target->sourcePath, target->targetPath);
-                   copy.copied()) {
-            madeCopy(listings, pending, *target, i, copy);
-        } else if (copy.cause == CopyCause::Stopped) {
-            stopped = true; // the entry counts as not reached, and nothing is said of it
+        } else if (!takeCopy(listings, written, pending, *target, i,
+                             m_files.CopyFile(target->sourcePath, target->targetPath))) {
+            stopped = true;
             break;
-        } else {
-            m_messages.ShowMessage(copyFailedMessage(target->sourcePath, copy), MessageIcon::None,
-                                   QString());
         }
         settleCopies(pending, m_files.TakeSettled());
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));

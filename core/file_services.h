@@ -47,6 +47,15 @@ public:
     virtual CopyResult CopyOverFound(const QString& source, const QString& target) {
         return CopyFile(source, target);
     }
+    // Copies source to a target in an existing folder under exactly the target's name, as
+    // CopyFile does, but never onto a file whose name differs from it only in case: for a
+    // folder that tells such names apart, where each is another file's backup.
+    virtual CopyResult CopyToOwnName(const QString& source, const QString& target) = 0;
+    // Whether an existing folder tells apart names that differ only in case, so that files
+    // of such names stand in it side by side (ext4, tmpfs, a network volume); false where
+    // it takes them for one name (FAT, exFAT, a case-folding folder); none where that
+    // cannot be told. Learnt once a folder in a run.
+    virtual std::optional<bool> TellsCaseApart(const QString& folder) = 0;
     // A backup run: from StartRun to FinishRun the services may keep what the run finds,
     // and may write copies a group at a time, naming each only once it is on the drive.
     // Such a copy comes back pending; TakeSettled then gives, in the order the pending

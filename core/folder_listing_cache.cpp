@@ -5,23 +5,9 @@
 
 namespace tarnwick {
 
-QString FolderListingCache::folderKey(const QString& folder) {
-    QString key = folder;
-    qsizetype size = 0;
-    for (qsizetype i = 0; i < folder.size(); ++i) {
-        if (folder[i] == u'\\' && size > 0 && key[size - 1] == u'\\')
-            continue;
-        if (size != i)
-            key[size] = folder[i]; // detaches only when a run was folded
-        ++size;
-    }
-    key.truncate(size);
-    return key;
-}
-
 FolderListingCache::FolderKeys& FolderListingCache::keysOf(const QString& folder) {
     if (m_lastFolder.key.isNull() || m_lastFolder.folder != folder) {
-        QString key = folderKey(folder);
+        QString key = SingleBackslashes(folder);
         QString foldedKey = key.toCaseFolded();
         m_lastFolder = {folder, std::move(key), std::move(foldedKey)};
     }

@@ -25,7 +25,6 @@ public:
     void addMadeFolder(const QString& folder);
 
 private:
-    static QString folderKey(const QString& folder);
     // The keys of a folder text; a run asks for one folder after another many times.
     struct FolderKeys {
         QString folder;

@@ -58,6 +58,20 @@ std::optional<bool> IsFolderPath(FileServices& files, const QString& path) {
     return (*attributes & DirectoryAttribute) != 0;
 }
 
+QString SingleBackslashes(const QString& text) {
+    QString key = text;
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && size > 0 && key[size - 1] == u'\\')
+            continue;
+        if (size != i)
+            key[size] = text[i]; // detaches only when a run was folded
+        ++size;
+    }
+    key.truncate(size);
+    return key;
+}
+
 QString FoldedCase(const QString& text) {
     const bool folded = std::all_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() < 0x80 && !(c >= u'A' && c <= u'Z');

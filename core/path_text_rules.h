@@ -31,6 +31,10 @@ bool SplitsInto(const QString& path, QStringView folder, QStringView name);
 // Whether the path names a folder; no answer when the path does not exist.
 std::optional<bool> IsFolderPath(FileServices& files, const QString& path);
 
+// The text with every run of backslashes taken as one, as paths name the same folder
+// either way; the text itself where it has no such run.
+QString SingleBackslashes(const QString& text);
+
 // The text case-folded, as QString::toCaseFolded folds it; a text of plain ASCII without
 // capitals, as most file names are, is taken as it is without looking up every character.
 QString FoldedCase(const QString& text);

@@ -36,7 +36,7 @@ std::optional<mode_t> FoundFolders::creationMaskOf(Folder& folder) {
 void FoundFolders::forget() {
     m_hosts.clear();
     m_recent = {};
-    m_tellCaseApart.clear();
+    m_caseRules.clear();
 }
 
 } // namespace tarnwick

@@ -53,11 +53,17 @@ public:
     // What the folder takes from the permission bits of a new file (see creationMask).
     std::optional<mode_t> creationMaskOf(Folder& folder);
 
-    // Whether a host folder was seen to tell names apart by case: a name was found there
-    // and the same name in the other case was not. A backup there need not be looked for
-    // under another spelling again (on a network volume each look waits for the server).
-    bool tellsCaseApart(const QByteArray& host) const { return m_tellCaseApart.contains(host); }
-    void noteTellsCaseApart(const QByteArray& host) { m_tellCaseApart.insert(host); }
+    // Whether a host folder was seen to tell names apart by case (a name was found there and
+    // the same name in the other case was not) or to take them for one; none while not
+    // seen. A backup in a folder that tells them apart need not be looked for under another
+    // spelling again (on a network volume each look waits for the server).
+    std::optional<bool> tellsCaseApart(const QByteArray& host) const {
+        const auto known = m_caseRules.constFind(host);
+        return known == m_caseRules.cend() ? std::nullopt : std::optional<bool>(*known);
+    }
+    void noteCaseRule(const QByteArray& host, bool tellsApart) {
+        m_caseRules.insert(host, tellsApart);
+    }
 
     // Forgets every folder found: something may have changed since.
     void forget();
@@ -68,7 +74,7 @@ private:
 
     QHash<QString, QByteArray> m_hosts; // folder text -> host folder
     std::array<Folder, 2> m_recent;
-    QSet<QByteArray> m_tellCaseApart;
+    QHash<QByteArray, bool> m_caseRules;
     quint64 m_uses = 0;
     // The process's umask, read once: only this program could change it, and it never does.
     std::optional<std::optional<mode_t>> m_umask;

@@ -1,5 +1,6 @@
 #include "host_file_services.h"
 
+#include "case_rule.h"
 #include "copy_failure.h"
 #include "file_attributes.h"
 #include "folder_listing.h"
@@ -341,16 +342,52 @@ CopyResult HostFileServices::CopyOverFound(const QString& source, const QString&
     struct stat info;
     if (::fstatat(to->held, to->nameInFolder(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return CopyFile(source, target);
-    if (otherCase != to->name && !(m_run && m_run->found.tellsCaseApart(to->folder))) {
+    if (otherCase != to->name && !(m_run && m_run->found.tellsCaseApart(to->folder) == true)) {
         if (::fstatat(to->held, QFile::encodeName(otherCase).constData(), &info,
                       AT_SYMLINK_NOFOLLOW) == 0 ||
             errno != ENOENT)
             return CopyFile(source, target);
         if (m_run)
-            m_run->found.noteTellsCaseApart(to->folder);
+            m_run->found.noteCaseRule(to->folder, true);
     }
     return copy(from->path, to->path, TargetName::Unknown,
                 {from->held, to->held, to->creationMask});
+}
+
+CopyResult HostFileServices::CopyToOwnName(const QString& source, const QString& target) {
+    qsizetype cut = target.size();
+    while (cut > 0 && !isSeparator(target[cut - 1]))
+        --cut;
+    const QStringView name = QStringView(target).sliced(cut);
+    const std::optional<ResolvedPath> from = resolve(source);
+    // The folder as any path text finds it; the name exactly as given.
+    const std::optional<ResolvedPath> to =
+        cut > 0 ? resolveFolder(target.first(cut)) : std::nullopt;
+    if (!from || !to || name.isEmpty() || name == u"." || name == u"..")
+        return {CopyCause::Unreachable};
+    QByteArray host = to->host;
+    appendNames(host, name);
+    const bool indexed = m_names.isIndexed(to->host);
+    const std::optional<FolderNameIndex::Stamp> before =
+        indexed ? FolderNameIndex::stampOf(to->host) : std::nullopt;
+    const CopyResult copied = copy(from->host, host, TargetName::Unknown);
+    if (copied.copied() && indexed)
+        m_names.recordAdded(to->host, name.toString(), before);
+    return copied;
+}
+
+std::optional<bool> HostFileServices::TellsCaseApart(const QString& folder) {
+    const std::optional<ResolvedPath> resolved = resolveFolder(folder);
+    if (!resolved)
+        return std::nullopt;
+    if (m_run) {
+        if (const std::optional<bool> known = m_run->found.tellsCaseApart(resolved->host))
+            return known;
+    }
+    const std::optional<bool> apart = folderTellsCaseApart(resolved->host);
+    if (apart && m_run)
+        m_run->found.noteCaseRule(resolved->host, *apart);
+    return apart;
 }
 
 void HostFileServices::spellAsOnDisk(ResolvedPath& resolved, const QByteArray& folder) const {

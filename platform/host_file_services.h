@@ -30,6 +30,8 @@ public:
     CopyResult CopyFile(const QString& source, const QString& target) override;
     CopyResult CopyToFreeName(const QString& source, const QString& target) override;
     CopyResult CopyOverFound(const QString& source, const QString& target) override;
+    CopyResult CopyToOwnName(const QString& source, const QString& target) override;
+    std::optional<bool> TellsCaseApart(const QString& folder) override;
     void ForgetFound() override;
     void TrustFound() override;
     void StartRun(RunProgress& progress) override;

@@ -58,6 +58,12 @@ public:
     CopyResult CopyFile(const QString& source, const QString& target) override {
         return m_real.CopyFile(source, target);
     }
+    CopyResult CopyToOwnName(const QString& source, const QString& target) override {
+        return m_real.CopyToOwnName(source, target);
+    }
+    std::optional<bool> TellsCaseApart(const QString& folder) override {
+        return m_real.TellsCaseApart(folder);
+    }
     bool MakeFolder(const QString& name) override { return m_real.MakeFolder(name); }
     bool ChangeDrive(const QString& text) override { return m_real.ChangeDrive(text); }
     bool ChangeFolder(const QString& path) override { return m_real.ChangeFolder(path); }

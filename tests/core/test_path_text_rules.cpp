@@ -17,6 +17,10 @@ public:
     CopyResult CopyFile(const QString&, const QString&) override {
         return {CopyCause::Unreachable};
     }
+    CopyResult CopyToOwnName(const QString&, const QString&) override {
+        return {CopyCause::Unreachable};
+    }
+    std::optional<bool> TellsCaseApart(const QString&) override { return std::nullopt; }
     bool MakeFolder(const QString&) override { return false; }
     bool ChangeDrive(const QString&) override { return false; }
     bool ChangeFolder(const QString&) override { return false; }

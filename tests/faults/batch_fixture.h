@@ -23,6 +23,7 @@ struct BatchResult {
     bool finished = false;
     bool crashed = false;
     int exitCode = -1;
+    QStringList out;
     QStringList err;
 };
 
@@ -60,6 +61,7 @@ public:
         result.finished = process.waitForStarted() && process.waitForFinished(300000);
         result.crashed = process.exitStatus() == QProcess::CrashExit;
         result.exitCode = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
         result.err = QString::fromUtf8(process.readAllStandardError()).split(u'\n');
         return result;
     }

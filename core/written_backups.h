@@ -1,0 +1,57 @@
+#pragma once
+
+#include "backup_state.h"
+#include "backup_target.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace tarnwick {
+
+// The backups that one run writes, each with the file it was written for. A backup written
+// in a run belongs to that file: within the run it is never taken for another file's
+// backup, neither as one to keep nor as one to replace. Where folders tell names apart by
+// case, two files whose names differ only in case (xt_MARK.h, xt_mark.h) each get a backup
+// of their own; elsewhere the second cannot have one. Backups from earlier runs are not
+// held here: one spelt in another case still counts as the file's copy.
+class WrittenBackups {
+public:
+    // Looks ahead at the entries of the run for backups whose names, in one folder, differ
+    // only in case: each of those must be matched by its exact name.
+    WrittenBackups(const QList<SelectionEntry>& selection, const QString& sourcePivot,
+                   const QString& backupPivot, const QString& extension);
+
+    // A backup written in this run, and the file it belongs to.
+    struct Written {
+        QString folder;     // the destination folder, runs of backslashes taken as one
+        QString targetName; // as written
+        QString sourcePath;
+    };
+    // The backups written so far whose paths differ from the target's at most in case.
+    QList<Written> writtenAs(const BackupTarget& target) const;
+    // Whether another entry of the run has a backup in the same folder whose name differs
+    // from the target's only in case.
+    bool hasCaseSibling(const BackupTarget& target) const;
+    // Records a backup that the run has written.
+    void add(const BackupTarget& target);
+
+private:
+    // The target's path, runs of backslashes taken as one, case-folded.
+    QString foldedKey(const BackupTarget& target) const;
+    // The destination folder with runs of backslashes taken as one, and that case-folded:
+    // worked out once for the entries of one folder.
+    struct FolderKeys {
+        QString folder;
+        QString key;
+        QString foldedKey;
+    };
+    const FolderKeys& keysOf(const BackupTarget& target) const;
+
+    QHash<QString, QList<Written>> m_written; // by foldedKey
+    QSet<QString> m_siblings;                 // folder and case-folded name of case siblings
+    mutable FolderKeys m_lastFolder;
+};
+
+} // namespace tarnwick
