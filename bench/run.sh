@@ -42,7 +42,7 @@ done
 # What only the benchmarks need comes with the project's own set-up.
 tools=(rsync python3 time strace)
 ((profile)) && tools+=(valgrind)
-"$root/scripts/setup.sh" "${tools[@]}"
+"$root/scripts/setup.sh" test "${tools[@]}"
 
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: build.sh [plain|sanitize]
+# Configures and builds one build folder: build.sh [plain|sanitize|programs]
+# programs: the programs alone, without any test, in build-programs/ (what run.sh starts).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-plain}
@@ -9,7 +10,9 @@ case "$kind" in
     plain) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_WERROR=ON) ;;
     sanitize) dir="$root/build-sanitize"
               flags=(-DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON) ;;
-    *) echo "usage: build.sh [plain|sanitize]" >&2; exit 2 ;;
+    programs) dir="$root/build-programs"
+              flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DTARNWICK_WERROR=ON) ;;
+    *) echo "usage: build.sh [plain|sanitize|programs]" >&2; exit 2 ;;
 esac
 
 # A folder configured before the option existed is configured again, so it gets it too.

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-package"
 
 # dpkg-dev and file find the libraries the programs need for the package's Depends.
-"$root/scripts/setup.sh" dpkg-dev file lintian appstream desktop-file-utils
+"$root/scripts/setup.sh" package
 
 # Debian's own compiler and linker flags with every hardening; configured every time so
 # that a change of them reaches the build.

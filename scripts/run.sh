@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts Tarnwick.
+# Sets up, builds and starts Tarnwick: installs only what building and running it needs
+# (no test tool, no service) and builds the programs alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" plain
+"$root/scripts/setup.sh" run
+"$root/scripts/build.sh" programs
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     cat >&2 <<'TXT'
@@ -13,4 +14,4 @@ Start it from a desktop session, or under a virtual display:
 TXT
     exit 1
 fi
-exec "$root/build/app/tarnwick" "$@"
+exec "$root/build-programs/app/tarnwick" "$@"
