@@ -13,3 +13,6 @@ for kind in plain sanitize; do
     echo "== tests ($kind)"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+# The build that run.sh starts, so that the README's first command is known to build.
+echo "== the programs as run.sh builds them"
+"$root/scripts/build.sh" programs
