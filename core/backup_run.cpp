@@ -184,7 +184,8 @@ void BackupCore::madeCopy(FolderListingCache& listings, WrittenBackups& written,
                           qsizetype entry, const CopyResult& copy) {
     // The name is taken from now on, for the entries after it, even before it is given.
     listings.add(target.destinationFolder, target.targetName);
-    written.add(target);
+    if (written.mayShareABackup(entry))
+        written.add(target);
     if (copy.pending)
         pending.push_back({target, entry, QString()});
     else
@@ -331,7 +332,7 @@ void BackupCore::RunBackup(RunProgress& progress) {
         } else if (!StaysBelowBackupPivot(*target)) {
             entry.Marked = false;
             outsideBackupPivot = true;
-        } else if (needsItsOwnName(written, *target)) {
+        } else if (written.mayShareABackup(i) && needsItsOwnName(written, *target)) {
             const std::optional<CopyResult> copy = copyUnderOwnName(
                 listings, written, pending, *target, &destinationFailed, &keptCopy);
             if (copy && !takeCopy(listings, written, pending, *target, i, *copy)) {

@@ -4,30 +4,74 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
+#include <utility>
+
 namespace tarnwick {
 
-WrittenBackups::WrittenBackups(const QList<SelectionEntry>& selection, const QString& sourcePivot,
-                               const QString& backupPivot, const QString& extension) {
-    // Names are compared first, without deriving any target: names that differ only in case
-    // are rare, and a run may hold tens of thousands of entries.
-    QHash<QString, QString> spellings; // case-folded file name -> first spelling
-    QSet<QString> twoSpellings;
-    for (const SelectionEntry& entry : selection) {
-        const QString folded = FoldedCase(entry.FileName);
-        const auto first = spellings.constFind(folded);
-        if (first == spellings.cend())
-            spellings.insert(folded, entry.FileName);
-        else if (*first != entry.FileName)
-            twoSpellings.insert(folded);
+namespace {
+
+// A hash of the text case-folded: equal for texts that FoldedCase makes equal, and made
+// without a folded copy where the text is plain ASCII, as most names are.
+size_t foldedHash(const QString& text, size_t seed) {
+    size_t hash = seed ^ 14695981039346656037ull; // FNV-1a
+    for (const QChar c : text) {
+        char16_t unit = c.unicode();
+        if (unit >= 0x80)
+            return qHash(FoldedCase(text), seed);
+        if (unit >= u'A' && unit <= u'Z')
+            unit = char16_t(unit - u'A' + u'a');
+        hash = (hash ^ unit) * 1099511628211ull;
     }
-    if (twoSpellings.isEmpty())
+    return hash;
+}
+
+} // namespace
+
+WrittenBackups::WrittenBackups(const QList<SelectionEntry>& selection, const QString& sourcePivot,
+                               const QString& backupPivot, const QString& extension)
+    : m_mayShare(selection.size(), false) {
+    // Entries whose backups can share a path, in any case, are found by a hash of their
+    // folder below the pivot and name, both case-folded: a run may hold tens of thousands of
+    // entries, and as a rule none of them shares. Only those that may are looked at again.
+    std::vector<std::pair<size_t, qsizetype>> hashes;
+    hashes.reserve(selection.size());
+    const QString* lastFolder = nullptr;
+    size_t folderHash = 0;
+    for (qsizetype i = 0; i < selection.size(); ++i) {
+        const SelectionEntry& entry = selection[i];
+        if (!lastFolder || *lastFolder != entry.FolderPath) {
+            lastFolder = &entry.FolderPath;
+            folderHash = 0;
+            if (!LiesBelowPivot(entry.FolderPath, sourcePivot))
+                continue;
+            qsizetype below = sourcePivot.size();
+            while (below < entry.FolderPath.size() && entry.FolderPath.at(below) == u'\\')
+                ++below;
+            folderHash = foldedHash(SingleBackslashes(entry.FolderPath.mid(below)), 0) | 1;
+        }
+        if (folderHash != 0)
+            hashes.emplace_back(foldedHash(entry.FileName, folderHash), i);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    QList<qsizetype> mayShare;
+    for (size_t i = 0; i < hashes.size();) {
+        size_t end = i + 1;
+        while (end < hashes.size() && hashes[end].first == hashes[i].first)
+            ++end;
+        for (size_t k = i; end - i > 1 && k < end; ++k)
+            mayShare.append(hashes[k].second);
+        i = end;
+    }
+    if (mayShare.isEmpty())
         return;
+    // Of those, the ones whose backups' names in one folder differ only in case.
+    std::sort(mayShare.begin(), mayShare.end());
     QHash<QString, QString> names; // folder and case-folded name -> first name
-    for (const SelectionEntry& entry : selection) {
-        if (!twoSpellings.contains(FoldedCase(entry.FileName)))
-            continue;
+    for (const qsizetype i : std::as_const(mayShare)) {
+        m_mayShare[i] = true;
         const std::optional<BackupTarget> target =
-            DeriveBackupTarget(entry, sourcePivot, backupPivot, extension);
+            DeriveBackupTarget(selection[i], sourcePivot, backupPivot, extension);
         if (!target)
             continue;
         const QString key = keysOf(*target).key % u'\\' % FoldedCase(target->targetName);
@@ -37,6 +81,10 @@ WrittenBackups::WrittenBackups(const QList<SelectionEntry>& selection, const QSt
         else if (*first != target->targetName)
             m_siblings.insert(key);
     }
+}
+
+bool WrittenBackups::mayShareABackup(qsizetype entry) const {
+    return entry < qsizetype(m_mayShare.size()) && m_mayShare[size_t(entry)];
 }
 
 const WrittenBackups::FolderKeys& WrittenBackups::keysOf(const BackupTarget& target) const {

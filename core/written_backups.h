@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <vector>
+
 namespace tarnwick {
 
 // The backups that one run writes, each with the file it was written for. A backup written
@@ -18,10 +20,15 @@ namespace tarnwick {
 // held here: one spelt in another case still counts as the file's copy.
 class WrittenBackups {
 public:
-    // Looks ahead at the entries of the run for backups whose names, in one folder, differ
-    // only in case: each of those must be matched by its exact name.
+    // Looks ahead at the entries of the run for those whose backups may share a path, in
+    // any case, and of those for backups whose names, in one folder, differ only in case:
+    // each of those must be matched by its exact name.
     WrittenBackups(const QList<SelectionEntry>& selection, const QString& sourcePivot,
                    const QString& backupPivot, const QString& extension);
+
+    // Whether the entry's backup may have the path of another entry's, in any case. The
+    // backups of other entries are neither recorded nor looked up: nothing can claim them.
+    bool mayShareABackup(qsizetype entry) const;
 
     // A backup written in this run, and the file it belongs to.
     struct Written {
@@ -51,6 +58,7 @@ private:
 
     QHash<QString, QList<Written>> m_written; // by foldedKey
     QSet<QString> m_siblings;                 // folder and case-folded name of case siblings
+    std::vector<bool> m_mayShare;
     mutable FolderKeys m_lastFolder;
 };
 
