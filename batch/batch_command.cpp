@@ -4,9 +4,9 @@
 #include "batch_run_progress.h"
 #include "core/backup_core.h"
 #include "core/path_text_rules.h"
+#include "core/recording_message_service.h"
+#include "files/host_file_services.h"
 #include "headless_window.h"
-#include "platform/host_file_services.h"
-#include "platform/recording_message_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,14 +146,10 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     // it duplicate the whole list.
     QList<std::optional<qsizetype>> entries; // per file given: its entry in the selection
     entries.reserve(arguedFiles.size());
-    QList<qsizetype> givenAs; // per entry in the selection: the file given
-    givenAs.reserve(core.state().Selection.size());
     const qsizetype added = core.state().Selection.size();
-    for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
-        const qsizetype next = givenAs.size();
+    for (qsizetype i = 0, next = 0; i < arguedFiles.size(); ++i) {
         if (next < added && givenAsEntry(i, core.state().Selection[next])) {
-            entries.append(next);
-            givenAs.append(i);
+            entries.append(next++);
             continue;
         }
         entries.append(std::nullopt);
@@ -161,11 +157,12 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         if (!split || !IsFolderPath(files, split->folder + u'\\' + split->name).has_value())
             err << "Not found: " << arguedFiles.at(i) << '\n';
     }
+    RunReport report;
     {
         // SIGINT and SIGTERM stop the run only while it lives: after it, the log is printed
         // and a signal ends the program as usual.
         BatchRunProgress progress(err, options->progress && ::isatty(STDERR_FILENO));
-        core.RunBackup(progress);
+        report = core.RunBackup(progress);
     }
 
     // Written many lines at a time: the log holds two lines a copy.
@@ -182,20 +179,9 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     for (const RecordedMessage& message : messages.messages())
         printLines(err, message.text);
 
-    // The run removes the entries it copied and keeps the others in their order. Of a file
-    // given twice, the later entry is the one that found the first's copy, so the entries
-    // left are matched from the end.
-    const QList<SelectionEntry>& left = core.state().Selection;
-    QList<bool> copied(added, true);
-    for (qsizetype entry = added - 1, kept = left.size() - 1; entry >= 0 && kept >= 0; --entry) {
-        if (givenAsEntry(givenAs.at(entry), left[kept])) {
-            copied[entry] = false;
-            --kept;
-        }
-    }
     QStringList notCopied;
     for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
-        if (entries.at(i) && copied.at(*entries.at(i)))
+        if (entries.at(i) && report.entries.at(*entries.at(i)).outcome == EntryOutcome::Copied)
             continue;
         const std::optional<SplitPath> split = splitAt(i);
         notCopied.append(split ? split->folder + u'\\' + split->name : arguedFiles.at(i));

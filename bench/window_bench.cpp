@@ -13,12 +13,9 @@
 // Run it under the offscreen platform (QT_QPA_PLATFORM=offscreen), as bench/run.sh does.
 
 #include "core/backup_state.h"
-#include "platform/drive_table.h"
-#include "platform/file_drop_list_view.h"
-#include "platform/file_list_box.h"
-#include "platform/host_file_services.h"
-#include "platform/option_button.h"
-#include "platform/recording_message_service.h"
+#include "core/recording_message_service.h"
+#include "files/drives/drive_table.h"
+#include "files/host_file_services.h"
 #include "tests/held_source_drive.h"
 #include "ui/copied_details_form.h"
 #include "ui/main_form.h"
@@ -26,6 +23,9 @@
 #include "ui/main_frame.h"
 #include "ui/path_details_form.h"
 #include "ui/run_status.h"
+#include "widgets/file_drop_list_view.h"
+#include "widgets/file_list_box.h"
+#include "widgets/option_button.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,36 +1,21 @@
 #pragma once
 
 #include "backup_state.h"
+#include "file_drop.h"
+#include "run_report.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <deque>
 #include <optional>
 
 namespace tarnwick {
 
 class FileServices;
-struct CopyResult;
-class FolderListingCache;
-struct BackupTarget;
 class MessageService;
 class RunProgress;
 class WindowSteps;
-class WrittenBackups;
-
-// One row of the file list File1 as "Add to File List" reads it.
-struct FileListRow {
-    QString name;
-    bool selected = false;
-};
-
-// What a drop on the "Selected File Box" carried.
-struct FileDrop {
-    bool hasFileList = false; // the drop carries the file-list format
-    QStringList paths;        // full path texts, in the order of the drop
-};
 
 // The backup core: the one BackupState and every operation on it. The operations report
 // their window effects through WindowSteps and use the file and message services; the
@@ -60,8 +45,9 @@ public:
     // Destination folder chain and backup run.
     // *madeLast, where given, tells whether the walk made the destination folder itself.
     bool MakeDestinationFolders(const QString& destinationFolder, bool* madeLast = nullptr);
-    // Copies the selection's files; progress follows the run and may stop it.
-    void RunBackup(RunProgress& progress);
+    // Copies the selection's files; progress follows the run and may stop it. What came of
+    // each entry, in the order of the selection before the run.
+    RunReport RunBackup(RunProgress& progress);
 
     // Detail reports.
     void BuildPathDetails();
@@ -77,30 +63,7 @@ private:
     void showNotAddedMessage(qsizetype notAdded);
     void refreshAndFront();
     void appendLog(const QString& line);
-    QList<qint64> countBytes(RunProgress& progress, qint64* total);
-    // folderMadeNow: the run has just made the folder.
-    std::optional<bool> lookUpExisting(FolderListingCache& listings, const QString& folder,
-                                       const QString& name, bool folderMadeNow);
-    std::optional<CopyResult> copyAtOnce(FolderListingCache& listings, QSet<QString>& foundFolders,
-                                         const BackupTarget& target);
-    struct PendingCopy;
-    std::optional<CopyResult> copyUnderOwnName(FolderListingCache& listings,
-                                               WrittenBackups& written,
-                                               std::deque<PendingCopy>& pending,
-                                               const BackupTarget& target, bool* destinationFailed,
-                                               bool* keptCopy);
-    void madeCopy(FolderListingCache& listings, WrittenBackups& written,
-                  std::deque<PendingCopy>& pending, const BackupTarget& target, qsizetype entry,
-                  const CopyResult& copy);
-    // Takes what a copy came to: made, failed (said at once) or stopped (false).
-    bool takeCopy(FolderListingCache& listings, WrittenBackups& written,
-                  std::deque<PendingCopy>& pending, const BackupTarget& target, qsizetype entry,
-                  const CopyResult& copy);
-    void logKeptCopy(std::deque<PendingCopy>& pending, const BackupTarget& target);
-    // Logs a copy that is on the drive, counts it and marks its entry.
-    void recordCopy(const BackupTarget& target, SelectionEntry& entry);
-    void settleCopies(std::deque<PendingCopy>& pending, const QList<CopyResult>& settled);
-    void appendLogInOrder(std::deque<PendingCopy>& pending, const QString& line);
+    class Run; // one run of RunBackup, and what it finds
 
     FileServices& m_files;
     MessageService& m_messages;

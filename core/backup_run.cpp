@@ -5,6 +5,7 @@
 #include "message_service.h"
 #include "path_text_rules.h"
 #include "run_progress.h"
+#include "run_report.h"
 #include "window_steps.h"
 #include "written_backups.h"
 
@@ -73,6 +74,10 @@ QString claimedByAnotherText(const WrittenBackups::Written& owner, const BackupT
                          u"case");
 }
 
+// Why an entry whose destination folder could not be made or entered was not copied.
+const QString DestinationFailedText =
+    QStringLiteral("its backup folder could not be made or entered");
+
 // Whether the entry's backup must be told apart from the backups of other files by the
 // case of its name: this run has written a backup under its name in another case, or
 // another entry's backup differs from its own only in case.
@@ -88,38 +93,93 @@ bool needsItsOwnName(const WrittenBackups& written, const BackupTarget& target) 
 
 } // namespace
 
-// A copy that is written and waits until the drive holds it: its entry is marked and
-// its lines are logged only then. The log keeps the order of the entries, so lines of
-// later entries wait behind it too (entry -1).
-struct BackupCore::PendingCopy {
-    BackupTarget target;
-    qsizetype entry = -1;
-    QString line;
+// One run of the selection. What it finds on the drives, the copies it waits for and what
+// it reports belong to it, and end with it.
+class BackupCore::Run {
+public:
+    Run(BackupCore& core, RunProgress& progress)
+        : m_core(core)
+        , m_state(core.m_state)
+        , m_files(core.m_files)
+        , m_window(core.m_window)
+        , m_progress(progress)
+        , m_written(m_state.Selection, m_state.SourcePivot, m_state.BackupPivot,
+                    m_state.BackupExtension) {}
+
+    RunReport execute();
+
+private:
+    // A copy that is written and waits until the drive holds it: its entry is marked and
+    // its lines are logged only then. The log keeps the order of the entries, so lines of
+    // later entries wait behind it too (entry -1).
+    struct PendingCopy {
+        BackupTarget target;
+        qsizetype entry = -1;
+        QString line;
+    };
+
+    QList<qint64> countBytes(qint64* total);
+    // Does entry i; false where the run was stopped during it.
+    bool backUp(qsizetype i, const BackupTarget& target);
+    std::optional<CopyResult> copyAtOnce(const BackupTarget& target);
+    std::optional<CopyResult> copyUnderOwnName(qsizetype i, const BackupTarget& target);
+    // folderMadeNow: the run has just made the folder.
+    std::optional<bool> lookUpExisting(const QString& folder, const QString& name,
+                                       bool folderMadeNow);
+    // Takes what a copy came to: made, failed (said at once) or stopped (false).
+    bool takeCopy(qsizetype i, const BackupTarget& target, const CopyResult& copy);
+    void madeCopy(qsizetype i, const BackupTarget& target, const CopyResult& copy);
+    void failed(qsizetype i, const BackupTarget& target, const QString& cause);
+    // Logs a copy that is on the drive, counts it and marks its entry.
+    void recordCopy(qsizetype i, const BackupTarget& target);
+    void logKeptCopy(qsizetype i, const BackupTarget& target);
+    void settleCopies(const QList<CopyResult>& settled);
+    void appendLog(const QString& line) { m_core.appendLog(line); }
+    void appendLogInOrder(const QString& line);
+    void showMessage(const QString& text) {
+        m_core.m_messages.ShowMessage(text, MessageIcon::None, QString());
+    }
+
+    BackupCore& m_core;
+    BackupState& m_state;
+    FileServices& m_files;
+    WindowSteps& m_window;
+    RunProgress& m_progress;
+
+    FolderListingCache m_listings;
+    QSet<QString> m_foundFolders; // destination folders found or made by this run
+    WrittenBackups m_written;
+    std::deque<PendingCopy> m_pending;
+    RunReport m_report;
+    bool m_outsideSourcePivot = false;
+    bool m_outsideBackupPivot = false;
+    bool m_destinationFailed = false;
+    bool m_keptCopy = false;
 };
 
-void BackupCore::settleCopies(std::deque<PendingCopy>& pending, const QList<CopyResult>& settled) {
+void BackupCore::Run::settleCopies(const QList<CopyResult>& settled) {
     QStringList notStored;
     CopyResult cause;
     const auto report = [&] {
         if (!notStored.isEmpty())
-            m_messages.ShowMessage(notStoredMessage(notStored, cause), MessageIcon::None,
-                                   QString());
+            showMessage(notStoredMessage(notStored, cause));
         notStored.clear();
     };
     const auto logWaitingLines = [&] {
-        for (; !pending.empty() && pending.front().entry < 0; pending.pop_front())
-            appendLog(pending.front().line);
+        for (; !m_pending.empty() && m_pending.front().entry < 0; m_pending.pop_front())
+            appendLog(m_pending.front().line);
     };
     for (const CopyResult& result : settled) {
         logWaitingLines();
-        if (pending.empty())
+        if (m_pending.empty())
             break;
-        const PendingCopy copy = std::move(pending.front());
-        pending.pop_front();
+        const PendingCopy copy = std::move(m_pending.front());
+        m_pending.pop_front();
         if (result.copied()) {
-            recordCopy(copy.target, m_state.Selection[copy.entry]);
+            recordCopy(copy.entry, copy.target);
             continue;
         }
+        m_report.entries[copy.entry] = {EntryOutcome::Failed, copyCauseText(result)};
         if (!notStored.isEmpty() &&
             (result.cause != cause.cause || result.systemError != cause.systemError))
             report();
@@ -130,27 +190,28 @@ void BackupCore::settleCopies(std::deque<PendingCopy>& pending, const QList<Copy
     report();
 }
 
-void BackupCore::appendLogInOrder(std::deque<PendingCopy>& pending, const QString& line) {
-    if (pending.empty())
+void BackupCore::Run::appendLogInOrder(const QString& line) {
+    if (m_pending.empty())
         appendLog(line);
     else
-        pending.push_back({{}, -1, line});
+        m_pending.push_back({{}, -1, line});
 }
 
-std::optional<bool> BackupCore::lookUpExisting(FolderListingCache& listings, const QString& folder,
-                                               const QString& name, bool folderMadeNow) {
+std::optional<bool> BackupCore::Run::lookUpExisting(const QString& folder, const QString& name,
+                                                    bool folderMadeNow) {
     m_window.pointFile1At(folder);
     if (folderMadeNow)
-        listings.addMadeFolder(folder); // nothing in it to read
-    return listings.contains(m_files, folder, name);
+        m_listings.addMadeFolder(folder); // nothing in it to read
+    return m_listings.contains(m_files, folder, name);
 }
 
-void BackupCore::recordCopy(const BackupTarget& target, SelectionEntry& entry) {
+void BackupCore::Run::recordCopy(qsizetype i, const BackupTarget& target) {
     m_state.DList.append(target.targetPath);
     appendLog(target.sourcePath);
     // Built in one piece of its exact size: the log keeps a line like it for every copy.
     appendLog(QStringView(CopiedArrow) % target.targetPath);
-    entry.Marked = true;
+    m_state.Selection[i].Marked = true;
+    m_report.entries[i].outcome = EntryOutcome::Copied;
 }
 
 // Acts first: an entry whose destination folder this run has found or made is copied at
@@ -159,37 +220,38 @@ void BackupCore::recordCopy(const BackupTarget& target, SelectionEntry& entry) {
 // since (a drive pulled out, a folder removed): everything found so far is forgotten and
 // the entry takes the careful way, which reports what it finds, as it would have from the
 // start. The copy made, or stopped; none where the entry takes the careful way.
-std::optional<CopyResult> BackupCore::copyAtOnce(FolderListingCache& listings,
-                                                 QSet<QString>& foundFolders,
-                                                 const BackupTarget& target) {
-    if (!foundFolders.contains(target.destinationFolder))
+std::optional<CopyResult> BackupCore::Run::copyAtOnce(const BackupTarget& target) {
+    if (!m_foundFolders.contains(target.destinationFolder))
         return std::nullopt;
     const std::optional<bool> listed =
-        listings.contains(m_files, target.destinationFolder, target.targetName);
+        m_listings.contains(m_files, target.destinationFolder, target.targetName);
     if (!listed || (*listed && !m_state.OverwriteFiles))
         return std::nullopt;
     const CopyResult copy = *listed ? m_files.CopyOverFound(target.sourcePath, target.targetPath)
                                     : m_files.CopyToFreeName(target.sourcePath, target.targetPath);
     // A copy stopped midway is no sign of a change: the run ends.
     if (!copy.copied() && copy.cause != CopyCause::Stopped) {
-        foundFolders.clear();
+        m_foundFolders.clear();
         m_files.ForgetFound();
         return std::nullopt;
     }
     return copy;
 }
 
-void BackupCore::madeCopy(FolderListingCache& listings, WrittenBackups& written,
-                          std::deque<PendingCopy>& pending, const BackupTarget& target,
-                          qsizetype entry, const CopyResult& copy) {
+void BackupCore::Run::madeCopy(qsizetype i, const BackupTarget& target, const CopyResult& copy) {
     // The name is taken from now on, for the entries after it, even before it is given.
-    listings.add(target.destinationFolder, target.targetName);
-    if (written.mayShareABackup(entry))
-        written.add(target);
+    m_listings.add(target.destinationFolder, target.targetName);
+    if (m_written.mayShareABackup(i))
+        m_written.add(target);
     if (copy.pending)
-        pending.push_back({target, entry, QString()});
+        m_pending.push_back({target, i, QString()});
     else
-        recordCopy(target, m_state.Selection[entry]);
+        recordCopy(i, target);
+}
+
+void BackupCore::Run::failed(qsizetype i, const BackupTarget& target, const QString& cause) {
+    m_report.entries[i] = {EntryOutcome::Failed, cause};
+    showMessage(copyFailedMessage(target.sourcePath, cause));
 }
 
 // The careful way for an entry that needsItsOwnName. Where its folder tells names apart by
@@ -198,20 +260,18 @@ void BackupCore::madeCopy(FolderListingCache& listings, WrittenBackups& written,
 // run wrote for another file is never replaced: the entry is not copied, and says why; an
 // older backup of another spelling is the entry's copy, as for any file. The copy made, or
 // none where there was none to make.
-std::optional<CopyResult> BackupCore::copyUnderOwnName(FolderListingCache& listings,
-                                                       WrittenBackups& written,
-                                                       std::deque<PendingCopy>& pending,
-                                                       const BackupTarget& target,
-                                                       bool* destinationFailed, bool* keptCopy) {
+std::optional<CopyResult> BackupCore::Run::copyUnderOwnName(qsizetype i,
+                                                            const BackupTarget& target) {
     bool made = false;
     std::optional<bool> exists;
-    if (!MakeDestinationFolders(target.destinationFolder, &made) ||
-        !(exists = lookUpExisting(listings, target.destinationFolder, target.targetName, made))) {
-        *destinationFailed = true;
+    if (!m_core.MakeDestinationFolders(target.destinationFolder, &made) ||
+        !(exists = lookUpExisting(target.destinationFolder, target.targetName, made))) {
+        m_destinationFailed = true;
+        m_report.entries[i] = {EntryOutcome::Failed, DestinationFailedText};
         return std::nullopt;
     }
     const QString folder = SingleBackslashes(target.destinationFolder);
-    const QList<WrittenBackups::Written> owners = written.writtenAs(target);
+    const QList<WrittenBackups::Written> owners = m_written.writtenAs(target);
     bool writtenForIt = false; // the file is listed twice
     const WrittenBackups::Written* other = nullptr;
     for (const WrittenBackups::Written& owner : owners) {
@@ -222,66 +282,58 @@ std::optional<CopyResult> BackupCore::copyUnderOwnName(FolderListingCache& listi
     }
     const bool apart = m_files.TellsCaseApart(target.destinationFolder).value_or(false);
     if (other && (!apart || other->folder != folder)) {
-        m_messages.ShowMessage(
-            copyFailedMessage(target.sourcePath, claimedByAnotherText(*other, target)),
-            MessageIcon::None, QString());
+        failed(i, target, claimedByAnotherText(*other, target));
         return std::nullopt;
     }
     if (apart && !writtenForIt) {
         const std::optional<QStringList> names =
             m_files.ListFolderFiles(target.destinationFolder, QStringLiteral("*.*"));
         if (!names) {
-            *destinationFailed = true;
+            m_destinationFailed = true;
+            m_report.entries[i] = {EntryOutcome::Failed, DestinationFailedText};
             return std::nullopt;
         }
         exists = names->contains(target.targetName);
     }
     if (*exists && !m_state.OverwriteFiles) {
-        logKeptCopy(pending, target);
-        *keptCopy = true;
+        logKeptCopy(i, target);
         return std::nullopt;
     }
     return apart ? m_files.CopyToOwnName(target.sourcePath, target.targetPath)
                  : m_files.CopyFile(target.sourcePath, target.targetPath);
 }
 
-void BackupCore::logKeptCopy(std::deque<PendingCopy>& pending, const BackupTarget& target) {
-    appendLogInOrder(pending, target.sourcePath);
-    appendLogInOrder(pending, CopiedArrow % target.destinationFolder % u"->" % target.targetName %
-                                  u" EXISTS!. NOT Copied, Overwrite disabled.");
+void BackupCore::Run::logKeptCopy(qsizetype i, const BackupTarget& target) {
+    appendLogInOrder(target.sourcePath);
+    appendLogInOrder(CopiedArrow % target.destinationFolder % u"->" % target.targetName %
+                     u" EXISTS!. NOT Copied, Overwrite disabled.");
+    m_keptCopy = true;
+    m_report.entries[i].outcome = EntryOutcome::Kept;
 }
 
-bool BackupCore::takeCopy(FolderListingCache& listings, WrittenBackups& written,
-                          std::deque<PendingCopy>& pending, const BackupTarget& target,
-                          qsizetype entry, const CopyResult& copy) {
+bool BackupCore::Run::takeCopy(qsizetype i, const BackupTarget& target, const CopyResult& copy) {
     if (copy.copied())
-        madeCopy(listings, written, pending, target, entry, copy);
+        madeCopy(i, target, copy);
     else if (copy.cause == CopyCause::Stopped)
         return false; // the entry counts as not reached, and nothing is said of it
     else
-        m_messages.ShowMessage(copyFailedMessage(target.sourcePath, copy), MessageIcon::None,
-                               QString());
+        failed(i, target, copyCauseText(copy));
     return true;
-}
-
-void BackupCore::appendLog(const QString& line) {
-    m_state.BCKList.append(line);
-    m_window.appendBCKList(line);
 }
 
 // What the entries' files hold, for a follower that shows bytes: -1 for each where it does
 // not, or where a file cannot be looked at. Empty when the follower stopped the run meanwhile.
-QList<qint64> BackupCore::countBytes(RunProgress& progress, qint64* total) {
+QList<qint64> BackupCore::Run::countBytes(qint64* total) {
     const qsizetype n = m_state.Selection.size();
     QList<qint64> sizes(n, -1);
     *total = -1;
-    if (!progress.wantsBytes())
+    if (!m_progress.wantsBytes())
         return sizes;
     *total = 0;
     m_files.TrustFound(); // thousands of files from a few folders
     const auto forget = qScopeGuard([this] { m_files.ForgetFound(); });
     for (qsizetype i = 0; i < n; ++i) {
-        if (progress.stopRequested())
+        if (m_progress.stopRequested())
             return {};
         if (const std::optional<qint64> size =
                 m_files.FileLength(m_state.Selection[i].fullPath())) {
@@ -292,102 +344,108 @@ QList<qint64> BackupCore::countBytes(RunProgress& progress, qint64* total) {
     return sizes;
 }
 
-void BackupCore::RunBackup(RunProgress& progress) {
+bool BackupCore::Run::backUp(qsizetype i, const BackupTarget& target) {
+    if (m_written.mayShareABackup(i) && needsItsOwnName(m_written, target)) {
+        const std::optional<CopyResult> copy = copyUnderOwnName(i, target);
+        return !copy || takeCopy(i, target, *copy);
+    }
+    if (const std::optional<CopyResult> copy = copyAtOnce(target)) {
+        if (copy->cause == CopyCause::Stopped)
+            return false;
+        m_window.pointFile1At(target.destinationFolder);
+        madeCopy(i, target, *copy);
+        return true;
+    }
+    bool made = false;
+    std::optional<bool> exists;
+    if (!m_core.MakeDestinationFolders(target.destinationFolder, &made) ||
+        !(exists = lookUpExisting(target.destinationFolder, target.targetName, made))) {
+        m_destinationFailed = true;
+        m_report.entries[i] = {EntryOutcome::Failed, DestinationFailedText};
+        return true;
+    }
+    m_foundFolders.insert(target.destinationFolder); // its chain answered
+    if (*exists && !m_state.OverwriteFiles) {
+        logKeptCopy(i, target);
+        return true;
+    }
+    return takeCopy(i, target, m_files.CopyFile(target.sourcePath, target.targetPath));
+}
+
+RunReport BackupCore::Run::execute() {
     const qsizetype n = m_state.Selection.size();
-    bool outsideSourcePivot = false;
-    bool outsideBackupPivot = false;
-    bool destinationFailed = false;
-    bool keptCopy = false;
-    FolderListingCache listings;
-    QSet<QString> foundFolders; // destination folders found or made by this run
-    WrittenBackups written(m_state.Selection, m_state.SourcePivot, m_state.BackupPivot,
-                           m_state.BackupExtension);
-    std::deque<PendingCopy> pending;
+    m_report.entries.resize(n);
     qint64 totalBytes = -1;
-    const QList<qint64> sizes = countBytes(progress, &totalBytes);
+    const QList<qint64> sizes = countBytes(&totalBytes);
     qsizetype reached = 0;
     bool stopped = sizes.size() != n; // while the files were counted
     if (stopped)
         totalBytes = -1;
-    progress.runStarted(n, totalBytes);
-    m_files.StartRun(progress);
+    m_progress.runStarted(n, totalBytes);
+    m_files.StartRun(m_progress);
     m_state.DList.reserve(m_state.DList.size() + n);
     m_state.BCKList.reserve(m_state.BCKList.size() + 2 * n + 1);
 
     std::optional<BackupTarget> target; // of the entry before, until the next is derived
     for (qsizetype i = 0; !stopped && i < n; ++i) {
-        if (progress.stopRequested()) {
+        if (m_progress.stopRequested()) {
             stopped = true;
             break;
         }
         SelectionEntry& entry = m_state.Selection[i];
-        progress.fileStarted(entry.fullPath(), sizes[i]);
+        m_progress.fileStarted(entry.fullPath(), sizes[i]);
         const bool sameFolder =
             target && i > 0 && m_state.Selection[i - 1].FolderPath == entry.FolderPath;
         target = DeriveBackupTarget(entry, m_state.SourcePivot, m_state.BackupPivot,
                                     m_state.BackupExtension, sameFolder ? &*target : nullptr);
         if (!target) {
             entry.Marked = false;
-            outsideSourcePivot = true;
+            m_outsideSourcePivot = true;
+            m_report.entries[i].outcome = EntryOutcome::OutsidePivot;
         } else if (!StaysBelowBackupPivot(*target)) {
             entry.Marked = false;
-            outsideBackupPivot = true;
-        } else if (written.mayShareABackup(i) && needsItsOwnName(written, *target)) {
-            const std::optional<CopyResult> copy = copyUnderOwnName(
-                listings, written, pending, *target, &destinationFailed, &keptCopy);
-            if (copy && !takeCopy(listings, written, pending, *target, i, *copy)) {
-                stopped = true;
-                break;
-            }
-        } else if (const std::optional<CopyResult> copy =
-                       copyAtOnce(listings, foundFolders, *target)) {
-            if (copy->cause == CopyCause::Stopped) {
-                stopped = true;
-                break;
-            }
-            m_window.pointFile1At(target->destinationFolder);
-            madeCopy(listings, written, pending, *target, i, *copy);
-        } else if (bool made = false; !MakeDestinationFolders(target->destinationFolder, &made)) {
-            destinationFailed = true;
-        } else if (const std::optional<bool> exists = lookUpExisting(
-                       listings, target->destinationFolder, target->targetName, made);
-                   !exists) {
-            destinationFailed = true;
-        } else if (foundFolders.insert(target->destinationFolder); // its chain answered
-                   *exists && !m_state.OverwriteFiles) {
-            logKeptCopy(pending, *target);
-            keptCopy = true;
-        } else if (!takeCopy(listings, written, pending, *target, i,
-                             m_files.CopyFile(target->sourcePath, target->targetPath))) {
-            stopped = true;
+            m_outsideBackupPivot = true;
+            m_report.entries[i].outcome = EntryOutcome::OutsidePivot;
+        } else if (!backUp(i, *target)) {
+            stopped = true; // the entry counts as not reached, and nothing is said of it
             break;
         }
-        settleCopies(pending, m_files.TakeSettled());
+        settleCopies(m_files.TakeSettled());
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
-        progress.entryDone(i + 1);
+        m_progress.entryDone(i + 1);
         reached = i + 1;
     }
     // Entries not reached stay in the list, also those the user had marked in it.
     for (qsizetype i = reached; stopped && i < n; ++i)
         m_state.Selection[i].Marked = false;
+    m_report.stopped = stopped;
 
     // The run ends only once the drive holds every copy: END means they are there.
-    const bool waiting = !pending.empty();
+    const bool waiting = !m_pending.empty();
     if (waiting)
-        progress.writingToDrive();
-    settleCopies(pending, m_files.FinishRun());
+        m_progress.writingToDrive();
+    settleCopies(m_files.FinishRun());
     if (waiting)
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
     appendLog(EndLine);
-    if (outsideSourcePivot)
-        m_messages.ShowMessage(SourcePivotMessage, MessageIcon::None, QString());
-    if (outsideBackupPivot)
-        m_messages.ShowMessage(BackupPivotMessage, MessageIcon::None, QString());
-    if (destinationFailed)
-        m_messages.ShowMessage(DestinationMessage, MessageIcon::None, QString());
-    if (keptCopy)
-        m_messages.ShowMessage(KeptCopiesMessage, MessageIcon::None, QString());
+    if (m_outsideSourcePivot)
+        showMessage(SourcePivotMessage);
+    if (m_outsideBackupPivot)
+        showMessage(BackupPivotMessage);
+    if (m_destinationFailed)
+        showMessage(DestinationMessage);
+    if (m_keptCopy)
+        showMessage(KeptCopiesMessage);
+    return std::move(m_report);
+}
 
+void BackupCore::appendLog(const QString& line) {
+    m_state.BCKList.append(line);
+    m_window.appendBCKList(line);
+}
+
+RunReport BackupCore::RunBackup(RunProgress& progress) {
+    RunReport report = Run(*this, progress).execute();
     RemoveMarkedEntries();
     if (m_window.isForm4Shown())
         BuildCopiedDetails();
@@ -395,6 +453,7 @@ void BackupCore::RunBackup(RunProgress& progress) {
         BuildPathDetails();
     m_window.bringForm1ToFront();
     m_window.enterSelectionPhase();
+    return report;
 }
 
 } // namespace tarnwick

@@ -26,6 +26,12 @@ enum FileAttribute : quint32 {
 // ("c:\xyz\abc.txt"); a bare drive ("d:") stands for that drive's current folder and a
 // path without a drive is taken relative to the current folder of the current drive.
 // Two backslashes in a row name the same thing as one.
+//
+// A path text reaches its file in one of two ways. The careful way resolves it afresh from
+// its drive, folder by folder, matching a name that is not found as spelt without regard to
+// case; nothing is remembered. A folder taken as found is one that the services found once
+// since StartRun or TrustFound, and reach again by what they found, without looking it up,
+// until ForgetFound: many copies into few folders then cost no lookups.
 class FileServices {
 public:
     virtual ~FileServices() = default;

@@ -4,8 +4,8 @@
 // however many, leads out of it. Each line of the input is a path text, "cd PATH"
 // (ChangeFolder) or "drive TEXT" (ChangeDrive); the same line is also taken as a host path.
 
+#include "files/host_file_services.h"
 #include "fuzz_drives.h"
-#include "platform/host_file_services.h"
 
 #include <QFile>
 

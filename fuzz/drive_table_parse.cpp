@@ -2,8 +2,8 @@
 // letters a to z, each with an absolute, clean folder, that reads back the same when
 // written out again, or it is refused with a reason.
 
+#include "files/drives/drive_table.h"
 #include "fuzz_support.h"
-#include "platform/drive_table.h"
 
 #include <QDir>
 

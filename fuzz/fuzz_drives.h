@@ -1,7 +1,7 @@
 #pragma once
 
+#include "files/drives/drive_table.h"
 #include "fuzz_support.h"
-#include "platform/drive_table.h"
 
 #include <QDir>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // no local file carries no file list.
 
 #include "core/path_text_rules.h"
+#include "files/drives/dropped_files.h"
 #include "fuzz_drives.h"
-#include "platform/dropped_files.h"
 
 #include <QMimeData>
 #include <QUrl>

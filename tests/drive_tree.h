@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/drive_table.h"
+#include "files/drives/drive_table.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "about_form.h"
-#include "platform/control_names.h"
-#include "platform/design_font.h"
+#include "widgets/control_names.h"
+#include "widgets/design_font.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "child_window.h"
 #include "app_icon.h"
-#include "platform/caption_button.h"
-#include "platform/control_names.h"
+#include "widgets/caption_button.h"
+#include "widgets/control_names.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "copied_details_form.h"
 #include "locked_text_box.h"
-#include "platform/control_names.h"
-#include "platform/design_font.h"
-#include "platform/line_breaks.h"
+#include "widgets/control_names.h"
+#include "widgets/design_font.h"
+#include "widgets/line_breaks.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>

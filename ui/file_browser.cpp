@@ -1,8 +1,8 @@
 #include "file_browser.h"
-#include "platform/drive_list_box.h"
-#include "platform/file_list_box.h"
-#include "platform/folder_list_box.h"
-#include "platform/host_file_services.h"
+#include "files/host_file_services.h"
+#include "widgets/drive_list_box.h"
+#include "widgets/file_list_box.h"
+#include "widgets/folder_list_box.h"
 
 #include <QComboBox>
 #include <QPushButton>

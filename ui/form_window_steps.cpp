@@ -3,22 +3,15 @@
 #include "copied_details_form.h"
 #include "main_form_groups.h"
 #include "path_details_form.h"
-#include "platform/file_list_box.h"
-#include "platform/line_breaks.h"
-#include "platform/pick_combo_box.h"
-#include "platform/text_list_model.h"
+#include "widgets/file_list_box.h"
+#include "widgets/line_breaks.h"
+#include "widgets/pick_combo_box.h"
+#include "widgets/text_list_model.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 
 namespace tarnwick {
-
-namespace {
-
-// How often a run repaints the windows and reports how far it is.
-
-} // namespace
 
 FormWindowSteps::FormWindowSteps(ChildWindow& form1, const MainFormControls& controls,
                                  const AuxiliaryWindows& windows)

@@ -1,6 +1,6 @@
 #include "guide_forms.h"
 #include "locked_text_box.h"
-#include "platform/design_font.h"
+#include "widgets/design_font.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "locked_text_box.h"
-#include "platform/control_names.h"
+#include "widgets/control_names.h"
 
 #include <QPlainTextEdit>
 

@@ -1,11 +1,11 @@
 #include "main_form.h"
 #include "core/backup_core.h"
 #include "file_browser.h"
+#include "files/host_file_services.h"
 #include "flushing_message_service.h"
 #include "form_window_steps.h"
 #include "main_form_layout.h"
 #include "main_form_workflow.h"
-#include "platform/host_file_services.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "main_form_groups.h"
 #include "main_form_controls.h"
-#include "platform/drive_list_box.h"
-#include "platform/file_drop_list_view.h"
-#include "platform/file_list_box.h"
-#include "platform/folder_list_box.h"
-#include "platform/line_breaks.h"
-#include "platform/option_button.h"
-#include "platform/pick_combo_box.h"
+#include "widgets/drive_list_box.h"
+#include "widgets/file_drop_list_view.h"
+#include "widgets/file_list_box.h"
+#include "widgets/folder_list_box.h"
+#include "widgets/line_breaks.h"
+#include "widgets/option_button.h"
+#include "widgets/pick_combo_box.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -6,9 +6,9 @@
 #include "guide_forms.h"
 #include "main_form.h"
 #include "path_details_form.h"
-#include "platform/control_names.h"
-#include "platform/drive_list_box.h"
 #include "run_status.h"
+#include "widgets/control_names.h"
+#include "widgets/drive_list_box.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "auxiliary_windows.h"
-#include "platform/twips.h"
+#include "widgets/twips.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "path_details_form.h"
 #include "path_details_model.h"
-#include "platform/control_names.h"
-#include "platform/design_font.h"
+#include "widgets/control_names.h"
+#include "widgets/design_font.h"
 
 #include <QHeaderView>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/buffered_rows_model.h"
+#include "widgets/buffered_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QList>

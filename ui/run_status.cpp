@@ -1,5 +1,6 @@
 #include "run_status.h"
 #include "run_figures.h"
+#include "widgets/control_names.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -24,10 +25,12 @@ RunStatus::RunStatus(QWidget* parent)
     setObjectName(QStringLiteral("RunStatus"));
     m_text->setObjectName(QStringLiteral("RunText"));
     m_bar->setObjectName(QStringLiteral("RunProgress"));
-    m_stop->setObjectName(QStringLiteral("StopCmd"));
+    // Found by its design name, as every control is; the sentence for a screen reader is
+    // its help text.
+    nameControl(*m_stop, QStringLiteral("StopCmd"));
+    m_stop->setWhatsThis(tr("Stops the backup run; what is copied stays copied"));
     // Enter presses it as Space does, also outside a dialog.
     m_stop->setAutoDefault(true);
-    m_stop->setAccessibleDescription(tr("Stops the backup run; what is copied stays copied"));
     m_text->setTextFormat(Qt::PlainText);
     // A long path must not widen the frame: the label takes what room there is.
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -1,8 +1,8 @@
-#include "platform/drive_table.h"
-#include "platform/host_file_services.h"
-#include "platform/message_box_service.h"
-#include "platform/mount_watcher.h"
+#include "files/drives/drive_table.h"
+#include "files/drives/mount_watcher.h"
+#include "files/host_file_services.h"
 #include "ui/main_frame.h"
+#include "widgets/message_box_service.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/backup_core.h"
-#include "platform/host_file_services.h"
-#include "platform/recording_message_service.h"
+#include "core/recording_message_service.h"
+#include "files/host_file_services.h"
 #include "recording_progress.h"
 #include "recording_window.h"
 #include "tests/drive_tree.h"

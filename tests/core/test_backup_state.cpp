@@ -1,6 +1,6 @@
 #include "core/backup_core.h"
-#include "platform/host_file_services.h"
-#include "platform/recording_message_service.h"
+#include "core/recording_message_service.h"
+#include "files/host_file_services.h"
 #include "recording_window.h"
 
 #include <QTest>

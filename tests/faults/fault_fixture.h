@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/leftover_copies.h"
-#include "platform/safe_copy.h"
+#include "files/copy/leftover_copies.h"
+#include "files/copy/safe_copy.h"
 #include "tests/pattern_bytes.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // Bad drops as file managers hand them over: a text/uri-list of anything. Only files of
 // this machine become path texts, each naming exactly the file that the URL names.
 
-#include "platform/dropped_files.h"
+#include "files/drives/dropped_files.h"
 #include "run_fixture.h"
 
 #include <QMimeData>

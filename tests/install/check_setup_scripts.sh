@@ -27,8 +27,10 @@ for p in "${run_set[@]}"; do
         fail "run set holds $p, which ships a service"
     fi
 done
-bash "$setup" --list run | grep -qx openssh-server && fail "run set holds openssh-server"
-bash "$setup" --list test | grep -qx openssh-server || fail "test set lacks openssh-server"
+# Read whole first: grep -q stops reading at its match, which pipefail would take for a failure.
+test_set=$(bash "$setup" --list test)
+grep -qx openssh-server <<<"$(printf '%s\n' "${run_set[@]}")" && fail "run set holds openssh-server"
+grep -qx openssh-server <<<"$test_set" || fail "test set lacks openssh-server"
 
 # 2. The guard, against stand-ins.
 work=$(mktemp -d)

@@ -1,15 +1,15 @@
 // Volumes mounted and unmounted while the windows run: a tmpfs mounted on a folder that the
 // test takes as the place of volumes (root only; skipped with the reason elsewhere).
 
-#include "platform/drive_list_box.h"
-#include "platform/drive_table.h"
-#include "platform/host_file_services.h"
-#include "platform/mount_watcher.h"
-#include "platform/recording_message_service.h"
+#include "core/recording_message_service.h"
+#include "files/drives/drive_table.h"
+#include "files/drives/mount_watcher.h"
+#include "files/host_file_services.h"
 #include "tests/faults/fault_fixture.h"
 #include "ui/main_form.h"
 #include "ui/main_form_controls.h"
 #include "ui/main_frame.h"
+#include "widgets/drive_list_box.h"
 
 #include <QApplication>
 #include <QDir>

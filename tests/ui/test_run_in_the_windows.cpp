@@ -71,6 +71,9 @@ private slots:
         RunStatus& status = p.frame->runStatus();
         QPushButton* stop = status.stopButton();
         QCOMPARE(stop->objectName(), QStringLiteral("StopCmd"));
+        // Found by its design name on the accessibility bus, as every other control is.
+        QCOMPARE(stop->accessibleDescription(), QStringLiteral("StopCmd"));
+        QVERIFY(!stop->whatsThis().isEmpty());
         QVERIFY(stop->isHidden());
         bool shown = false;
 

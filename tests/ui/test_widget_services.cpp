@@ -1,13 +1,13 @@
-#include "platform/drive_list_box.h"
-#include "platform/drive_table.h"
-#include "platform/dropped_files.h"
-#include "platform/file_list_box.h"
-#include "platform/folder_list_box.h"
-#include "platform/host_file_services.h"
-#include "platform/message_box_service.h"
-#include "platform/text_list_model.h"
-#include "platform/twips.h"
+#include "files/drives/drive_table.h"
+#include "files/drives/dropped_files.h"
+#include "files/host_file_services.h"
 #include "tests/drive_tree.h"
+#include "widgets/drive_list_box.h"
+#include "widgets/file_list_box.h"
+#include "widgets/folder_list_box.h"
+#include "widgets/message_box_service.h"
+#include "widgets/text_list_model.h"
+#include "widgets/twips.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +21,7 @@
 
 using namespace tarnwick;
 
-// The widget services of the platform layer on their own: twips, the drive, folder and
+// The widget services on their own: twips, the drive, folder and
 // file lists over temporary drives, the list model, dropped file lists and message boxes.
 class TestWidgetServices : public QObject {
     Q_OBJECT

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "core/backup_state.h"
-#include "platform/drive_list_box.h"
-#include "platform/drive_table.h"
-#include "platform/file_drop_list_view.h"
-#include "platform/file_list_box.h"
-#include "platform/folder_list_box.h"
-#include "platform/host_file_services.h"
-#include "platform/option_button.h"
-#include "platform/pick_combo_box.h"
-#include "platform/recording_message_service.h"
+#include "core/recording_message_service.h"
+#include "files/drives/drive_table.h"
+#include "files/host_file_services.h"
 #include "tests/drive_tree.h"
 #include "ui/main_form.h"
 #include "ui/main_form_controls.h"
 #include "ui/main_frame.h"
+#include "widgets/drive_list_box.h"
+#include "widgets/file_drop_list_view.h"
+#include "widgets/file_list_box.h"
+#include "widgets/folder_list_box.h"
+#include "widgets/option_button.h"
+#include "widgets/pick_combo_box.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

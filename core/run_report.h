@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+namespace tarnwick {
+
+// What came of one entry of a run.
+enum class EntryOutcome {
+    NotReached,   // the run was stopped before the entry was done
+    Copied,       // its backup is on the drive
+    Kept,         // a backup existed and overwriting was off
+    OutsidePivot, // it lies outside the source pivot, or its backup would leave the backup pivot
+    Failed,       // no backup was made; the cause says why
+};
+
+struct EntryReport {
+    EntryOutcome outcome = EntryOutcome::NotReached;
+    QString cause; // for Failed: why, in plain words, without a closing full stop
+};
+
+// What a run did, entry by entry, in the order of the selection when the run started (the
+// run then removes the entries it copied).
+struct RunReport {
+    QList<EntryReport> entries;
+    bool stopped = false;
+
+    qsizetype count(EntryOutcome outcome) const {
+        qsizetype n = 0;
+        for (const EntryReport& entry : entries)
+            n += entry.outcome == outcome;
+        return n;
+    }
+};
+
+} // namespace tarnwick

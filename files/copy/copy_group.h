@@ -1,0 +1,133 @@
+#pragma once
+
+#include "files/copy/copy_pace.h"
+#include "files/copy/host_copy_result.h"
+#include "files/copy/staged_copy.h"
+#include "files/drives/drive_abilities.h"
+#include "files/drives/file_descriptor.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace tarnwick {
+
+// The copies of a run between their writing and their names, and what makes them durable.
+// Copies are written a group at a time as staged copies; the group is made durable on its
+// drive with one sync, and only then are its copies named. The names become durable with
+// the next group's sync, or with the last sync at finish(). A group's sync runs on a thread
+// of its own while the next group is written, so that the drive writes while the program
+// copies. So at every moment, even when the power fails, each target holds its old file or
+// its new complete copy, and a run that has finished has everything it copied on the drive.
+//
+// Kernel file systems are synced whole (syncfs). The sync of a FUSE file system does not
+// reach its driver, so there each copy is synced on its own (fsync) and named at once by
+// the sync's thread, and the names are synced by the folders that hold them and the last
+// file named before that sync ends: on a network volume, where every call waits for the
+// server, the copies of the next group are written meanwhile.
+//
+// The outcome of each copy comes once its name is durable, in the order the copies were
+// added: a sync that fails is reported for every copy it covered, which then did not reach
+// the drive for certain, with the system's error.
+class CopyGroup {
+public:
+    struct Limits {
+        qsizetype files = 0;
+        qint64 bytes = 0;
+    };
+    // As many files as the descriptors that the process may open leave room for, up to a
+    // thousand, and a quarter of a GiB.
+    static Limits defaultLimits();
+
+    // A copy that passes the file size limit of the process fails; the program goes on.
+    // The pace is that of the copies written into the group, and of its waits for a sync.
+    explicit CopyGroup(Limits limits = defaultLimits(), CopyPace pace = {});
+    // What is still staged is discarded: nameless files vanish, temporary files are removed.
+    ~CopyGroup();
+    CopyGroup(const CopyGroup&) = delete;
+    CopyGroup& operator=(const CopyGroup&) = delete;
+
+    // Called before a copy writes anything into the host folder (held open, or -1): takes
+    // note of the folder's drive, so that the drive's sync reports only errors that came
+    // after. The drive, for add(); -1, with errno, where the folder cannot be looked at.
+    int driveOf(const QByteArray& folder, int held);
+    DriveAbilities& abilities(int drive) { return m_drives[std::size_t(drive)].abilities; }
+    CopyPace& pace() { return m_pace; }
+    void add(StagedCopy copy, int drive);
+    bool isFull() const;
+
+    // Waits for the sync running, names the copies it synced and gives the outcomes of
+    // those whose names it made durable; then starts the sync of the staged copies and of
+    // the names just given.
+    QList<HostCopyResult> commit();
+    // Commits what is staged and syncs its names: the outcomes of all copies not yet given.
+    QList<HostCopyResult> finish();
+
+    // What the run has learnt of the kernel: whether a nameless file is linked by its
+    // descriptor (see linkNameless).
+    bool& linksByDescriptor() { return m_linksByDescriptor; }
+    // Whether nameless files can be named at all here; none until it was found out.
+    std::optional<bool> namelessFilesNamed() const { return m_namelessFilesNamed; }
+    void setNamelessFilesNamed(bool named) { m_namelessFilesNamed = named; }
+
+    // Whether the leftovers of the host folder have been removed in this run; the first
+    // call for a folder says no, and takes it as done from then on.
+    bool takeAsSwept(const QByteArray& folder);
+    // The run made the host folder: nothing can be left in it, and its name must be
+    // durable with the copies.
+    void noteFolderMade(const QByteArray& folder);
+
+private:
+    struct Drive {
+        dev_t device = 0;
+        FileDescriptor fd; // opened before the run wrote there, for its sync
+        bool syncsPerFile = false;
+        bool written = false; // since its last sync
+        // The first error a sync of the whole drive reported. A sync runs while the next
+        // group is written, so it may report that group's failed write-back too, which the
+        // next sync no longer reports: from then on no copy on the drive is known to be on it.
+        int failure = 0;
+        DriveAbilities abilities;
+        // Where the run made folders since the last sync, on a drive synced per file.
+        QSet<QByteArray> madeFolders;
+    };
+    struct Waiting {
+        StagedCopy copy;
+        int drive;
+    };
+    struct Named {
+        HostCopyResult result;
+        int drive;
+        bool durable; // its name was synced with the copy (drives synced per file)
+    };
+
+    struct SyncJob;
+    // Syncs, on a thread of its own, the copies now syncing and the drives written since
+    // the last sync.
+    void startSync();
+
+    Limits m_limits;
+    std::vector<Drive> m_drives;
+    std::vector<Waiting> m_staged;  // being written
+    std::vector<Waiting> m_syncing; // written, their sync running
+    std::vector<Named> m_named;     // named, their names in the sync running
+    std::unique_ptr<SyncJob> m_job;
+    std::future<void> m_sync; // of the sync running on its own thread
+    CopyPace m_pace;
+    qint64 m_stagedBytes = 0;
+    int m_stagedSyncedPerFile = 0; // staged copies on drives synced per file
+    QByteArray m_lastFolder;
+    int m_lastDrive = -1;
+    QSet<QByteArray> m_swept;
+    bool m_linksByDescriptor = true;
+    std::optional<bool> m_namelessFilesNamed;
+};
+
+} // namespace tarnwick
