@@ -63,6 +63,140 @@ void printLines(QTextStream& stream, const QString& text) {
         stream << line << '\n';
 }
 
+// Written many lines at a time: the log holds two lines a copy.
+void printLog(QTextStream& out, const QStringList& log) {
+    QString lines;
+    for (const QString& line : log) {
+        lines.append(line).append(u'\n');
+        if (lines.size() >= 16384) {
+            out << lines;
+            lines.resize(0);
+        }
+    }
+    out << lines;
+    out.flush();
+}
+
+// What the command line asks for, with the files of its lists and its pivots as path
+// texts; none after a usage error, which is said on err.
+struct BatchJob {
+    DriveTable table;
+    QStringList files;
+    QString sourcePivot;
+    QString backupPivot;
+};
+
+std::optional<BatchJob> readJob(const BatchOptions& options, QIODevice& standardInput,
+                                QTextStream& err) {
+    QString warning;
+    BatchJob job{DriveTable::fromEnvironment(&warning), options.files, {}, {}};
+    if (!warning.isEmpty())
+        err << "tarnwick-batch: " << warning << '\n';
+    QString error;
+    for (const QString& list : options.listFiles) {
+        if (!readList(list, standardInput, job.files, &error)) {
+            err << "tarnwick-batch: " << error << '\n';
+            return std::nullopt;
+        }
+    }
+    for (const auto& [pivot, given] : {std::pair{&job.sourcePivot, options.sourcePivot},
+                                       std::pair{&job.backupPivot, options.backupPivot}}) {
+        const std::optional<QString> text = toPathText(job.table, given);
+        if (!text) {
+            err << "tarnwick-batch: " << given << " lies on no drive\n";
+            return std::nullopt;
+        }
+        *pivot = *text;
+    }
+    return job;
+}
+
+// The files given, as they enter the selection and as they are reported. Each file's path
+// text is kept once and split where it is looked at: a list may name tens of thousands of
+// files. Where every file is given as a path text, as a list written for this program
+// gives them, the files given, their path texts and the drop are one list.
+class GivenFiles {
+public:
+    GivenFiles(const DriveTable& table, const QStringList& files)
+        : m_files(files)
+        , m_pathTexts(files) {
+        for (qsizetype i = 0; i < m_files.size(); ++i) {
+            const std::optional<QString> path = toPathText(table, m_files.at(i));
+            if (!path || !path->contains(u'\\')) // no folder to split off
+                m_pathTexts[i] = QString();
+            else if (path->constData() != m_files.at(i).constData())
+                m_pathTexts[i] = *path;
+        }
+    }
+
+    // The files that have a path text, dropped on the selection.
+    FileDrop drop() const {
+        // Shared still where no file lacks a path text: removing none makes no copy.
+        FileDrop drop{true, m_pathTexts};
+        drop.paths.removeIf([](const QString& path) { return path.isNull(); });
+        return drop;
+    }
+
+    // Matches each file given with the entry it became. Each either entered the selection,
+    // in the order given, or never did: not found, on no drive, a folder, or beyond what
+    // the selection holds. Those never entered are not copied either; the ones not found
+    // say so on err. No copy of the selection is kept: the run changes its entries, and a
+    // copy would make it duplicate the whole list.
+    void matchEntries(const QList<SelectionEntry>& selection, FileServices& files,
+                      QTextStream& err) {
+        m_entries.reserve(m_files.size());
+        for (qsizetype i = 0, next = 0; i < m_files.size(); ++i) {
+            if (next < selection.size() && givenAsEntry(i, selection[next])) {
+                m_entries.append(next++);
+                continue;
+            }
+            m_entries.append(std::nullopt);
+            const std::optional<SplitPath> split = splitAt(i);
+            if (!split || !IsFolderPath(files, split->folder + u'\\' + split->name).has_value())
+                err << "Not found: " << m_files.at(i) << '\n';
+        }
+    }
+
+    // The files given that the run did not copy, in the order given, as path texts where
+    // they have one.
+    QStringList notCopied(const RunReport& report) const {
+        QStringList notCopied;
+        for (qsizetype i = 0; i < m_files.size(); ++i) {
+            const std::optional<qsizetype> entry = m_entries.at(i);
+            if (entry && report.entries.at(*entry).outcome == EntryOutcome::Copied)
+                continue;
+            const std::optional<SplitPath> split = splitAt(i);
+            notCopied.append(split ? split->folder + u'\\' + split->name : m_files.at(i));
+        }
+        return notCopied;
+    }
+
+private:
+    std::optional<SplitPath> splitAt(qsizetype i) const {
+        return m_pathTexts.at(i).isNull() ? std::nullopt : SplitDroppedPath(m_pathTexts.at(i));
+    }
+    // Whether the file given as i split into the entry's folder and name.
+    bool givenAsEntry(qsizetype i, const SelectionEntry& entry) const {
+        return !m_pathTexts.at(i).isNull() &&
+               SplitsInto(m_pathTexts.at(i), entry.FolderPath, entry.FileName);
+    }
+
+    const QStringList& m_files;
+    QStringList m_pathTexts;                   // per file given: its path text, or null
+    QList<std::optional<qsizetype>> m_entries; // per file given: its entry in the selection
+};
+
+void setOptions(BackupCore& core, const BatchOptions& options, const BatchJob& job) {
+    core.ResetState();
+    if (options.extension.isEmpty())
+        core.DisableExtension();
+    else
+        core.ChooseExtension(options.extension);
+    core.SetOverwriteFiles(options.overwrite);
+    core.SetSourcePivot(job.sourcePivot);
+    core.SetBackupPivot(job.backupPivot);
+}
+
 } // namespace
 
 int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream& err,
@@ -77,86 +211,19 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         out << BatchUsage;
         return AllCopied;
     }
+    const std::optional<BatchJob> job = readJob(*options, standardInput, err);
+    if (!job)
+        return UsageError;
 
-    QString warning;
-    const DriveTable table = DriveTable::fromEnvironment(&warning);
-    if (!warning.isEmpty())
-        err << "tarnwick-batch: " << warning << '\n';
-
-    QStringList arguedFiles = options->files;
-    for (const QString& list : options->listFiles) {
-        if (!readList(list, standardInput, arguedFiles, &error)) {
-            err << "tarnwick-batch: " << error << '\n';
-            return UsageError;
-        }
-    }
-
-    const std::optional<QString> sourcePivot = toPathText(table, options->sourcePivot);
-    const std::optional<QString> backupPivot = toPathText(table, options->backupPivot);
-    for (const auto& [pivot, given] : {std::pair{sourcePivot, options->sourcePivot},
-                                       std::pair{backupPivot, options->backupPivot}}) {
-        if (!pivot) {
-            err << "tarnwick-batch: " << given << " lies on no drive\n";
-            return UsageError;
-        }
-    }
-
-    HostFileServices files(table);
+    HostFileServices files(job->table);
     RecordingMessageService messages;
     HeadlessWindow window;
     BackupCore core(files, messages, window);
-    core.ResetState();
-    if (options->extension.isEmpty())
-        core.DisableExtension();
-    else
-        core.ChooseExtension(options->extension);
-    core.SetOverwriteFiles(options->overwrite);
-    core.SetSourcePivot(*sourcePivot);
-    core.SetBackupPivot(*backupPivot);
+    setOptions(core, *options, *job);
+    GivenFiles given(job->table, job->files);
+    core.AddDroppedFiles(given.drop());
+    given.matchEntries(core.state().Selection, files, err);
 
-    // Each file's path text is kept once and split where it is looked at: a list may name
-    // tens of thousands of files. Where every file is given as a path text, as a list
-    // written for this program gives them, the files given, their path texts and the drop
-    // are one list.
-    QStringList pathTexts = arguedFiles; // per file given: its path text, or null
-    for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
-        const std::optional<QString> path = toPathText(table, arguedFiles.at(i));
-        if (!path || !path->contains(u'\\')) // no folder to split off
-            pathTexts[i] = QString();
-        else if (path->constData() != arguedFiles.at(i).constData())
-            pathTexts[i] = *path;
-    }
-    // Shared still where no file lacks a path text: removing none makes no copy.
-    FileDrop drop{true, pathTexts};
-    drop.paths.removeIf([](const QString& path) { return path.isNull(); });
-    const auto splitAt = [&](qsizetype i) {
-        return pathTexts.at(i).isNull() ? std::nullopt : SplitDroppedPath(pathTexts.at(i));
-    };
-    // Whether the file given as i split into the entry's folder and name.
-    const auto givenAsEntry = [&](qsizetype i, const SelectionEntry& entry) {
-        return !pathTexts.at(i).isNull() &&
-               SplitsInto(pathTexts.at(i), entry.FolderPath, entry.FileName);
-    };
-    core.AddDroppedFiles(drop);
-
-    // Each file given either entered the selection, in the order given, or never did: not
-    // found, on no drive, a folder, or beyond what the selection holds. Those never entered
-    // are not copied either, and say so.
-    // No copy of the selection is kept: the run changes its entries, and a copy would make
-    // it duplicate the whole list.
-    QList<std::optional<qsizetype>> entries; // per file given: its entry in the selection
-    entries.reserve(arguedFiles.size());
-    const qsizetype added = core.state().Selection.size();
-    for (qsizetype i = 0, next = 0; i < arguedFiles.size(); ++i) {
-        if (next < added && givenAsEntry(i, core.state().Selection[next])) {
-            entries.append(next++);
-            continue;
-        }
-        entries.append(std::nullopt);
-        const std::optional<SplitPath> split = splitAt(i);
-        if (!split || !IsFolderPath(files, split->folder + u'\\' + split->name).has_value())
-            err << "Not found: " << arguedFiles.at(i) << '\n';
-    }
     RunReport report;
     {
         // SIGINT and SIGTERM stop the run only while it lives: after it, the log is printed
@@ -165,30 +232,13 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         report = core.RunBackup(progress);
     }
 
-    // Written many lines at a time: the log holds two lines a copy.
-    QString lines;
-    for (const QString& line : core.state().BCKList) {
-        lines.append(line).append(u'\n');
-        if (lines.size() >= 16384) {
-            out << lines;
-            lines.resize(0);
-        }
-    }
-    out << lines;
-    out.flush();
+    printLog(out, core.state().BCKList);
     for (const RecordedMessage& message : messages.messages())
         printLines(err, message.text);
-
-    QStringList notCopied;
-    for (qsizetype i = 0; i < arguedFiles.size(); ++i) {
-        if (entries.at(i) && report.entries.at(*entries.at(i)).outcome == EntryOutcome::Copied)
-            continue;
-        const std::optional<SplitPath> split = splitAt(i);
-        notCopied.append(split ? split->folder + u'\\' + split->name : arguedFiles.at(i));
-    }
+    const QStringList notCopied = given.notCopied(report);
     if (!notCopied.isEmpty()) {
         err << "Not copied:\n";
-        for (const QString& path : std::as_const(notCopied))
+        for (const QString& path : notCopied)
             err << path << '\n';
     }
     err.flush();

@@ -16,7 +16,7 @@
 #include "core/recording_message_service.h"
 #include "files/drives/drive_table.h"
 #include "files/host_file_services.h"
-#include "tests/held_source_drive.h"
+#include "tests/support/held_source_drive.h"
 #include "ui/copied_details_form.h"
 #include "ui/main_form.h"
 #include "ui/main_form_controls.h"

@@ -136,6 +136,12 @@ private:
     void settleCopies(const QList<CopyResult>& settled);
     void appendLog(const QString& line) { m_core.appendLog(line); }
     void appendLogInOrder(const QString& line);
+    // Something may have changed on the drives: no folder is taken as found any more,
+    // here or in the file services.
+    void forgetFound() {
+        m_foundFolders.clear();
+        m_files.ForgetFound();
+    }
     void showMessage(const QString& text) {
         m_core.m_messages.ShowMessage(text, MessageIcon::None, QString());
     }
@@ -146,6 +152,10 @@ private:
     WindowSteps& m_window;
     RunProgress& m_progress;
 
+    // What the run knows is on the drives is kept twice, in two layers: the listings of
+    // the destination folders, case-folded, answer the core's existence check; the file
+    // services keep the host folders they found, to reach files without lookups. The
+    // folders both take as found are forgotten together (forgetFound).
     FolderListingCache m_listings;
     QSet<QString> m_foundFolders; // destination folders found or made by this run
     WrittenBackups m_written;
@@ -231,8 +241,7 @@ std::optional<CopyResult> BackupCore::Run::copyAtOnce(const BackupTarget& target
                                     : m_files.CopyToFreeName(target.sourcePath, target.targetPath);
     // A copy stopped midway is no sign of a change: the run ends.
     if (!copy.copied() && copy.cause != CopyCause::Stopped) {
-        m_foundFolders.clear();
-        m_files.ForgetFound();
+        forgetFound();
         return std::nullopt;
     }
     return copy;

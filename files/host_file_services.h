@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/file_services.h"
-#include "files/copy/safe_copy.h"
+#include "files/copy/write_copy.h"
 #include "files/drives/drive_table.h"
 #include "files/drives/file_descriptor.h"
 #include "files/drives/folder_name_index.h"

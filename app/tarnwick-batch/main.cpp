@@ -1,4 +1,5 @@
 #include "batch/batch_command.h"
+#include "files/copy/file_size_signal.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,6 +9,8 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // A copy past the shell's file size limit fails alone instead of ending the program.
+    tarnwick::ignoreFileSizeSignal();
     QTextStream out(stdout);
     QTextStream err(stderr);
     QFile standardInput;

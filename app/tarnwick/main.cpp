@@ -1,3 +1,4 @@
+#include "files/copy/file_size_signal.h"
 #include "files/drives/drive_table.h"
 #include "files/drives/mount_watcher.h"
 #include "files/host_file_services.h"
@@ -11,6 +12,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // A copy past the shell's file size limit fails alone instead of ending the program.
+    tarnwick::ignoreFileSizeSignal();
     QString warning;
     tarnwick::DriveTable drives = tarnwick::DriveTable::fromEnvironment(&warning);
     if (!warning.isEmpty())

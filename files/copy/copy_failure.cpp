@@ -44,7 +44,7 @@ HostCopyResult failureAt(CopyStep step, int error, const QByteArray& target) {
     case CopyStep::Writing:
         if (error == ECANCELED) // the copy's pace said to stop
             return {CopyOutcome::Stopped, error};
-        return {CopyOutcome::Failed, errorOfAFullDrive(error, target), false, true};
+        return {CopyOutcome::SystemError, errorOfAFullDrive(error, target), false, true};
     case CopyStep::Naming: {
         // Drivers of FAT and exFAT drives refuse names they cannot hold in different words:
         // invalid, not permitted, even "no such file".
@@ -59,32 +59,32 @@ HostCopyResult failureAt(CopyStep step, int error, const QByteArray& target) {
             (::stat(parentFolder(target).constData(), &folder) == 0
                  ? !S_ISDIR(folder.st_mode)
                  : errno == ENOENT || errno == ENOTDIR))
-            return {CopyOutcome::TargetFolderGone, error};
+            return {CopyOutcome::BackupFolderGone, error};
         break;
     }
     }
-    return {CopyOutcome::Failed, error};
+    return {CopyOutcome::SystemError, error};
 }
 
 CopyResult copyResultOf(const HostCopyResult& copy) {
     switch (copy.outcome) {
     case CopyOutcome::Copied:
         return {CopyCause::None, 0, copy.pending};
-    case CopyOutcome::SourceNotRegularFile:
+    case CopyOutcome::SourceNotFile:
         return {copy.error == ENOENT ? CopyCause::SourceGone : CopyCause::SourceNotFile};
     case CopyOutcome::SameFile:
         return {CopyCause::SameFile};
-    case CopyOutcome::TargetReadOnly:
+    case CopyOutcome::BackupReadOnly:
         return {CopyCause::BackupReadOnly};
-    case CopyOutcome::TargetNotReplaceable:
+    case CopyOutcome::BackupNotFile:
         return {CopyCause::BackupNotFile};
     case CopyOutcome::NameRefused:
         return {CopyCause::NameRefused};
-    case CopyOutcome::TargetFolderGone:
+    case CopyOutcome::BackupFolderGone:
         return {CopyCause::BackupFolderGone};
     case CopyOutcome::Stopped:
         return {CopyCause::Stopped};
-    case CopyOutcome::Failed:
+    case CopyOutcome::SystemError:
         break;
     }
     switch (copy.error) {

@@ -4,19 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <utility>
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
-
-#ifndef FUSE_SUPER_MAGIC
-#define FUSE_SUPER_MAGIC 0x65735546
-#endif
 
 namespace tarnwick {
 
@@ -54,21 +47,8 @@ int syncFolder(const QByteArray& folder) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ? 0 : error;
 }
 
-// A write past the file size limit of the process (ulimit -f) raises SIGXFSZ, which ends
-// the whole program unless it is ignored; ignored, the write fails with EFBIG and only that
-// copy fails. A handler that the program installed itself is left alone.
-void ignoreFileSizeSignal() {
-    struct sigaction current;
-    if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-        return;
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
 HostCopyResult notStored(int error) {
-    HostCopyResult result{CopyOutcome::Failed, error};
+    HostCopyResult result{CopyOutcome::SystemError, error};
     result.atWriting = true;
     result.atSync = true;
     return result;
@@ -95,7 +75,6 @@ CopyGroup::Limits CopyGroup::defaultLimits() {
 CopyGroup::CopyGroup(Limits limits, CopyPace pace)
     : m_limits(limits)
     , m_pace(pace) {
-    ignoreFileSizeSignal();
     m_staged.reserve(std::size_t(m_limits.files));
 }
 
@@ -104,34 +83,10 @@ CopyGroup::~CopyGroup() {
         m_sync.wait();
 }
 
-int CopyGroup::driveOf(const QByteArray& folder, int held) {
-    if (m_lastDrive >= 0 && folder == m_lastFolder)
-        return m_lastDrive;
-    struct stat info;
-    if ((held >= 0 ? ::fstat(held, &info) : ::stat(folder.constData(), &info)) != 0)
-        return -1;
-    auto known = std::find_if(m_drives.begin(), m_drives.end(),
-                              [&](const Drive& drive) { return drive.device == info.st_dev; });
-    if (known == m_drives.end()) {
-        Drive drive;
-        drive.device = info.st_dev;
-        drive.fd = FileDescriptor(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        struct statfs system;
-        if (drive.fd.get() < 0 || ::fstatfs(drive.fd.get(), &system) != 0)
-            return -1;
-        drive.syncsPerFile = system.f_type == FUSE_SUPER_MAGIC;
-        m_drives.push_back(std::move(drive));
-        known = m_drives.end() - 1;
-    }
-    m_lastFolder = folder;
-    m_lastDrive = int(known - m_drives.begin());
-    return m_lastDrive;
-}
-
 void CopyGroup::add(StagedCopy copy, int drive) {
     m_stagedBytes += copy.size();
-    m_drives[std::size_t(drive)].written = true;
-    if (m_drives[std::size_t(drive)].syncsPerFile)
+    m_drives[drive].written = true;
+    if (m_drives[drive].syncsPerFile)
         ++m_stagedSyncedPerFile;
     m_staged.push_back({std::move(copy), drive});
 }
@@ -141,19 +96,13 @@ bool CopyGroup::isFull() const {
            m_stagedSyncedPerFile >= FilesSyncedPerFileInAGroup;
 }
 
-bool CopyGroup::takeAsSwept(const QByteArray& folder) {
-    const qsizetype before = m_swept.size();
-    m_swept.insert(folder);
-    return m_swept.size() == before;
-}
-
 void CopyGroup::noteFolderMade(const QByteArray& folder) {
-    m_swept.insert(folder);
+    m_swept.noteMade(folder);
     const QByteArray parent = parentFolder(folder);
-    const int drive = driveOf(parent, -1);
+    const int drive = m_drives.driveOf(parent, -1);
     if (drive < 0)
         return;
-    Drive& made = m_drives[std::size_t(drive)];
+    WrittenDrives::Drive& made = m_drives[drive];
     made.written = true;
     if (made.syncsPerFile)
         made.madeFolders.insert(parent);
@@ -226,7 +175,7 @@ void CopyGroup::startSync() {
     m_job = std::make_unique<SyncJob>();
     m_job->drives.resize(m_drives.size());
     for (std::size_t d = 0; d < m_drives.size(); ++d) {
-        Drive& drive = m_drives[d];
+        WrittenDrives::Drive& drive = m_drives[int(d)];
         SyncJob::DriveSync& sync = m_job->drives[d];
         sync.fd = drive.fd.get();
         sync.perFile = drive.syncsPerFile;
@@ -234,7 +183,7 @@ void CopyGroup::startSync() {
         sync.folders = std::exchange(drive.madeFolders, {});
         sync.abilities = drive.abilities;
     }
-    m_job->linksByDescriptor = m_linksByDescriptor;
+    m_job->linksByDescriptor = m_kernel.linksByDescriptor;
     m_job->perFile.reserve(m_syncing.size());
     m_job->driveOfCopy.reserve(m_syncing.size());
     for (Waiting& waiting : m_syncing) {
@@ -254,10 +203,12 @@ QList<HostCopyResult> CopyGroup::commit() {
         m_sync.get();
         const SyncJob job = std::move(*m_job);
         m_job.reset();
-        m_linksByDescriptor = m_linksByDescriptor && job.linksByDescriptor;
+        m_kernel.linksByDescriptor = m_kernel.linksByDescriptor && job.linksByDescriptor;
         for (std::size_t d = 0; d < job.drives.size(); ++d) {
-            Drive& drive = m_drives[d];
+            WrittenDrives::Drive& drive = m_drives[int(d)];
             const SyncJob::DriveSync& sync = job.drives[d];
+            // Naming a copy (StagedCopy::name) learns only this of a drive; the rest of
+            // the job's copy of the abilities is as it was handed over.
             if (sync.perFile)
                 drive.abilities.restampsOnRename = sync.abilities.restampsOnRename;
             else if (drive.failure == 0)
@@ -265,7 +216,7 @@ QList<HostCopyResult> CopyGroup::commit() {
         }
         const auto driveError = [&](int drive) {
             const int error = job.drives[std::size_t(drive)].error;
-            return error != 0 ? error : m_drives[std::size_t(drive)].failure;
+            return error != 0 ? error : m_drives[drive].failure;
         };
         // The names given before this sync are durable now, or not known to be.
         settled.reserve(qsizetype(m_named.size()));
@@ -283,11 +234,11 @@ QList<HostCopyResult> CopyGroup::commit() {
                      waiting.drive, true});
                 continue;
             }
-            Drive& drive = m_drives[std::size_t(waiting.drive)];
+            WrittenDrives::Drive& drive = m_drives[waiting.drive];
             const int error = job.perFile[i] ? job.fileErrors[i] : driveError(waiting.drive);
             HostCopyResult result = notStored(error);
             if (error == 0) {
-                result = waiting.copy.name(m_linksByDescriptor, drive.abilities);
+                result = waiting.copy.name(m_kernel.linksByDescriptor, drive.abilities);
                 if (result.outcome == CopyOutcome::Copied)
                     drive.written = true;
             }
@@ -295,8 +246,7 @@ QList<HostCopyResult> CopyGroup::commit() {
         }
         m_syncing.clear();
     }
-    const bool anyWritten =
-        std::any_of(m_drives.cbegin(), m_drives.cend(), [](const Drive& d) { return d.written; });
+    const bool anyWritten = m_drives.anyWritten();
     const bool anyWaiting = std::any_of(m_named.cbegin(), m_named.cend(),
                                         [](const Named& named) { return !named.durable; });
     if (m_staged.empty() && !anyWaiting && !anyWritten) {

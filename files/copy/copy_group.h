@@ -2,8 +2,10 @@
 
 #include "files/copy/copy_pace.h"
 #include "files/copy/host_copy_result.h"
+#include "files/copy/kernel_facts.h"
+#include "files/copy/leftover_copies.h"
 #include "files/copy/staged_copy.h"
-#include "files/drives/drive_abilities.h"
+#include "files/copy/written_drives.h"
 #include "files/drives/file_descriptor.h"
 
 #include <QByteArray>
@@ -57,8 +59,8 @@ public:
     // Called before a copy writes anything into the host folder (held open, or -1): takes
     // note of the folder's drive, so that the drive's sync reports only errors that came
     // after. The drive, for add(); -1, with errno, where the folder cannot be looked at.
-    int driveOf(const QByteArray& folder, int held);
-    DriveAbilities& abilities(int drive) { return m_drives[std::size_t(drive)].abilities; }
+    int driveOf(const QByteArray& folder, int held) { return m_drives.driveOf(folder, held); }
+    DriveAbilities& abilities(int drive) { return m_drives[drive].abilities; }
     CopyPace& pace() { return m_pace; }
     void add(StagedCopy copy, int drive);
     bool isFull() const;
@@ -70,34 +72,15 @@ public:
     // Commits what is staged and syncs its names: the outcomes of all copies not yet given.
     QList<HostCopyResult> finish();
 
-    // What the run has learnt of the kernel: whether a nameless file is linked by its
-    // descriptor (see linkNameless).
-    bool& linksByDescriptor() { return m_linksByDescriptor; }
-    // Whether nameless files can be named at all here; none until it was found out.
-    std::optional<bool> namelessFilesNamed() const { return m_namelessFilesNamed; }
-    void setNamelessFilesNamed(bool named) { m_namelessFilesNamed = named; }
-
-    // Whether the leftovers of the host folder have been removed in this run; the first
-    // call for a folder says no, and takes it as done from then on.
-    bool takeAsSwept(const QByteArray& folder);
+    // What the run has learnt of the kernel.
+    KernelFacts& kernel() { return m_kernel; }
+    // The folders whose leftovers the run has removed.
+    SweptFolders& swept() { return m_swept; }
     // The run made the host folder: nothing can be left in it, and its name must be
     // durable with the copies.
     void noteFolderMade(const QByteArray& folder);
 
 private:
-    struct Drive {
-        dev_t device = 0;
-        FileDescriptor fd; // opened before the run wrote there, for its sync
-        bool syncsPerFile = false;
-        bool written = false; // since its last sync
-        // The first error a sync of the whole drive reported. A sync runs while the next
-        // group is written, so it may report that group's failed write-back too, which the
-        // next sync no longer reports: from then on no copy on the drive is known to be on it.
-        int failure = 0;
-        DriveAbilities abilities;
-        // Where the run made folders since the last sync, on a drive synced per file.
-        QSet<QByteArray> madeFolders;
-    };
     struct Waiting {
         StagedCopy copy;
         int drive;
@@ -114,7 +97,7 @@ private:
     void startSync();
 
     Limits m_limits;
-    std::vector<Drive> m_drives;
+    WrittenDrives m_drives;
     std::vector<Waiting> m_staged;  // being written
     std::vector<Waiting> m_syncing; // written, their sync running
     std::vector<Named> m_named;     // named, their names in the sync running
@@ -123,11 +106,8 @@ private:
     CopyPace m_pace;
     qint64 m_stagedBytes = 0;
     int m_stagedSyncedPerFile = 0; // staged copies on drives synced per file
-    QByteArray m_lastFolder;
-    int m_lastDrive = -1;
-    QSet<QByteArray> m_swept;
-    bool m_linksByDescriptor = true;
-    std::optional<bool> m_namelessFilesNamed;
+    SweptFolders m_swept;
+    KernelFacts m_kernel;
 };
 
 } // namespace tarnwick

@@ -2,16 +2,20 @@
 
 namespace tarnwick {
 
+// Why a copy was not made, as the file services find it: the causes of a failed copy that
+// the core names (CopyCause), in the same words, where the core's cause follows from the
+// outcome alone; the rest (a full drive, a read-only drive, ...) are told apart by the
+// system's error that a SystemError keeps (see copyResultOf).
 enum class CopyOutcome {
     Copied,
-    SourceNotRegularFile, // missing, a folder, a FIFO, a device, ...
-    SameFile,             // source and target are one file
-    TargetReadOnly,       // an existing target without any write bit or not the user's to write
-    TargetNotReplaceable, // an existing target that is not a regular file
-    NameRefused,          // the target's file system takes no file of that name (FAT, exFAT)
-    TargetFolderGone,     // the target's folder was moved or removed after the copy was written
-    Failed,               // reading or writing failed; the old target is untouched
-    Stopped,              // the run was asked to stop during the copy; the old target is untouched
+    SourceNotFile,    // missing, a folder, a FIFO, a device, ...
+    SameFile,         // source and backup are one file
+    BackupReadOnly,   // an existing backup without any write bit or not the user's to write
+    BackupNotFile,    // something that is not a regular file stands under the backup's name
+    NameRefused,      // the backup's file system takes no file of that name (FAT, exFAT)
+    BackupFolderGone, // the backup's folder was moved or removed after the copy was written
+    SystemError,      // reading or writing failed; the old backup is untouched
+    Stopped,          // the run was asked to stop during the copy; the old backup is untouched
 };
 
 // What a copy came to. A failed one keeps the system's error number of the step that

@@ -79,16 +79,16 @@ HostCopyResult checkExistingTarget(int folder, const char* target, const struct 
     if (isSameFile(entry, source))
         return {CopyOutcome::SameFile};
     if (!S_ISREG(entry.st_mode))
-        return {CopyOutcome::TargetNotReplaceable};
+        return {CopyOutcome::BackupNotFile};
     // The kernel lets root write anything, so the write bits are checked here. A user
     // replaces only a backup that the user may write: renaming over a file needs no more
     // than a writable folder, and would replace another user's file.
     // A read-only drive is said as such: no backup on it can be written.
     if ((entry.st_mode & 0222) == 0)
-        return {CopyOutcome::TargetReadOnly};
+        return {CopyOutcome::BackupReadOnly};
     if (::faccessat(folder, target, W_OK, AT_EACCESS) != 0)
-        return errno == EROFS ? HostCopyResult{CopyOutcome::Failed, EROFS}
-                              : HostCopyResult{CopyOutcome::TargetReadOnly};
+        return errno == EROFS ? HostCopyResult{CopyOutcome::SystemError, EROFS}
+                              : HostCopyResult{CopyOutcome::BackupReadOnly};
     return {CopyOutcome::Copied};
 }
 

@@ -1,5 +1,5 @@
-#include "tests/drive_tree.h"
-#include "tests/host_bytes.h"
+#include "tests/support/drive_tree.h"
+#include "tests/support/host_bytes.h"
 
 #include <QDir>
 #include <QFile>

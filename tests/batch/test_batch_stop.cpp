@@ -5,9 +5,9 @@
 // terminal.
 
 #include "batch/batch_run_progress.h"
-#include "tests/faults/batch_fixture.h"
-#include "tests/held_source_drive.h"
-#include "tests/sizes.h"
+#include "tests/support/batch_fixture.h"
+#include "tests/support/held_source_drive.h"
+#include "tests/support/sizes.h"
 
 #include <QDeadlineTimer>
 #include <QDirIterator>

@@ -1,5 +1,7 @@
 #include "core/backup_target.h"
-#include "core_fixture.h"
+#include "tests/support/core_stack.h"
+#include "tests/support/forwarding_files.h"
+#include "tests/support/run_messages.h"
 
 #include <cerrno>
 
@@ -7,83 +9,10 @@ using namespace tarnwick;
 
 namespace {
 
-const QString CopyFailed =
-    QStringLiteral("Error copying files, files not copied.\r\n"
-                   "Copying of directories is not allowed, only files are allowed.");
-const QString SourcePivotMessage = QStringLiteral("Some files are not copied.\r\n"
-                                                  "Pivot Path for Source Does not Exist.\r\n"
-                                                  "Please reselect Pivot Path for Source.");
-const QString BackupPivotMessage = QStringLiteral("Some files are not copied.\r\n"
-                                                  "Pivot Path for Backup Does not Exist.\r\n"
-                                                  "Please reselect Pivot Path for Backup.");
-const QString DestinationMessage =
-    QStringLiteral("Some files are not copied.\r\n"
-                   "File Destination Directory writing/creating is unsuccessful.\r\n"
-                   "This program CANNOT copy Folders and sub Folders, only files.\r\n"
-                   "Check if Drives are working.");
-const QString KeptMessage =
-    QStringLiteral("At least one destination file exists and overwrite function \r\n"
-                   "is disabled. The affected files are not copied.\r\n"
-                   "Disable overwrite function to copy the files. Click on \"Yes\" \r\n"
-                   "under \"Overwrite Files?\" options.");
-const QString End = QStringLiteral("END ------------------------------------");
-
 // Adds one entry as "Add to File List" does, from its folder text and name.
-void add(CoreFixture& f, const QString& folder, const QString& name) {
+void add(CoreStack& f, const QString& folder, const QString& name) {
     f.core.AddBrowsedFiles(folder, {{name, true}});
 }
-
-QStringList remaining(const CoreFixture& f) {
-    QStringList paths;
-    for (const SelectionEntry& entry : f.core.state().Selection) {
-        paths.append(entry.fullPath());
-        if (entry.Marked)
-            paths.last() += QStringLiteral(" (marked)");
-    }
-    return paths;
-}
-
-void setPivots(CoreFixture& f, const QString& source, const QString& backup) {
-    f.core.SetSourcePivot(source);
-    f.core.SetBackupPivot(backup);
-}
-
-// File services that hand every call to the real services over the fixture's drives; the
-// fakes below take over the copy.
-class ForwardingFiles : public FileServices {
-public:
-    explicit ForwardingFiles(FileServices& real)
-        : m_real(real) {}
-
-    CopyResult CopyFile(const QString& source, const QString& target) override {
-        return m_real.CopyFile(source, target);
-    }
-    CopyResult CopyToOwnName(const QString& source, const QString& target) override {
-        return m_real.CopyToOwnName(source, target);
-    }
-    std::optional<bool> TellsCaseApart(const QString& folder) override {
-        return m_real.TellsCaseApart(folder);
-    }
-    bool MakeFolder(const QString& name) override { return m_real.MakeFolder(name); }
-    bool ChangeDrive(const QString& text) override { return m_real.ChangeDrive(text); }
-    bool ChangeFolder(const QString& path) override { return m_real.ChangeFolder(path); }
-    std::optional<qint64> FileLength(const QString& path) override {
-        return m_real.FileLength(path);
-    }
-    std::optional<QDateTime> FileTimeStamp(const QString& path) override {
-        return m_real.FileTimeStamp(path);
-    }
-    std::optional<quint32> FileAttributes(const QString& path) override {
-        return m_real.FileAttributes(path);
-    }
-    std::optional<QStringList> ListFolderFiles(const QString& folder,
-                                               const QString& pattern) override {
-        return m_real.ListFolderFiles(folder, pattern);
-    }
-
-private:
-    FileServices& m_real;
-};
 
 // File services whose copies all fail with one result.
 class FailingCopies : public ForwardingFiles {
@@ -270,27 +199,27 @@ private slots:
     }
 
     void workedExample() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/Docs/a.txt"), "A");
-        f.writeFile('c', QStringLiteral("Work/b.doc"), "B");
-        f.writeFile('c', QStringLiteral("Work/x/y/c.ini"), "C");
-        f.writeFile('c', QStringLiteral("Workshop/d.txt"), "D");
-        f.writeFile('e', QStringLiteral("Other/e.txt"), "E");
-        f.writeFile('d', QStringLiteral("Bak/b.doc.bck"), "old B");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/Docs/a.txt"), "A");
+        f.writeFile(QStringLiteral("c/Work/b.doc"), "B");
+        f.writeFile(QStringLiteral("c/Work/x/y/c.ini"), "C");
+        f.writeFile(QStringLiteral("c/Workshop/d.txt"), "D");
+        f.writeFile(QStringLiteral("e/Other/e.txt"), "E");
+        f.writeFile(QStringLiteral("d/Bak/b.doc.bck"), "old B");
         add(f, QStringLiteral("c:\\Work\\Docs"), QStringLiteral("a.txt"));
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("b.doc"));
         add(f, QStringLiteral("C:\\WORK\\x\\y"), QStringLiteral("c.ini"));
         add(f, QStringLiteral("c:\\Workshop"), QStringLiteral("d.txt"));
         add(f, QStringLiteral("e:\\Other"), QStringLiteral("e.txt"));
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
         f.window.steps.clear();
 
         f.core.RunBackup(f.progress);
 
-        QCOMPARE(f.readFile('d', QStringLiteral("Bak/Docs/a.txt.bck")), QByteArray("A"));
-        QCOMPARE(f.readFile('d', QStringLiteral("Bak/b.doc.bck")), QByteArray("old B"));
-        QCOMPARE(f.readFile('d', QStringLiteral("Bak/x/y/c.ini.bck")), QByteArray("C"));
-        QVERIFY(!f.exists('d', QStringLiteral("Bak/hop")));
+        QCOMPARE(f.readFile(QStringLiteral("d/Bak/Docs/a.txt.bck")), QByteArray("A"));
+        QCOMPARE(f.readFile(QStringLiteral("d/Bak/b.doc.bck")), QByteArray("old B"));
+        QCOMPARE(f.readFile(QStringLiteral("d/Bak/x/y/c.ini.bck")), QByteArray("C"));
+        QVERIFY(!f.exists(QStringLiteral("d/Bak/hop")));
         QCOMPARE(f.core.state().BCKList,
                  (QStringList{
                      "c:\\Work\\Docs\\a.txt",
@@ -299,7 +228,7 @@ private slots:
                      "------>d:\\Bak->b.doc.bck EXISTS!. NOT Copied, Overwrite disabled.",
                      "C:\\WORK\\x\\y\\c.ini",
                      "------>d:\\Bak\\x\\y\\c.ini.bck",
-                     End,
+                     endLine(),
                  }));
         QCOMPARE(f.window.stepsStartingWith("BCKList +").size(), 7);
         QCOMPARE(f.core.state().DList,
@@ -309,8 +238,8 @@ private slots:
                  (QStringList{"NumBCKLbl 0", "NumBCKLbl 0", "NumBCKLbl 0", "NumBCKLbl 0",
                               "NumBCKLbl 0", "NumBCKLbl 2"}));
         QCOMPARE(f.window.stepsStartingWith("writing to drive").size(), 1);
-        QCOMPARE(f.messages.texts(), (QStringList{SourcePivotMessage, KeptMessage}));
-        QCOMPARE(remaining(f),
+        QCOMPARE(f.messages.texts(), (QStringList{sourcePivotMessage(), keptCopiesMessage()}));
+        QCOMPARE(f.remaining(),
                  (QStringList{"c:\\Work\\b.doc", "c:\\Workshop\\d.txt", "e:\\Other\\e.txt"}));
         QCOMPARE(f.window.stepsStartingWith("File1 at").last(),
                  QStringLiteral("File1 at d:\\Bak\\x\\y"));
@@ -319,21 +248,21 @@ private slots:
     }
 
     void emptySelection() {
-        CoreFixture f;
+        CoreStack f;
         f.core.RunBackup(f.progress);
-        QCOMPARE(f.core.state().BCKList, QStringList{End});
+        QCOMPARE(f.core.state().BCKList, QStringList{endLine()});
         QVERIFY(f.messages.messages().isEmpty());
         QVERIFY(f.window.stepsStartingWith("NumBCKLbl").isEmpty());
     }
 
     void emptyExtensionKeepsTheName() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("a.txt"), "A");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/a.txt"), "A");
         add(f, QStringLiteral("c:\\"), QStringLiteral("a.txt"));
         f.core.DisableExtension();
-        setPivots(f, QStringLiteral("c:\\"), QStringLiteral("d:\\"));
+        f.setPivots(QStringLiteral("c:\\"), QStringLiteral("d:\\"));
         f.core.RunBackup(f.progress);
-        QCOMPARE(f.readFile('d', QStringLiteral("a.txt")), QByteArray("A"));
+        QCOMPARE(f.readFile(QStringLiteral("d/a.txt")), QByteArray("A"));
         QCOMPARE(f.core.state().DList, QStringList{"d:\\a.txt"});
     }
 
@@ -344,21 +273,21 @@ private slots:
     }
     void fileSelectedTwice() {
         QFETCH(bool, overwrite);
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/a.txt"), "A");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/a.txt"), "A");
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
         f.core.SetOverwriteFiles(overwrite);
 
         f.core.RunBackup(f.progress);
 
-        QCOMPARE(f.readFile('d', QStringLiteral("Bak/a.txt.bck")), QByteArray("A"));
+        QCOMPARE(f.readFile(QStringLiteral("d/Bak/a.txt.bck")), QByteArray("A"));
         QCOMPARE(f.core.state().DList.size(), overwrite ? 2 : 1);
         QCOMPARE(f.window.stepsStartingWith("NumBCKLbl").last(),
                  overwrite ? QStringLiteral("NumBCKLbl 2") : QStringLiteral("NumBCKLbl 1"));
-        QCOMPARE(f.messages.texts(), overwrite ? QStringList{} : QStringList{KeptMessage});
-        QCOMPARE(remaining(f),
+        QCOMPARE(f.messages.texts(), overwrite ? QStringList{} : QStringList{keptCopiesMessage()});
+        QCOMPARE(f.remaining(),
                  overwrite ? QStringList{} : QStringList{QStringLiteral("c:\\Work\\a.txt")});
     }
 
@@ -377,40 +306,41 @@ private slots:
     void existingCopiesAreKept() {
         QFETCH(QString, name);
         QFETCH(QString, existing);
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/") + name, "new");
-        f.writeFile('d', QStringLiteral("Bak/") + existing, "old");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/") + name, "new");
+        f.writeFile(QStringLiteral("d/Bak/") + existing, "old");
         add(f, QStringLiteral("c:\\Work"), name);
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
 
         f.core.RunBackup(f.progress);
 
-        QCOMPARE(f.readFile('d', QStringLiteral("Bak/") + existing), QByteArray("old"));
-        QCOMPARE(f.messages.texts(), QStringList{KeptMessage});
+        QCOMPARE(f.readFile(QStringLiteral("d/Bak/") + existing), QByteArray("old"));
+        QCOMPARE(f.messages.texts(), QStringList{keptCopiesMessage()});
         QVERIFY(f.core.state().DList.isEmpty());
     }
 
     void failedCopiesAreReportedOneByOne() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/ok.txt"), "ok");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/ok.txt"), "ok");
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("gone1.txt"));
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("ok.txt"));
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("gone2.txt"));
         add(f, QStringLiteral("c:\\Other"), QStringLiteral("outside.txt"));
         f.core.SetMarked(2, true); // marked by the user before the run
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
 
         f.core.RunBackup(f.progress);
 
-        QCOMPARE(f.messages.texts(),
-                 (QStringList{CopyFailed + "\r\nc:\\Work\\gone1.txt: the file no longer exists.",
-                              CopyFailed + "\r\nc:\\Work\\gone2.txt: the file no longer exists.",
-                              SourcePivotMessage}));
+        QCOMPARE(
+            f.messages.texts(),
+            (QStringList{copyFailedLines() + "\r\nc:\\Work\\gone1.txt: the file no longer exists.",
+                         copyFailedLines() + "\r\nc:\\Work\\gone2.txt: the file no longer exists.",
+                         sourcePivotMessage()}));
         QCOMPARE(f.core.state().BCKList,
-                 (QStringList{"c:\\Work\\ok.txt", "------>d:\\Bak\\ok.txt.bck", End}));
+                 (QStringList{"c:\\Work\\ok.txt", "------>d:\\Bak\\ok.txt.bck", endLine()}));
         // A failed entry keeps the mark it had, so the one the user marked leaves too.
-        QCOMPARE(remaining(f), (QStringList{"c:\\Work\\gone1.txt", "c:\\Other\\outside.txt"}));
-        QVERIFY(!f.exists('d', QStringLiteral("Bak/gone1.txt.bck")));
+        QCOMPARE(f.remaining(), (QStringList{"c:\\Work\\gone1.txt", "c:\\Other\\outside.txt"}));
+        QVERIFY(!f.exists(QStringLiteral("d/Bak/gone1.txt.bck")));
     }
 
     // The causes that the fault tests cannot make on every machine; those tests check the
@@ -435,37 +365,38 @@ private slots:
         QFETCH(int, cause);
         QFETCH(int, systemError);
         QFETCH(QString, line);
-        CoreFixture f;
+        CoreStack f;
         FailingCopies files(f.files, {CopyCause(cause), systemError});
         BackupCore core(files, f.messages, f.window);
         core.ResetState();
-        f.writeFile('c', QStringLiteral("Work/a.txt"), "A");
+        f.writeFile(QStringLiteral("c/Work/a.txt"), "A");
         core.AddBrowsedFiles(QStringLiteral("c:\\Work"), {{QStringLiteral("a.txt"), true}});
         core.SetSourcePivot(QStringLiteral("c:\\Work"));
         core.SetBackupPivot(QStringLiteral("d:\\Bak"));
 
         core.RunBackup(f.progress);
 
-        QCOMPARE(f.messages.texts(), QStringList{CopyFailed + QStringLiteral("\r\n") + line});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{copyFailedLines() + QStringLiteral("\r\n") + line});
         QCOMPARE(core.state().Selection.size(), 1);
         QVERIFY(core.state().DList.isEmpty());
     }
 
     void endOfRunRefreshesShownDetailWindows() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("a.txt"), "A");
-        f.writeFile('c', QStringLiteral("b.txt"), "B");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/a.txt"), "A");
+        f.writeFile(QStringLiteral("c/b.txt"), "B");
         add(f, QStringLiteral("c:\\"), QStringLiteral("a.txt"));
         add(f, QStringLiteral("c:\\"), QStringLiteral("b.txt"));
-        f.writeFile('d', QStringLiteral("b.txt.bck"), "old");
-        setPivots(f, QStringLiteral("c:"), QStringLiteral("d:"));
+        f.writeFile(QStringLiteral("d/b.txt.bck"), "old");
+        f.setPivots(QStringLiteral("c:"), QStringLiteral("d:"));
         f.window.form4Shown = true;
         f.window.form7Shown = true;
         f.window.steps.clear();
 
         f.core.RunBackup(f.progress);
 
-        const qsizetype end = f.window.steps.indexOf("BCKList + " + End);
+        const qsizetype end = f.window.steps.indexOf("BCKList + " + endLine());
         QVERIFY(end >= 0);
         QCOMPARE(f.window.steps.mid(end + 1),
                  (QStringList{"clear List2", "List2 + b.txt", "NumlistLabel Quantity selected is 1",
@@ -478,52 +409,52 @@ private slots:
                  QStringLiteral("c:\\a.txt\r\n------>d:\\a.txt.bck\r\nc:\\b.txt\r\n"
                                 "------>d:->b.txt.bck EXISTS!. NOT Copied, Overwrite "
                                 "disabled.\r\n") +
-                     End + QStringLiteral("\r\n"));
+                     endLine() + QStringLiteral("\r\n"));
         QCOMPARE(f.window.pathDetailsRows.size(), 1);
     }
 
     // A destination folder that cannot be made stops that entry only; the run saves what
     // it can and says so once, in its place among the messages.
     void destinationFailure() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/A/a.txt"), "A");
-        f.writeFile('c', QStringLiteral("Work/B/b.txt"), "B");
-        f.writeFile('c', QStringLiteral("Work/C/c.txt"), "C");
-        f.writeFile('c', QStringLiteral("Work/k.txt"), "K");
-        f.writeFile('d', QStringLiteral("Bak/A"), "a file where a folder belongs");
-        f.writeFile('d', QStringLiteral("Bak/k.txt.bck"), "old K");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/A/a.txt"), "A");
+        f.writeFile(QStringLiteral("c/Work/B/b.txt"), "B");
+        f.writeFile(QStringLiteral("c/Work/C/c.txt"), "C");
+        f.writeFile(QStringLiteral("c/Work/k.txt"), "K");
+        f.writeFile(QStringLiteral("d/Bak/A"), "a file where a folder belongs");
+        f.writeFile(QStringLiteral("d/Bak/k.txt.bck"), "old K");
         add(f, QStringLiteral("c:\\Work\\A"), QStringLiteral("a.txt"));
         add(f, QStringLiteral("c:\\Work\\B"), QStringLiteral("b.txt"));
         add(f, QStringLiteral("c:\\Elsewhere"), QStringLiteral("x.txt"));
         add(f, QStringLiteral("c:\\Work\\C"), QStringLiteral("c.txt"));
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("k.txt"));
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
 
         f.core.RunBackup(f.progress);
 
-        QCOMPARE(f.readFile('d', QStringLiteral("Bak/A")),
+        QCOMPARE(f.readFile(QStringLiteral("d/Bak/A")),
                  QByteArray("a file where a folder belongs"));
-        QCOMPARE(f.readFile('d', QStringLiteral("Bak/B/b.txt.bck")), QByteArray("B"));
-        QCOMPARE(f.readFile('d', QStringLiteral("Bak/C/c.txt.bck")), QByteArray("C"));
+        QCOMPARE(f.readFile(QStringLiteral("d/Bak/B/b.txt.bck")), QByteArray("B"));
+        QCOMPARE(f.readFile(QStringLiteral("d/Bak/C/c.txt.bck")), QByteArray("C"));
         QCOMPARE(f.messages.texts(),
-                 (QStringList{SourcePivotMessage, DestinationMessage, KeptMessage}));
+                 (QStringList{sourcePivotMessage(), destinationMessage(), keptCopiesMessage()}));
         QVERIFY(!f.core.state().BCKList.join(u'\n').contains(u"a.txt"));
-        QCOMPARE(remaining(f),
+        QCOMPARE(f.remaining(),
                  (QStringList{"c:\\Work\\A\\a.txt", "c:\\Elsewhere\\x.txt", "c:\\Work\\k.txt"}));
     }
 
     void destinationDriveNotReady() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("a.txt"), "A");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/a.txt"), "A");
         add(f, QStringLiteral("c:\\"), QStringLiteral("a.txt"));
-        setPivots(f, QStringLiteral("c:"), QStringLiteral("n:\\Bak"));
+        f.setPivots(QStringLiteral("c:"), QStringLiteral("n:\\Bak"));
         const QStringList before = f.tree();
 
         f.core.RunBackup(f.progress);
 
         QCOMPARE(f.tree(), before);
-        QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
-        QCOMPARE(remaining(f), QStringList{"c:\\a.txt"});
+        QCOMPARE(f.messages.texts(), QStringList{destinationMessage()});
+        QCOMPARE(f.remaining(), QStringList{"c:\\a.txt"});
     }
 
     // Dropped paths can carry "..": such an entry would leave the backup pivot, so it is
@@ -535,19 +466,19 @@ private slots:
     }
     void nothingIsWrittenOutsideTheBackupPivot() {
         QFETCH(QString, dropped);
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/a.txt"), "A");
-        f.writeFile('c', QStringLiteral("a.txt"), "A");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/a.txt"), "A");
+        f.writeFile(QStringLiteral("c/a.txt"), "A");
         f.core.AddDroppedFiles({true, {dropped}});
         QCOMPARE(f.core.state().SelectedCount, qint16(1));
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
-        QVERIFY(QDir().mkpath(f.host('d', QStringLiteral("Bak"))));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        QVERIFY(QDir().mkpath(f.path(QStringLiteral("d/Bak"))));
         const QStringList before = f.tree();
 
         f.core.RunBackup(f.progress);
 
         QCOMPARE(f.tree(), before);
-        QCOMPARE(f.messages.texts(), QStringList{BackupPivotMessage});
+        QCOMPARE(f.messages.texts(), QStringList{backupPivotMessage()});
         QCOMPARE(f.core.state().SelectedCount, qint16(1));
     }
 
@@ -561,19 +492,19 @@ private slots:
     }
     void dotsInNamesStayBelowTheBackupPivot() {
         QFETCH(QString, below);
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/") + below, "A");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/") + below, "A");
         const qsizetype slash = below.lastIndexOf(u'/');
         QString folder = QStringLiteral("c:\\Work");
         if (slash >= 0)
             folder += u'\\' + below.left(slash);
         add(f, folder, below.mid(slash + 1));
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
 
         f.core.RunBackup(f.progress);
 
         QCOMPARE(f.messages.texts(), QStringList());
-        QCOMPARE(f.readFile('d', QStringLiteral("Bak/") + below + QStringLiteral(".bck")),
+        QCOMPARE(f.readFile(QStringLiteral("d/Bak/") + below + QStringLiteral(".bck")),
                  QByteArray("A"));
     }
 
@@ -586,26 +517,26 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         const QString cause = QStringLiteral(": the backup drive did not store the copy (%1).")
                                   .arg(qt_error_string(EIO));
-        QTest::addRow("all stored") << QStringList() << QStringList{KeptMessage};
+        QTest::addRow("all stored") << QStringList() << QStringList{keptCopiesMessage()};
         QTest::addRow("one not stored")
             << QStringList{"c:\\Work\\c.txt"}
-            << QStringList{CopyFailed + "\r\nc:\\Work\\c.txt" + cause, KeptMessage};
+            << QStringList{copyFailedLines() + "\r\nc:\\Work\\c.txt" + cause, keptCopiesMessage()};
         QTest::addRow("two of one sync, one message")
             << QStringList{"c:\\Work\\a.txt", "c:\\Work\\c.txt"}
-            << QStringList{CopyFailed + "\r\nc:\\Work\\a.txt and 1 other file" + cause,
-                           KeptMessage};
+            << QStringList{copyFailedLines() + "\r\nc:\\Work\\a.txt and 1 other file" + cause,
+                           keptCopiesMessage()};
         QTest::addRow("three of two syncs, a message each")
             << QStringList{"c:\\Work\\a.txt", "c:\\Work\\c.txt", "c:\\Work\\d.txt"}
-            << QStringList{CopyFailed + "\r\nc:\\Work\\a.txt and 1 other file" + cause,
-                           CopyFailed + "\r\nc:\\Work\\d.txt" + cause, KeptMessage};
+            << QStringList{copyFailedLines() + "\r\nc:\\Work\\a.txt and 1 other file" + cause,
+                           copyFailedLines() + "\r\nc:\\Work\\d.txt" + cause, keptCopiesMessage()};
     }
     void copiesWaitForTheDrive() {
         QFETCH(QStringList, notStored);
         QFETCH(QStringList, messages);
-        CoreFixture f;
+        CoreStack f;
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
-            f.writeFile('c', QStringLiteral("Work/") + QLatin1String(name), name);
-        f.writeFile('d', QStringLiteral("Bak/b.txt.bck"), "kept");
+            f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
+        f.writeFile(QStringLiteral("d/Bak/b.txt.bck"), "kept");
         WaitingCopies files(f.files, notStored);
         BackupCore core(files, f.messages, f.window);
         core.ResetState();
@@ -629,7 +560,7 @@ private slots:
                 stored << "d:\\Bak\\" + QLatin1String(name) + ".bck";
             }
         }
-        log << End;
+        log << endLine();
         QCOMPARE(core.state().BCKList, log);
         QCOMPARE(core.state().DList, stored);
         QStringList left{"c:\\Work\\b.txt"};
@@ -647,7 +578,7 @@ private slots:
                  "NumBCKLbl " + QString::number(stored.size()));
         const qsizetype writing = f.window.steps.indexOf("writing to drive");
         QVERIFY(writing >= 0);
-        QVERIFY(writing < f.window.steps.indexOf("BCKList + " + End));
+        QVERIFY(writing < f.window.steps.indexOf("BCKList + " + endLine()));
     }
 
     // A stop ends the run as if the entries not yet done had not been reached: they stay
@@ -662,14 +593,14 @@ private slots:
 
     void stopBetweenEntries() {
         QFETCH(int, stopAfter);
-        CoreFixture f;
+        CoreStack f;
         for (const char* name : {"a.txt", "b.txt"})
-            f.writeFile('c', QStringLiteral("Work/") + QLatin1String(name), name);
+            f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("b.txt"));
         add(f, QStringLiteral("e:\\Other"), QStringLiteral("outside.txt")); // outside the pivot
         f.core.SetMarked(2, true);
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
         f.window.form4Shown = true;
         qsizetype done = 0;
         f.progress.afterEntry = [&](qsizetype entries) { done = entries; };
@@ -683,15 +614,15 @@ private slots:
             const QString file = QLatin1String(name);
             if (log.size() / 2 < stopAfter) {
                 log << "c:\\Work\\" + file << "------>d:\\Bak\\" + file + ".bck";
-                QCOMPARE(f.readFile('d', "Bak/" + file + ".bck"), QByteArray(name));
+                QCOMPARE(f.readFile("d/Bak/" + file + ".bck"), QByteArray(name));
                 left.removeFirst();
             } else {
-                QVERIFY(!f.exists('d', "Bak/" + file + ".bck"));
+                QVERIFY(!f.exists("d/Bak/" + file + ".bck"));
             }
         }
-        log << End;
+        log << endLine();
         QCOMPARE(f.core.state().BCKList, log);
-        QCOMPARE(remaining(f), left);
+        QCOMPARE(f.remaining(), left);
         QVERIFY(f.messages.texts().isEmpty());
         QCOMPARE(done, qsizetype(stopAfter));
         QVERIFY(f.window.steps.contains("Form4 text"));
@@ -701,9 +632,9 @@ private slots:
     // A copy stopped midway was discarded: its entry counts as not reached, without a
     // message, and the run goes no further; what was copied before counts.
     void stopDuringACopy() {
-        CoreFixture f;
+        CoreStack f;
         for (const char* name : {"a.txt", "big.bin", "c.txt"})
-            f.writeFile('c', QStringLiteral("Work/") + QLatin1String(name), name);
+            f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
         StoppedCopy files(f.files, QStringLiteral("c:\\Work\\big.bin"));
         BackupCore core(files, f.messages, f.window);
         core.ResetState();
@@ -717,11 +648,11 @@ private slots:
         core.RunBackup(f.progress);
 
         QCOMPARE(core.state().BCKList,
-                 (QStringList{"c:\\Work\\a.txt", "------>d:\\Bak\\a.txt.bck", End}));
+                 (QStringList{"c:\\Work\\a.txt", "------>d:\\Bak\\a.txt.bck", endLine()}));
         QCOMPARE(core.state().Selection.size(), 2);
         QCOMPARE(core.state().Selection[0].FileName, QStringLiteral("big.bin"));
         QVERIFY(f.messages.texts().isEmpty());
-        QVERIFY(!f.exists('d', QStringLiteral("Bak/c.txt.bck")));
+        QVERIFY(!f.exists(QStringLiteral("d/Bak/c.txt.bck")));
         QVERIFY(f.window.steps.contains("entry 1 done"));
         QVERIFY(!f.window.steps.contains("entry 2 done"));
         // Stopped is no failure: the copy is not tried again the careful way.
@@ -738,15 +669,15 @@ private slots:
 
     void bytesAreCountedForAFollowerThatShowsThem() {
         QFETCH(bool, countBytes);
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/a.txt"), "12345");
-        f.writeFile('c', QStringLiteral("Work/b.txt"), QByteArray(1000, 'b'));
-        f.writeFile('c', QStringLiteral("Work/gone.txt"), "x");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/a.txt"), "12345");
+        f.writeFile(QStringLiteral("c/Work/b.txt"), QByteArray(1000, 'b'));
+        f.writeFile(QStringLiteral("c/Work/gone.txt"), "x");
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("gone.txt"));
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("b.txt"));
-        QVERIFY(QFile::remove(f.host('c', QStringLiteral("Work/gone.txt"))));
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        QVERIFY(QFile::remove(f.path(QStringLiteral("c/Work/gone.txt"))));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
         f.progress.countBytes = countBytes;
         f.progress.recordEntries = true;
         f.window.steps.clear();
@@ -771,41 +702,42 @@ private slots:
     }
 
     void sameFileStaysIntactAndCountsAsFailed() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/a.txt"), "precious");
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/a.txt"), "precious");
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
         f.core.DisableExtension();
         f.core.SetOverwriteFiles(true);
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("c:\\Work"));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("c:\\Work"));
 
         f.core.RunBackup(f.progress);
 
-        QCOMPARE(f.readFile('c', QStringLiteral("Work/a.txt")), QByteArray("precious"));
+        QCOMPARE(f.readFile(QStringLiteral("c/Work/a.txt")), QByteArray("precious"));
         QCOMPARE(f.messages.texts(),
-                 QStringList{CopyFailed + "\r\nc:\\Work\\a.txt: the file and its backup are the "
-                                          "same file."});
+                 QStringList{copyFailedLines() +
+                             "\r\nc:\\Work\\a.txt: the file and its backup are the "
+                             "same file."});
         QVERIFY(f.core.state().DList.isEmpty());
-        QCOMPARE(remaining(f), QStringList{"c:\\Work\\a.txt"});
+        QCOMPARE(f.remaining(), QStringList{"c:\\Work\\a.txt"});
     }
 
     // Many entries into one folder: each copy is seen by the next existence check
     // without the folder being read again.
     void copiesIntoOneFolderAreSeenByLaterChecks() {
-        CoreFixture f;
+        CoreStack f;
         QList<FileListRow> rows;
         for (int i = 0; i < 200; ++i) {
-            f.writeFile('c', QStringLiteral("Work/f%1.txt").arg(i), QByteArray::number(i));
+            f.writeFile(QStringLiteral("c/Work/f%1.txt").arg(i), QByteArray::number(i));
             rows.append({QStringLiteral("f%1.txt").arg(i), true});
         }
         f.core.AddBrowsedFiles(QStringLiteral("c:\\Work"), rows);
         f.core.AddBrowsedFiles(QStringLiteral("c:\\Work"), rows);
-        setPivots(f, QStringLiteral("c:\\Work"), QStringLiteral("d:"));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:"));
 
         f.core.RunBackup(f.progress);
 
         QCOMPARE(f.core.state().DList.size(), 200);
         QCOMPARE(f.core.state().SelectedCount, qint16(200)); // the second of each is kept
-        QCOMPARE(f.readFile('d', QStringLiteral("f199.txt.bck")), QByteArray("199"));
+        QCOMPARE(f.readFile(QStringLiteral("d/f199.txt.bck")), QByteArray("199"));
     }
 };
 

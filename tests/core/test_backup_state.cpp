@@ -1,7 +1,7 @@
 #include "core/backup_core.h"
 #include "core/recording_message_service.h"
 #include "files/host_file_services.h"
-#include "recording_window.h"
+#include "tests/support/recording_window.h"
 
 #include <QTest>
 

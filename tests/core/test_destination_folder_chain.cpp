@@ -1,5 +1,5 @@
 #include "core/destination_folder_chain.h"
-#include "core_fixture.h"
+#include "tests/support/core_stack.h"
 
 using namespace tarnwick;
 
@@ -84,9 +84,9 @@ private slots:
         QFETCH(QString, destination);
         QFETCH(QStringList, made);
         QFETCH(bool, madeLast);
-        CoreFixture f;
-        QVERIFY(QDir().mkpath(f.host('d', QStringLiteral("old"))));
-        QVERIFY(QDir().mkpath(f.host('d', QStringLiteral("work"))));
+        CoreStack f;
+        QVERIFY(QDir().mkpath(f.path(QStringLiteral("d/old"))));
+        QVERIFY(QDir().mkpath(f.path(QStringLiteral("d/work"))));
         // The destination drive had another current folder before the call.
         QVERIFY(f.files.ChangeDrive(QStringLiteral("d:")));
         QVERIFY(f.files.ChangeFolder(QStringLiteral("work")));
@@ -106,8 +106,8 @@ private slots:
     }
 
     void existingChainChangesNothing() {
-        CoreFixture f;
-        QVERIFY(QDir().mkpath(f.host('d', QStringLiteral("bak/sub"))));
+        CoreStack f;
+        QVERIFY(QDir().mkpath(f.path(QStringLiteral("d/bak/sub"))));
         const QStringList before = f.tree();
         QVERIFY(f.core.MakeDestinationFolders(QStringLiteral("d:\\bak\\sub")));
         QCOMPARE(f.tree(), before);
@@ -123,8 +123,8 @@ private slots:
     }
     void failureStopsTheWalk() {
         QFETCH(QString, destination);
-        CoreFixture f;
-        f.writeFile('d', QStringLiteral("bak/file"));
+        CoreStack f;
+        f.writeFile(QStringLiteral("d/bak/file"));
         const QStringList before = f.tree();
         bool madeLast = true;
         QVERIFY(!f.core.MakeDestinationFolders(destination, &madeLast));

@@ -1,5 +1,5 @@
 #include "core/detail_texts.h"
-#include "core_fixture.h"
+#include "tests/support/core_stack.h"
 
 #include <QDateTime>
 
@@ -56,7 +56,7 @@ private slots:
     }
 
     void pathDetailsOfAnEmptySelection() {
-        CoreFixture f;
+        CoreStack f;
         f.core.BuildPathDetails();
         QCOMPARE(f.window.pathDetailsColumns,
                  (QStringList{"Filename|1500|left", "Filepath|1000|left", "Size (kB)|1000|right",
@@ -68,12 +68,12 @@ private slots:
     }
 
     void pathDetailsRows() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/a.txt"), QByteArray(2560, 'a'));
-        f.writeFile('c', QStringLiteral("b"), QByteArray(300, 'b'));
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/a.txt"), QByteArray(2560, 'a'));
+        f.writeFile(QStringLiteral("c/b"), QByteArray(300, 'b'));
         const QDateTime stamp(QDate(2002, 3, 5), QTime(14, 7));
         for (const QString& path :
-             {f.host('c', QStringLiteral("Work/a.txt")), f.host('c', QStringLiteral("b"))}) {
+             {f.path(QStringLiteral("c/Work/a.txt")), f.path(QStringLiteral("c/b"))}) {
             const utimbuf times{stamp.toSecsSinceEpoch(), stamp.toSecsSinceEpoch()};
             QCOMPARE(utime(QFile::encodeName(path).constData(), &times), 0);
         }
@@ -89,9 +89,9 @@ private slots:
 
     // A selected file deleted after it was added stops the fill at its row.
     void pathDetailsStopAtAMissingFile() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("a.txt"));
-        f.writeFile('c', QStringLiteral("c.txt"));
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/a.txt"));
+        f.writeFile(QStringLiteral("c/c.txt"));
         f.core.AddBrowsedFiles(QStringLiteral("c:\\"), {{QStringLiteral("a.txt"), true},
                                                         {QStringLiteral("gone.txt"), true},
                                                         {QStringLiteral("c.txt"), true}});
@@ -108,12 +108,12 @@ private slots:
     }
 
     void copiedDetailsText() {
-        CoreFixture f;
+        CoreStack f;
         f.core.BuildCopiedDetails();
         QCOMPARE(f.window.copiedDetailsText, QString());
         QCOMPARE(f.window.steps, (QStringList{"open Form4", "Form4 text"}));
 
-        f.writeFile('c', QStringLiteral("a.txt"));
+        f.writeFile(QStringLiteral("c/a.txt"));
         f.core.AddBrowsedFiles(QStringLiteral("c:\\"), {{QStringLiteral("a.txt"), true}});
         f.core.SetBackupPivot(QStringLiteral("d:\\"));
         f.core.RunBackup(f.progress);
@@ -127,9 +127,9 @@ private slots:
     // A log larger than the window takes keeps the lines that fit and says about how many
     // files are shown.
     void copiedDetailsBeyondTheCapacity() {
-        CoreFixture f;
+        CoreStack f;
         for (const char* name : {"a1", "a2", "a3"}) {
-            f.writeFile('c', QString::fromLatin1(name));
+            f.writeFile("c/" + QString::fromLatin1(name));
             f.core.AddBrowsedFiles(QStringLiteral("c:\\"), {{QString::fromLatin1(name), true}});
         }
         f.core.SetBackupPivot(QStringLiteral("d:\\"));

@@ -1,42 +1,12 @@
 #include "core/file_services.h"
 #include "core/path_text_rules.h"
+#include "tests/support/attribute_table.h"
 
 #include <QTest>
 
 #include <limits>
 
 using namespace tarnwick;
-
-namespace {
-
-// Answers FileAttributes from a fixed table; every other service is unused here.
-class AttributeTable : public FileServices {
-public:
-    QHash<QString, quint32> attributes;
-
-    CopyResult CopyFile(const QString&, const QString&) override {
-        return {CopyCause::Unreachable};
-    }
-    CopyResult CopyToOwnName(const QString&, const QString&) override {
-        return {CopyCause::Unreachable};
-    }
-    std::optional<bool> TellsCaseApart(const QString&) override { return std::nullopt; }
-    bool MakeFolder(const QString&) override { return false; }
-    bool ChangeDrive(const QString&) override { return false; }
-    bool ChangeFolder(const QString&) override { return false; }
-    std::optional<qint64> FileLength(const QString&) override { return std::nullopt; }
-    std::optional<QDateTime> FileTimeStamp(const QString&) override { return std::nullopt; }
-    std::optional<quint32> FileAttributes(const QString& path) override {
-        if (!attributes.contains(path))
-            return std::nullopt;
-        return attributes.value(path);
-    }
-    std::optional<QStringList> ListFolderFiles(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
-
-} // namespace
 
 class TestPathTextRules : public QObject {
     Q_OBJECT

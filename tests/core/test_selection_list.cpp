@@ -1,4 +1,4 @@
-#include "core_fixture.h"
+#include "tests/support/core_stack.h"
 
 using namespace tarnwick;
 
@@ -28,7 +28,7 @@ class TestSelectionList : public QObject {
 
 private slots:
     void addBrowsedFilesTakesSelectedRowsInOrder() {
-        CoreFixture f;
+        CoreStack f;
         f.core.AddBrowsedFiles(QStringLiteral("c:\\xyz"),
                                rows({{"a.txt", true}, {"b.txt", false}, {"c", true}}));
 
@@ -46,7 +46,7 @@ private slots:
     }
 
     void addBrowsedFilesFromDriveRootAndTwice() {
-        CoreFixture f;
+        CoreStack f;
         const auto picked = rows({{"x.txt", true}});
         f.core.AddBrowsedFiles(QStringLiteral("c:\\"), picked);
         f.core.AddBrowsedFiles(QStringLiteral("c:\\"), picked);
@@ -57,7 +57,7 @@ private slots:
     }
 
     void addBrowsedFilesWithNoRowSelected() {
-        CoreFixture f;
+        CoreStack f;
         f.core.AddBrowsedFiles(QStringLiteral("c:\\"), rows({{"x.txt", false}}));
         // Nothing added, nothing to proceed with, but the window still comes to the front.
         QCOMPARE(f.window.steps, QStringList{"Form1 to front"});
@@ -72,7 +72,7 @@ private slots:
     }
 
     void dropOfAnythingButAFileListDoesNothing() {
-        CoreFixture f;
+        CoreStack f;
         f.window.form7Shown = true;
         f.core.AddDroppedFiles({false, {QStringLiteral("c:\\a.txt")}});
         QVERIFY(f.window.steps.isEmpty());
@@ -81,10 +81,10 @@ private slots:
     }
 
     void dropAddsFilesThenRefreshesThenWarnsOnce() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/a.txt"));
-        f.writeFile('c', QStringLiteral("Work/b.txt"));
-        f.writeFile('c', QStringLiteral("Work/Sub/c.txt"));
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/a.txt"));
+        f.writeFile(QStringLiteral("c/Work/b.txt"));
+        f.writeFile(QStringLiteral("c/Work/Sub/c.txt"));
         f.window.form7Shown = true;
 
         f.core.AddDroppedFiles(
@@ -117,14 +117,14 @@ private slots:
     // Many files dropped from one folder: those after the first are looked up in the folder
     // found for it, and each is taken or left as when it was looked up on its own.
     void filesDroppedFromOneFolderAreEachLookedAt() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/a.txt"));
-        f.writeFile('c', QStringLiteral("Work/b.txt"));
-        f.writeFile('c', QStringLiteral("Work/Sub/c.txt"));
-        QVERIFY(QFile::link(f.host('c', QStringLiteral("Work/a.txt")),
-                            f.host('c', QStringLiteral("Work/link.txt"))));
-        QVERIFY(QFile::link(f.host('c', QStringLiteral("Work/gone.txt")),
-                            f.host('c', QStringLiteral("Work/broken.txt"))));
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/a.txt"));
+        f.writeFile(QStringLiteral("c/Work/b.txt"));
+        f.writeFile(QStringLiteral("c/Work/Sub/c.txt"));
+        QVERIFY(QFile::link(f.path(QStringLiteral("c/Work/a.txt")),
+                            f.path(QStringLiteral("c/Work/link.txt"))));
+        QVERIFY(QFile::link(f.path(QStringLiteral("c/Work/gone.txt")),
+                            f.path(QStringLiteral("c/Work/broken.txt"))));
 
         f.core.AddDroppedFiles(
             {true,
@@ -152,8 +152,8 @@ private slots:
     void droppedPathsThatAreSkipped() {
         QFETCH(QString, path);
         QFETCH(bool, warns);
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("Work/a.txt"));
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/a.txt"));
         f.core.AddDroppedFiles({true, {path}});
         QVERIFY(f.core.state().Selection.isEmpty());
         QCOMPARE(f.messages.messages().size(), warns ? 1 : 0);
@@ -161,8 +161,8 @@ private slots:
     }
 
     void droppedPathWithDoubledBackslashIsRepaired() {
-        CoreFixture f;
-        f.writeFile('c', QStringLiteral("x.txt"));
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/x.txt"));
         f.core.AddDroppedFiles({true, {QStringLiteral("c:\\\\x.txt")}});
         QCOMPARE(f.core.state().Selection.size(), 1);
         QCOMPARE(f.core.state().Selection.first().FolderPath, QStringLiteral("c:"));
@@ -170,7 +170,7 @@ private slots:
     }
 
     void clearSelection() {
-        CoreFixture f;
+        CoreStack f;
         for (int filled = 0; filled < 2; ++filled) {
             if (filled)
                 f.core.AddBrowsedFiles(QStringLiteral("c:\\"), rows({{"x.txt", true}}));
@@ -196,7 +196,7 @@ private slots:
     void removeMarkedEntries() {
         QFETCH(QList<int>, marked);
         QFETCH(QStringList, kept);
-        CoreFixture f;
+        CoreStack f;
         f.core.AddBrowsedFiles(QStringLiteral("c:\\"),
                                rows({{"a", true}, {"b", true}, {"a", true}, {"c", true}}));
         for (int row : marked)
@@ -223,7 +223,7 @@ private slots:
     // An add that would pass the largest count adds what fits, keeps what was there and
     // says how many files were left out.
     void addBeyondTheLimitAddsWhatFits() {
-        CoreFixture f;
+        CoreStack f;
         QList<FileListRow> many;
         for (int i = 0; i < 32760; ++i)
             many.append({QStringLiteral("f%1").arg(i), true});
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(f.messages.messages().first().text.contains(u"Number of files not added is 3"));
         QCOMPARE(f.messages.messages().first().title, QStringLiteral("Tarnwick"));
 
-        f.writeFile('c', QStringLiteral("late.txt"));
+        f.writeFile(QStringLiteral("c/late.txt"));
         f.core.AddDroppedFiles({true, {QStringLiteral("c:\\late.txt")}});
         QCOMPARE(f.core.state().SelectedCount, qint16(MaxSelectedCount));
         QVERIFY(f.messages.messages().last().text.contains(u"Number of files not added is 1"));

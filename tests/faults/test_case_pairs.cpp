@@ -4,8 +4,8 @@
 // cause of their own. No backup written in a run is ever taken for another file's, while a
 // backup from an earlier run still counts as the copy of a file spelt otherwise.
 
-#include "batch_fixture.h"
-#include "tests/stick_file_system.h"
+#include "tests/support/batch_fixture.h"
+#include "tests/support/stick_file_system.h"
 
 #include <QMap>
 

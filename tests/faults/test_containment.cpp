@@ -4,7 +4,7 @@
 // what it writes below the pivot are copies of files that existed before. Each row is a
 // seed; a failing row names the seed that repeats it.
 
-#include "run_fixture.h"
+#include "tests/support/core_stack.h"
 
 #include <QRandomGenerator>
 
@@ -251,7 +251,7 @@ public:
         }
     }
 
-    RunFixture f;
+    CoreStack f;
     QRandomGenerator random;
     World world{{"c", "d", "e"}, {}};
 };

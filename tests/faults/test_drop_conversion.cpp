@@ -2,7 +2,7 @@
 // this machine become path texts, each naming exactly the file that the URL names.
 
 #include "files/drives/dropped_files.h"
-#include "run_fixture.h"
+#include "tests/support/core_stack.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -71,7 +71,7 @@ private slots:
     // A drop of 40,000 files from a file manager: converted in order, the selection takes
     // what it holds and says once how many it left out.
     void fortyThousandUrls() {
-        RunFixture f;
+        CoreStack f;
         QVERIFY(QDir().mkpath(f.path("c/Drop")));
         QByteArray uriList;
         for (int i = 0; i < 40000; ++i) {

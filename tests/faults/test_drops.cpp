@@ -3,8 +3,9 @@
 // host names that are not UTF-8 cannot be reached by any path text.
 
 #include "core/path_text_rules.h"
-#include "run_fixture.h"
-#include "tests/host_bytes.h"
+#include "tests/support/core_stack.h"
+#include "tests/support/host_bytes.h"
+#include "tests/support/run_messages.h"
 
 #include <QScopeGuard>
 
@@ -14,12 +15,6 @@ using namespace tarnwick;
 
 namespace {
 
-const QString BackupPivotMessage = QStringLiteral("Some files are not copied.\r\n"
-                                                  "Pivot Path for Backup Does not Exist.\r\n"
-                                                  "Please reselect Pivot Path for Backup.");
-const QString SourcePivotMessage = QStringLiteral("Some files are not copied.\r\n"
-                                                  "Pivot Path for Source Does not Exist.\r\n"
-                                                  "Please reselect Pivot Path for Source.");
 const QString FolderWarning = QStringLiteral("Only files are allowed to be selected.\r\n"
                                              "Directory selection is presently not allowed.");
 
@@ -39,7 +34,7 @@ private slots:
     // A drop of 40,000 files fills the selection to its limit, in the order of the drop, and
     // says once how many were left out.
     void dropOfFortyThousandFiles() {
-        RunFixture f;
+        CoreStack f;
         QVERIFY(QDir().mkpath(f.path("c/Drop")));
         FileDrop drop{true, {}};
         for (int i = 0; i < 40000; ++i) {
@@ -88,7 +83,7 @@ private slots:
                                                            << "d/Bak/Work/a.txt.bck" << none;
         QTest::addRow("doubled backslashes inside") << "c:\\Work\\\\\\\\Sub\\\\b.txt"
                                                     << "c:\\Work\\\\\\\\Sub\\\\b.txt"
-                                                    << "" << QStringList{DestinationMessage};
+                                                    << "" << QStringList{destinationMessage()};
         QTest::addRow("trailing backslash after a file") << "c:\\Work\\a.txt\\"
                                                          << ""
                                                          << "" << none;
@@ -100,14 +95,14 @@ private slots:
                                     << "d/Bak/Work/a.txt.bck" << none;
         QTest::addRow("dot-dot back into the folder") << "c:\\Work\\..\\Work\\a.txt"
                                                       << "c:\\Work\\..\\Work\\a.txt"
-                                                      << "" << QStringList{BackupPivotMessage};
+                                                      << "" << QStringList{backupPivotMessage()};
         QTest::addRow("dot-dot above the drive") << "c:\\..\\..\\..\\top.txt"
                                                  << "c:\\..\\..\\..\\top.txt"
-                                                 << "" << QStringList{BackupPivotMessage};
+                                                 << "" << QStringList{backupPivotMessage()};
         QTest::addRow("dot-dot behind slashes in the name")
             << "c:\\Work/../../top.txt"
             << "c:\\Work/../../top.txt"
-            << "" << QStringList{BackupPivotMessage};
+            << "" << QStringList{backupPivotMessage()};
         QTest::addRow("letters in other case") << "C:\\WORK\\A.TXT"
                                                << "C:\\WORK\\A.TXT"
                                                << "d/Bak/WORK/A.TXT.bck" << none;
@@ -116,7 +111,7 @@ private slots:
                                       << "" << none;
         QTest::addRow("no drive") << "\\Work\\a.txt"
                                   << "\\Work\\a.txt"
-                                  << "" << QStringList{SourcePivotMessage};
+                                  << "" << QStringList{sourcePivotMessage()};
         QTest::addRow("missing file") << "c:\\Work\\missing.txt"
                                       << ""
                                       << "" << none;
@@ -126,7 +121,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, backup);
         QFETCH(QStringList, messages);
-        RunFixture f;
+        CoreStack f;
         f.writeFile("c/Work/a.txt", "A");
         f.writeFile("c/Work/Sub/b.txt", "B");
         f.writeFile("c/top.txt", "top");
@@ -164,7 +159,7 @@ private slots:
     void namesThatAreNotUtf8AreUnreachable() {
         QFETCH(QString, dropped);
         QFETCH(QByteArray, copied);
-        RunFixture f;
+        CoreStack f;
         const QByteArray latin1 = host(f.path("c/Work/")) + "caf\xe9.txt";
         const QByteArray latin1Backup = host(f.path("d/Bak/Work/")) + "caf\xe9.txt.bck";
         // The temporary folder cannot remove names that have no text.

@@ -2,13 +2,14 @@
 // an ssh server on the loopback. The drive has no nameless files and keeps times to the
 // second; what it holds is looked at on the server's side, past the mount's caches.
 
-#include "batch_fixture.h"
-#include "fault_fixture.h"
-#include "tests/drive_tree.h"
-#include "tests/host_bytes.h"
-#include "tests/sizes.h"
-#include "tests/sshfs_drive.h"
-#include "tests/stamped_file.h"
+#include "tests/support/batch_fixture.h"
+#include "tests/support/drive_tree.h"
+#include "tests/support/host_bytes.h"
+#include "tests/support/pattern_bytes.h"
+#include "tests/support/sizes.h"
+#include "tests/support/sshfs_drive.h"
+#include "tests/support/stamped_file.h"
+#include "tests/support/tree_snapshot.h"
 
 #include <QDir>
 #include <QElapsedTimer>

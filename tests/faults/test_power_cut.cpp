@@ -5,10 +5,12 @@
 // backup name may hold: the old backup or the new copy, byte for byte, and after END the
 // new copy.
 
-#include "fault_fixture.h"
 #include "held_program.h"
-#include "tests/power_cut_drive.h"
-#include "tests/sizes.h"
+#include "tests/support/pattern_bytes.h"
+#include "tests/support/power_cut_drive.h"
+#include "tests/support/scoped_mount.h"
+#include "tests/support/sizes.h"
+#include "tests/support/tree_snapshot.h"
 
 #include <QDirIterator>
 #include <QProcess>

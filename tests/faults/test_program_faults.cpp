@@ -2,12 +2,15 @@
 // the middle of replacing a backup, run by a user without the rights it needs, stopped by
 // the file size limit of its shell.
 
-#include "batch_fixture.h"
-#include "fault_fixture.h"
-#include "tests/drive_tree.h"
-#include "tests/host_bytes.h"
-#include "tests/sizes.h"
-#include "tests/stick_file_system.h"
+#include "files/copy/write_copy.h"
+#include "tests/support/batch_fixture.h"
+#include "tests/support/drive_tree.h"
+#include "tests/support/host_bytes.h"
+#include "tests/support/pattern_bytes.h"
+#include "tests/support/plain_user.h"
+#include "tests/support/sizes.h"
+#include "tests/support/stick_file_system.h"
+#include "tests/support/tree_snapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +22,6 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/file.h>
@@ -31,10 +33,6 @@ using namespace tarnwick;
 Q_DECLARE_METATYPE(tarnwick::StickFormat)
 
 namespace {
-
-constexpr uid_t Nobody = 65534;
-// The exit status of a child that could not drop its rights.
-constexpr int CannotDropRights = 99;
 
 const QString CopyFailedLine = QStringLiteral("Error copying files, files not copied.");
 const QString DestinationLine =
@@ -82,13 +80,6 @@ private:
     int m_fd = -1;
     int m_eventFd = -1;
 };
-
-// Gives up root in the child, for good: no groups, then the group and the user nobody.
-void becomeNobody() {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0 ||
-        ::setuid(0) == 0)
-        ::_exit(CannotDropRights);
-}
 
 // Starts the program on names of c:\Work, holds it while it reads the file (a path in the
 // fixture), runs whileHeld and kills it there. Leaves a reason where the kernel here cannot

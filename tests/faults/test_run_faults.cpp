@@ -4,10 +4,14 @@
 // shown, once.
 
 #include "core/path_text_rules.h"
-#include "run_fixture.h"
-#include "tests/host_bytes.h"
-#include "tests/sizes.h"
-#include "tests/stick_file_system.h"
+#include "files/copy/file_size_signal.h"
+#include "tests/support/core_stack.h"
+#include "tests/support/host_bytes.h"
+#include "tests/support/pattern_bytes.h"
+#include "tests/support/run_messages.h"
+#include "tests/support/scoped_mount.h"
+#include "tests/support/sizes.h"
+#include "tests/support/stick_file_system.h"
 
 #include <QScopeGuard>
 
@@ -64,7 +68,7 @@ private slots:
     void diskFullMidwayKeepsTheBackup() {
         QFETCH(QString, drive);
         QFETCH(bool, backupExists);
-        RunFixture f;
+        CoreStack f;
         QByteArray reason;
         std::shared_ptr<void> mounted;
         if (drive == u"tmpfs")
@@ -114,7 +118,7 @@ private slots:
     void fileSizeLimitMidwayKeepsTheBackup() {
         QFETCH(bool, backupExists);
         QFETCH(bool, backupOnTmpfs);
-        RunFixture f;
+        CoreStack f;
         std::unique_ptr<ScopedMount> tmpfs;
         if (backupOnTmpfs) {
             QByteArray reason;
@@ -132,6 +136,7 @@ private slots:
         const TreeSnapshot before = f.snapshot();
 
         {
+            ignoreFileSizeSignal(); // as the programs' main does
             struct rlimit previous;
             QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
             const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &previous); });
@@ -172,7 +177,7 @@ private slots:
         QFETCH(bool, duringTheRun);
         QFETCH(QString, replacement);
         QFETCH(QString, cause);
-        RunFixture f;
+        CoreStack f;
         f.writeFile("c/Work/a.txt", "A");
         f.writeFile("c/Work/b.txt", "B new");
         f.writeFile("c/Work/c.txt", "C");
@@ -223,7 +228,7 @@ private slots:
     }
     void readOnlyBackupIsKeptWithOverwriteOn() {
         QFETCH(int, mode);
-        RunFixture f;
+        CoreStack f;
         f.writeFile("c/Work/a.txt", "A new");
         f.writeFile("c/Work/b.txt", "B new");
         f.writeFile("d/Bak/a.txt.bck", "A old");
@@ -250,7 +255,7 @@ private slots:
     // one in an existing folder fail as copies, one message each; entries whose folders
     // would have to be made fail as destinations, one message for all.
     void backupDriveReadOnly() {
-        RunFixture f;
+        CoreStack f;
         for (const char* name : {"a.txt", "n.txt", "New/x.txt", "New2/y.txt", "z.txt"})
             f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
         f.writeFile("d/Bak/a.txt.bck", "A old");
@@ -276,7 +281,7 @@ private slots:
         QCOMPARE(f.messages.texts(),
                  (QStringList{copyFailedMessage("c:\\Work\\a.txt", cause),
                               copyFailedMessage("c:\\Work\\n.txt", cause),
-                              copyFailedMessage("c:\\Work\\z.txt", cause), DestinationMessage}));
+                              copyFailedMessage("c:\\Work\\z.txt", cause), destinationMessage()}));
     }
 
     // Something that is no folder stands where a folder of the destination belongs.
@@ -291,7 +296,7 @@ private slots:
     void fileWhereADestinationFolderBelongs() {
         QFETCH(QString, inTheWay);
         QFETCH(bool, asLink);
-        RunFixture f;
+        CoreStack f;
         f.writeFile("c/Work/A/a.txt", "A");
         f.writeFile("c/Work/A/B/b.txt", "B");
         f.writeFile("c/Work/ok.txt", "ok");
@@ -324,7 +329,7 @@ private slots:
         QCOMPARE(unexpectedChanges(before, after, copies, "d/Bak"), QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), remaining);
-        QCOMPARE(f.messages.texts(), QStringList{DestinationMessage});
+        QCOMPARE(f.messages.texts(), QStringList{destinationMessage()});
     }
 
     // The backup drive is not there: its folder is missing or no folder, or it goes away
@@ -342,7 +347,7 @@ private slots:
     void backupDriveNotReady() {
         QFETCH(QString, backupPivot);
         QFETCH(QString, when);
-        RunFixture f;
+        CoreStack f;
         for (const char* name : {"a.txt", "b.txt", "Sub/c.txt"})
             f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
         f.writeFile("d/Bak/b.txt.bck", "B old");
@@ -372,7 +377,7 @@ private slots:
         const TreeSnapshot after = f.snapshot();
         QMap<QByteArray, QByteArray> copies;
         QStringList remaining{"c:\\Work\\a.txt", "c:\\Work\\b.txt", "c:\\Work\\Sub\\c.txt"};
-        QStringList messages{DestinationMessage};
+        QStringList messages{destinationMessage()};
         // The copy written before the drive went never got its name there: it is not
         // claimed, and stays in the list.
         if (when == u"during") {
@@ -400,7 +405,7 @@ private slots:
             << QStringList{copyFailedMessage(
                                "c:\\Work\\a.txt",
                                "the backup folder was moved or removed during the run"),
-                           DestinationMessage}
+                           destinationMessage()}
             << false;
         QTest::addRow("backup folder removed") << "folder removed" << QStringList() << true;
         QTest::addRow("a file where the backup folder was")
@@ -408,7 +413,7 @@ private slots:
             << QStringList{copyFailedMessage(
                                "c:\\Work\\a.txt",
                                "the backup folder was moved or removed during the run"),
-                           DestinationMessage}
+                           destinationMessage()}
             << false;
         QTest::addRow("source folder renamed")
             << "source gone"
@@ -420,7 +425,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QStringList, messages);
         QFETCH(bool, laterOnesCopied);
-        RunFixture f;
+        CoreStack f;
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
         f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}, {"c.txt", true}});
@@ -462,7 +467,7 @@ private slots:
     // moved away, no copy lands in the moved folder, and none is claimed that did not get
     // its name. They stay in the list, with one message.
     void backupFolderMovedDuringTheRun() {
-        RunFixture f;
+        CoreStack f;
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
             f.writeFile(QStringLiteral("c/Work/Sub/") + QLatin1String(name), name);
         f.core.AddBrowsedFiles(
@@ -490,7 +495,7 @@ private slots:
     // Names that differ only in case from the names on disk: a source text spelt otherwise
     // finds its file, and a backup name that a folder takes in another case is no new name.
     void namesSpeltInAnotherCase() {
-        RunFixture f;
+        CoreStack f;
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
         QVERIFY(QDir().mkpath(f.path("d/Bak/C.TXT.BCK")));
@@ -516,7 +521,7 @@ private slots:
     // own name, and each one that cannot be replaced reported with its cause while the
     // entries after it are still copied.
     void overwritingInAFoundFolder() {
-        RunFixture f;
+        CoreStack f;
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt"})
             f.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), QByteArray(name) + " new");
         f.writeFile("d/Bak/b.txt.bck", "b old");
@@ -564,7 +569,7 @@ private slots:
     }
     void nonFilesGivenAsFiles() {
         QFETCH(QString, kind);
-        RunFixture f;
+        CoreStack f;
         f.writeFile("c/Work/ok.txt", "ok");
         f.writeFile("d/Bak/thing.bck", "the backup of a file once called thing");
         const QByteArray thing = host(f.path("c/Work/thing"));
@@ -642,7 +647,7 @@ private slots:
     void sourceAndTargetTheSameFile() {
         QFETCH(QString, backupPivot);
         QFETCH(QString, setUp);
-        RunFixture f({{'c', "c"}, {'d', "d"}, {'w', "c/Work"}});
+        CoreStack f({{'c', "c"}, {'d', "d"}, {'w', "c/Work"}});
         const QByteArray source = host(f.path("c/Work/a.txt"));
         const QByteArray backup = host(f.path("d/Bak/a.txt"));
         QVERIFY(QDir().mkpath(f.path("d/Bak")));
@@ -691,7 +696,7 @@ private slots:
     }
     void fullSelectionWhoseLastCopiesFail() {
         QFETCH(QByteArray, tmpfsOptions);
-        RunFixture f;
+        CoreStack f;
         TARNWICK_MOUNT_OR_SKIP(small, tmpfs, f.path("d"), tmpfsOptions);
         QVERIFY(QDir().mkpath(f.path("c/Work")));
         QList<FileListRow> rows;

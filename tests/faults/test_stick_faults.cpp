@@ -2,8 +2,9 @@
 // through FUSE): copies found under another case, names the stick refuses, a stick that
 // fills up during a replace and one pulled out during the run.
 
-#include "run_fixture.h"
-#include "tests/stick_file_system.h"
+#include "tests/support/core_stack.h"
+#include "tests/support/run_messages.h"
+#include "tests/support/stick_file_system.h"
 
 using namespace tarnwick;
 
@@ -39,7 +40,7 @@ private slots:
     void backupsUnderAnotherCase() {
         QFETCH(StickFormat, format);
         QFETCH(bool, overwrite);
-        RunFixture f;
+        CoreStack f;
         TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
         f.writeFile("c/Work/a.txt", "A");
         f.writeFile("c/Work/b.txt", "B new");
@@ -61,7 +62,7 @@ private slots:
         QCOMPARE(unexpectedChanges(before, after, copies, "d/Bak/Sub"), QStringList());
         QCOMPARE(leftoverCopies(after), QStringList());
         QCOMPARE(f.remaining(), overwrite ? QStringList() : QStringList{"c:\\Work\\b.txt"});
-        QCOMPARE(f.messages.texts(), overwrite ? QStringList() : QStringList{KeptCopiesMessage});
+        QCOMPARE(f.messages.texts(), overwrite ? QStringList() : QStringList{keptCopiesMessage()});
     }
 
     // Names with characters that the stick refuses, for a file and for a folder: only
@@ -69,7 +70,7 @@ private slots:
     void namesTheStickRefuses_data() { addFormats(); }
     void namesTheStickRefuses() {
         QFETCH(StickFormat, format);
-        RunFixture f;
+        CoreStack f;
         TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
         f.writeFile("c/Work/ok.txt", "ok");
         f.writeFile("c/Work/what?.txt", "a question");
@@ -91,7 +92,7 @@ private slots:
             f.messages.texts(),
             (QStringList{copyFailedMessage("c:\\Work\\what?.txt",
                                            "the backup drive does not take a file of that name"),
-                         DestinationMessage}));
+                         destinationMessage()}));
     }
 
     // The stick is pulled out after the first entry of the run: the copy written before has
@@ -100,7 +101,7 @@ private slots:
     void stickPulledOutDuringTheRun_data() { addFormats(); }
     void stickPulledOutDuringTheRun() {
         QFETCH(StickFormat, format);
-        RunFixture f;
+        CoreStack f;
         TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
         f.writeFile("c/Work/a.txt", "A");
         f.writeFile("c/Work/b.txt", "B new");
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(messages.size(), 2);
         QVERIFY2(messages.first().startsWith(copyFailedMessage("c:\\Work\\a.txt", "").chopped(3)),
                  qPrintable(messages.first()));
-        QCOMPARE(messages.last(), DestinationMessage);
+        QCOMPARE(messages.last(), destinationMessage());
     }
 };
 

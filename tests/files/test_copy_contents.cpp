@@ -1,11 +1,12 @@
 // What a copy keeps of its source beyond bytes and times: the holes of a sparse file, and
 // the extended attributes of the user namespace.
 
-#include "files/copy/safe_copy.h"
-#include "tests/faults/fault_fixture.h"
-#include "tests/host_bytes.h"
-#include "tests/pattern_bytes.h"
-#include "tests/sizes.h"
+#include "files/copy/write_copy.h"
+#include "tests/support/host_bytes.h"
+#include "tests/support/pattern_bytes.h"
+#include "tests/support/scoped_mount.h"
+#include "tests/support/sizes.h"
+#include "tests/support/tree_snapshot.h"
 
 #include <QList>
 #include <QTemporaryDir>

@@ -4,9 +4,9 @@
 
 #include "files/copy/copy_group.h"
 #include "files/copy/leftover_copies.h"
-#include "files/copy/safe_copy.h"
-#include "tests/host_bytes.h"
-#include "tests/pattern_bytes.h"
+#include "files/copy/write_copy.h"
+#include "tests/support/host_bytes.h"
+#include "tests/support/pattern_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +118,7 @@ private slots:
         settled += group.finish();
         QCOMPARE(settled.size(), 3);
         QCOMPARE(settled[0].outcome, CopyOutcome::Copied);
-        QCOMPARE(settled[1].outcome, CopyOutcome::TargetNotReplaceable);
+        QCOMPARE(settled[1].outcome, CopyOutcome::BackupNotFile);
         QCOMPARE(settled[2].outcome, CopyOutcome::Copied);
         QCOMPARE(readFile(f.target(2)), readFile(f.source(2)));
     }

@@ -2,10 +2,10 @@
 // they are, and a stop between pieces discards the copy and leaves the old backup whole.
 
 #include "files/host_file_services.h"
-#include "tests/core/recording_progress.h"
-#include "tests/drive_tree.h"
-#include "tests/pattern_bytes.h"
-#include "tests/sizes.h"
+#include "tests/support/drive_tree.h"
+#include "tests/support/pattern_bytes.h"
+#include "tests/support/recording_progress.h"
+#include "tests/support/sizes.h"
 
 #include <QDir>
 #include <QtTest>

@@ -1,4 +1,5 @@
 #include "files/drives/drive_table.h"
+#include "tests/support/plain_user.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,16 +314,24 @@ private slots:
     }
 
     void unreadableFolderIsNotReady() {
-        if (geteuid() == 0)
-            QSKIP("root reads every folder, so an unreadable drive cannot be made here");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        // Root may enter any folder: it hands the drive's folder to the plain user that
+        // runs the check.
+        if (geteuid() == 0)
+            QCOMPARE(chown(folder.constData(), Nobody, Nobody), 0);
         const DriveTable table({{u'd', dir.path()}});
-        QVERIFY(table.isReady(u'd'));
-        QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), 0) == 0);
-        const bool ready = table.isReady(u'd');
-        chmod(QFile::encodeName(dir.path()).constData(), 0700);
-        QVERIFY(!ready);
+        TARNWICK_CHECK_AS_PLAIN_USER(dir.path(), [&] {
+            if (!table.isReady(u'd'))
+                return QByteArray("the drive is not ready while its folder may be read");
+            if (chmod(folder.constData(), 0) != 0)
+                return QByteArray("cannot take the rights to the drive's folder away");
+            const bool ready = table.isReady(u'd');
+            chmod(folder.constData(), 0700);
+            return ready ? QByteArray("the drive is ready though its folder may not be entered")
+                         : QByteArray();
+        });
     }
 
     void pathTextForHostPath_data() {

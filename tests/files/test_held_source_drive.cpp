@@ -2,9 +2,9 @@
 // a read stops at the hold until released (or until the hold's timeout), slowed reads
 // still give the right bytes, and the drive goes away while a read is held.
 
-#include "tests/held_source_drive.h"
-#include "tests/host_bytes.h"
-#include "tests/sizes.h"
+#include "tests/support/held_source_drive.h"
+#include "tests/support/host_bytes.h"
+#include "tests/support/sizes.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

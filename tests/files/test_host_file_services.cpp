@@ -1,7 +1,8 @@
 #include "files/copy/leftover_copies.h"
-#include "files/copy/safe_copy.h"
+#include "files/copy/write_copy.h"
 #include "files/host_file_services.h"
-#include "tests/drive_tree.h"
+#include "tests/support/drive_tree.h"
+#include "tests/support/plain_user.h"
 
 #include <QDir>
 #include <QFile>
@@ -388,13 +389,22 @@ private slots:
     }
 
     void listingFailsForAnUnreadableFolder() {
-        if (geteuid() == 0)
-            QSKIP("root reads every folder, so an unreadable folder cannot be made here");
-        QVERIFY(chmod(host("c/Work").constData(), 0300) == 0);
-        const bool listed =
-            m_files->ListFolderFiles(QStringLiteral("c:\\Work"), QStringLiteral("*.*")).has_value();
-        chmod(host("c/Work").constData(), 0755);
-        QVERIFY(!listed);
+        // Root may list any folder: it hands c/Work to the plain user that runs the check.
+        if (geteuid() == 0) {
+            QCOMPARE(chmod(QFile::encodeName(m_tree->path()).constData(), 0755), 0);
+            QCOMPARE(chmod(host("c").constData(), 0755), 0);
+            QCOMPARE(chown(host("c/Work").constData(), Nobody, Nobody), 0);
+        }
+        TARNWICK_CHECK_AS_PLAIN_USER(m_tree->path(QStringLiteral("c/Work")), [this] {
+            if (chmod(host("c/Work").constData(), 0300) != 0)
+                return QByteArray("cannot take the right to read c/Work away");
+            const bool listed =
+                m_files->ListFolderFiles(QStringLiteral("c:\\Work"), QStringLiteral("*.*"))
+                    .has_value();
+            chmod(host("c/Work").constData(), 0755);
+            return listed ? QByteArray("c:\\Work was listed though it may not be read")
+                          : QByteArray();
+        });
     }
 
     void fileLengthOfALargeSparseFile() {

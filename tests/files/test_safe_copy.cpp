@@ -1,10 +1,10 @@
 #include "files/copy/leftover_copies.h"
-#include "files/copy/safe_copy.h"
+#include "files/copy/write_copy.h"
 #include "files/drives/file_modes.h"
-#include "tests/host_bytes.h"
-#include "tests/pattern_bytes.h"
-#include "tests/sizes.h"
-#include "tests/stamped_file.h"
+#include "tests/support/host_bytes.h"
+#include "tests/support/pattern_bytes.h"
+#include "tests/support/sizes.h"
+#include "tests/support/stamped_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,20 +48,20 @@ char* toString(CopyOutcome outcome) {
     switch (outcome) {
     case CopyOutcome::Copied:
         return qstrdup("Copied");
-    case CopyOutcome::SourceNotRegularFile:
-        return qstrdup("SourceNotRegularFile");
+    case CopyOutcome::SourceNotFile:
+        return qstrdup("SourceNotFile");
     case CopyOutcome::SameFile:
         return qstrdup("SameFile");
-    case CopyOutcome::TargetReadOnly:
-        return qstrdup("TargetReadOnly");
-    case CopyOutcome::TargetNotReplaceable:
-        return qstrdup("TargetNotReplaceable");
+    case CopyOutcome::BackupReadOnly:
+        return qstrdup("BackupReadOnly");
+    case CopyOutcome::BackupNotFile:
+        return qstrdup("BackupNotFile");
     case CopyOutcome::NameRefused:
         return qstrdup("NameRefused");
-    case CopyOutcome::TargetFolderGone:
-        return qstrdup("TargetFolderGone");
-    case CopyOutcome::Failed:
-        return qstrdup("Failed");
+    case CopyOutcome::BackupFolderGone:
+        return qstrdup("BackupFolderGone");
+    case CopyOutcome::SystemError:
+        return qstrdup("SystemError");
     case CopyOutcome::Stopped:
         return qstrdup("Stopped");
     }
@@ -441,17 +441,17 @@ private slots:
         QTest::addColumn<int>("targetMode");
         QTest::addColumn<CopyOutcome>("asRoot");
         QTest::addColumn<CopyOutcome>("asUser");
-        QTest::addRow("0444") << 0444 << CopyOutcome::TargetReadOnly << CopyOutcome::TargetReadOnly;
-        QTest::addRow("0555") << 0555 << CopyOutcome::TargetReadOnly << CopyOutcome::TargetReadOnly;
-        QTest::addRow("0000") << 0000 << CopyOutcome::TargetReadOnly << CopyOutcome::TargetReadOnly;
-        QTest::addRow("04555") << 04555 << CopyOutcome::TargetReadOnly
-                               << CopyOutcome::TargetReadOnly;
+        QTest::addRow("0444") << 0444 << CopyOutcome::BackupReadOnly << CopyOutcome::BackupReadOnly;
+        QTest::addRow("0555") << 0555 << CopyOutcome::BackupReadOnly << CopyOutcome::BackupReadOnly;
+        QTest::addRow("0000") << 0000 << CopyOutcome::BackupReadOnly << CopyOutcome::BackupReadOnly;
+        QTest::addRow("04555") << 04555 << CopyOutcome::BackupReadOnly
+                               << CopyOutcome::BackupReadOnly;
         QTest::addRow("owner may write, 0200")
             << 0200 << CopyOutcome::Copied << CopyOutcome::Copied;
         QTest::addRow("group may write, 0464")
-            << 0464 << CopyOutcome::Copied << CopyOutcome::TargetReadOnly;
+            << 0464 << CopyOutcome::Copied << CopyOutcome::BackupReadOnly;
         QTest::addRow("others may write, 0446")
-            << 0446 << CopyOutcome::Copied << CopyOutcome::TargetReadOnly;
+            << 0446 << CopyOutcome::Copied << CopyOutcome::BackupReadOnly;
     }
     void existingTargetNeedsAWriteBit() {
         QFETCH(int, targetMode);
@@ -498,7 +498,7 @@ private slots:
         const Snapshot before = snapshotOf(target);
         const QStringList inside = entriesOf(target);
 
-        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::TargetNotReplaceable);
+        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::BackupNotFile);
 
         QCOMPARE(snapshotOf(target), before);
         QCOMPARE(entriesOf(target), inside);
@@ -514,9 +514,8 @@ private slots:
         for (const auto& [method, way] : Methods) {
             QTest::addRow("backup, %s", way) << "file" << method << CopyOutcome::Copied;
             QTest::addRow("read-only backup, %s", way)
-                << "read-only file" << method << CopyOutcome::TargetReadOnly;
-            QTest::addRow("folder, %s", way)
-                << "folder" << method << CopyOutcome::TargetNotReplaceable;
+                << "read-only file" << method << CopyOutcome::BackupReadOnly;
+            QTest::addRow("folder, %s", way) << "folder" << method << CopyOutcome::BackupNotFile;
         }
     }
     void nameTakenAfterAllIsMetAsAnExistingTarget() {
@@ -627,11 +626,9 @@ private slots:
             source.prepend(folder);
 
         bool blocked = false;
-        QCOMPARE(copyWithoutWaiting(source, host(target), &blocked),
-                 CopyOutcome::SourceNotRegularFile);
+        QCOMPARE(copyWithoutWaiting(source, host(target), &blocked), CopyOutcome::SourceNotFile);
         QVERIFY2(!blocked, "the copy waited for a writer");
-        QCOMPARE(copyWithoutWaiting(source, folder + "new", &blocked),
-                 CopyOutcome::SourceNotRegularFile);
+        QCOMPARE(copyWithoutWaiting(source, folder + "new", &blocked), CopyOutcome::SourceNotFile);
         QVERIFY2(!blocked, "the copy waited for a writer");
 
         QCOMPARE(snapshotOf(target), before);
@@ -655,7 +652,8 @@ private slots:
         const Snapshot file = snapshotOf(dir.filePath(QStringLiteral("file")));
         const QStringList entries = entriesOf(dir.path());
 
-        QCOMPARE(copyHostFile(host(source), host(dir.path()) + '/' + target), CopyOutcome::Failed);
+        QCOMPARE(copyHostFile(host(source), host(dir.path()) + '/' + target),
+                 CopyOutcome::SystemError);
 
         QCOMPARE(entriesOf(dir.path()), entries);
         QCOMPARE(snapshotOf(dir.filePath(QStringLiteral("file"))), file);
@@ -710,7 +708,7 @@ private slots:
             outcome = copyHostFile(host(source), host(target), method);
         }
 
-        QCOMPARE(outcome, CopyOutcome::Failed);
+        QCOMPARE(outcome, CopyOutcome::SystemError);
         QCOMPARE(snapshotOf(target), before);
         QCOMPARE(entriesOf(targetFolder), entries);
     }
@@ -747,7 +745,7 @@ private slots:
         struct statvfs spaceBefore;
         QCOMPARE(::statvfs(host(small).constData(), &spaceBefore), 0);
 
-        QCOMPARE(copyHostFile(host(source), host(target), method), CopyOutcome::Failed);
+        QCOMPARE(copyHostFile(host(source), host(target), method), CopyOutcome::SystemError);
 
         QCOMPARE(snapshotOf(target), before);
         QCOMPARE(entriesOf(small), entries);

@@ -2,13 +2,13 @@
 // FUSE: no nameless files, names matched without regard to case, names with some
 // characters refused, coarse times and no permission bits.
 
-#include "files/copy/safe_copy.h"
-#include "tests/faults/fault_fixture.h"
-#include "tests/host_bytes.h"
-#include "tests/pattern_bytes.h"
-#include "tests/sizes.h"
-#include "tests/stamped_file.h"
-#include "tests/stick_file_system.h"
+#include "files/copy/write_copy.h"
+#include "tests/support/host_bytes.h"
+#include "tests/support/pattern_bytes.h"
+#include "tests/support/sizes.h"
+#include "tests/support/stamped_file.h"
+#include "tests/support/stick_file_system.h"
+#include "tests/support/tree_snapshot.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,7 +224,7 @@ private slots:
         struct statvfs spaceBefore;
         QCOMPARE(::statvfs(host(folders.stick()).constData(), &spaceBefore), 0);
 
-        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::Failed);
+        QCOMPARE(copyHostFile(host(source), host(target)), CopyOutcome::SystemError);
 
         QCOMPARE(treeChanges(before, snapshotTree(folders.stick())), QStringList());
         // fusefat tells no sizes; the room shows in a copy that fills most of it.

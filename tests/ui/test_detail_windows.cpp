@@ -43,16 +43,16 @@ class TestDetailWindows : public QObject {
     }
 
     static void prepare(Program& p) {
-        p.writeFile(QStringLiteral("c:\\Work\\small.txt"), QByteArray(300, 's'));
-        p.writeFile(QStringLiteral("c:\\Work\\half.txt"), QByteArray(512, 'h'));
-        p.writeFile(QStringLiteral("c:\\Work\\three.txt"), QByteArray(2560, 't'));
+        p.writeFile(QStringLiteral("c/Work/small.txt"), QByteArray(300, 's'));
+        p.writeFile(QStringLiteral("c/Work/half.txt"), QByteArray(512, 'h'));
+        p.writeFile(QStringLiteral("c/Work/three.txt"), QByteArray(2560, 't'));
         for (const char* name : {"small.txt", "half.txt", "three.txt"}) {
-            QFile file(p.hostPath(QStringLiteral("c:\\Work\\") + QLatin1String(name)));
+            QFile file(p.path(QStringLiteral("c/Work/") + QLatin1String(name)));
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(QDateTime(QDate(2002, 3, 5), QTime(14, 7)),
                                      QFileDevice::FileModificationTime));
         }
-        p.makeFolder(QStringLiteral("d:\\Bak"));
+        p.makeFolder(QStringLiteral("d/Bak"));
         p.start();
         goTo(p, QStringLiteral("c:\\Work"));
     }
@@ -123,7 +123,7 @@ private slots:
         Program p;
         prepare(p);
         addRows(p, 0, 2);
-        QVERIFY(QFile::remove(p.hostPath(QStringLiteral("c:\\Work\\small.txt"))));
+        QVERIFY(QFile::remove(p.path(QStringLiteral("c/Work/small.txt"))));
 
         click(p.c().ListViewCmd);
 

@@ -5,7 +5,7 @@
 #include "files/drives/drive_table.h"
 #include "files/drives/mount_watcher.h"
 #include "files/host_file_services.h"
-#include "tests/faults/fault_fixture.h"
+#include "tests/support/scoped_mount.h"
 #include "ui/main_form.h"
 #include "ui/main_form_controls.h"
 #include "ui/main_frame.h"

@@ -30,13 +30,13 @@ class TestFileBrowser : public QObject {
     }
 
     static void prepare(Program& p) {
-        p.writeFile(QStringLiteral("c:\\autoexec.bat"), "x");
-        p.writeFile(QStringLiteral("c:\\readme"), "no dot in the name");
-        p.writeFile(QStringLiteral("c:\\Work\\b.doc"), "b");
-        p.writeFile(QStringLiteral("c:\\Work\\x\\y\\c.ini"), "c");
-        p.makeFolder(QStringLiteral("c:\\Work\\Docs"));
-        p.writeFile(QStringLiteral("d:\\Bak\\old.bck"), "o");
-        p.writeFile(QStringLiteral("d:\\top.txt"), "t");
+        p.writeFile(QStringLiteral("c/autoexec.bat"), "x");
+        p.writeFile(QStringLiteral("c/readme"), "no dot in the name");
+        p.writeFile(QStringLiteral("c/Work/b.doc"), "b");
+        p.writeFile(QStringLiteral("c/Work/x/y/c.ini"), "c");
+        p.makeFolder(QStringLiteral("c/Work/Docs"));
+        p.writeFile(QStringLiteral("d/Bak/old.bck"), "o");
+        p.writeFile(QStringLiteral("d/top.txt"), "t");
         p.start();
     }
 

@@ -225,7 +225,7 @@ private slots:
 
     void tabOrderInTheReadyPhase() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
         p.start();
         QApplication::setActiveWindow(p.frame.get());
         selectRows(*p.c().File1, {QStringLiteral("a.txt")});
@@ -241,7 +241,7 @@ private slots:
 
     void noButtonTakesEnterOfTheWindow() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
         p.start();
         QApplication::setActiveWindow(p.frame.get());
         selectRows(*p.c().File1, {QStringLiteral("a.txt")});

@@ -93,7 +93,7 @@ private slots:
         QFETCH(QStringList, hiddenControls);
         QFETCH(QStringList, disabledControls);
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
         p.start();
         if (phase >= 1)
             addFiles(p, QStringLiteral("c:\\"), {QStringLiteral("a.txt")});
@@ -113,8 +113,8 @@ private slots:
 
     void proceedGroupFollowsTheCountOfEntries() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
-        p.writeFile(QStringLiteral("c:\\b.txt"), "b");
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
+        p.writeFile(QStringLiteral("c/b.txt"), "b");
         p.start();
         addFiles(p, QStringLiteral("c:\\"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         QCOMPARE(p.c().NumlistLabel->text(), QStringLiteral("Quantity selected is 2"));
@@ -141,7 +141,7 @@ private slots:
 
     void filesSelectedForcesExtensionAndNoOverwrite() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
         p.start();
         QApplication::setActiveWindow(p.frame.get());
         addFiles(p, QStringLiteral("c:\\"), {QStringLiteral("a.txt")});
@@ -194,8 +194,8 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, extensionShown);
         Program p;
-        p.writeFile(QStringLiteral("c:\\Src\\a.txt"), "payload");
-        p.makeFolder(QStringLiteral("d:\\Bak"));
+        p.writeFile(QStringLiteral("c/Src/a.txt"), "payload");
+        p.makeFolder(QStringLiteral("d/Bak"));
         p.start();
         addFiles(p, QStringLiteral("c:\\Src"), {QStringLiteral("a.txt")});
         readyToRun(p, QStringLiteral("c:\\Src"), QStringLiteral("d:\\Bak"));
@@ -219,9 +219,8 @@ private slots:
 
         click(p.c().StartCmd);
 
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Bak\\") + target), QByteArray("payload"));
-        QCOMPARE(QDir(p.hostPath(QStringLiteral("d:\\Bak"))).entryList(QDir::Files),
-                 QStringList{target});
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/") + target), QByteArray("payload"));
+        QCOMPARE(QDir(p.path(QStringLiteral("d/Bak"))).entryList(QDir::Files), QStringList{target});
     }
 
     void pivotsTakeTheOpenFolder_data() {
@@ -238,8 +237,8 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, pivot);
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
-        p.makeFolder(QStringLiteral("d:\\mno"));
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
+        p.makeFolder(QStringLiteral("d/mno"));
         p.start();
         addFiles(p, QStringLiteral("c:\\"), {QStringLiteral("a.txt")});
         click(p.c().FSelectedCmd);
@@ -256,8 +255,8 @@ private slots:
 
     void startNeedsBackupPivotAfterReselect() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
-        p.makeFolder(QStringLiteral("d:\\mno"));
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
+        p.makeFolder(QStringLiteral("d/mno"));
         p.start();
         addFiles(p, QStringLiteral("c:\\"), {QStringLiteral("a.txt")});
         click(p.c().FSelectedCmd);
@@ -284,8 +283,8 @@ private slots:
 
     void restartInTheReadyPhaseKeepsTheOverwriteChoice() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
-        p.makeFolder(QStringLiteral("d:\\mno"));
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
+        p.makeFolder(QStringLiteral("d/mno"));
         p.start();
         addFiles(p, QStringLiteral("c:\\"), {QStringLiteral("a.txt")});
         readyToRun(p, QStringLiteral("d:\\mno"), QStringLiteral("d:\\mno"));
@@ -315,11 +314,11 @@ private slots:
     // below the backup pivot; a kept copy and a file outside the pivot stay in the list.
     void typicalRun() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\Work\\Docs\\a.txt"), "alpha");
-        p.writeFile(QStringLiteral("c:\\Work\\b.doc"), "bravo");
-        p.writeFile(QStringLiteral("c:\\Work\\x\\y\\c.ini"), "charlie");
-        p.writeFile(QStringLiteral("d:\\Other\\e.txt"), "echo");
-        p.writeFile(QStringLiteral("d:\\Bak\\b.doc.bck"), "old copy");
+        p.writeFile(QStringLiteral("c/Work/Docs/a.txt"), "alpha");
+        p.writeFile(QStringLiteral("c/Work/b.doc"), "bravo");
+        p.writeFile(QStringLiteral("c/Work/x/y/c.ini"), "charlie");
+        p.writeFile(QStringLiteral("d/Other/e.txt"), "echo");
+        p.writeFile(QStringLiteral("d/Bak/b.doc.bck"), "old copy");
         p.start();
         addFiles(p, QStringLiteral("c:\\Work\\Docs"), {QStringLiteral("a.txt")});
         addFiles(p, QStringLiteral("c:\\Work"), {QStringLiteral("b.doc")});
@@ -332,10 +331,10 @@ private slots:
 
         click(p.c().StartCmd);
 
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Bak\\Docs\\a.txt.bck")), QByteArray("alpha"));
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Bak\\b.doc.bck")), QByteArray("old copy"));
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Bak\\x\\y\\c.ini.bck")), QByteArray("charlie"));
-        QVERIFY(!p.exists(QStringLiteral("d:\\Bak\\Other")));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/Docs/a.txt.bck")), QByteArray("alpha"));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/b.doc.bck")), QByteArray("old copy"));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/x/y/c.ini.bck")), QByteArray("charlie"));
+        QVERIFY(!p.exists(QStringLiteral("d/Bak/Other")));
         QCOMPARE(rowTexts(*p.c().BCKList),
                  (QStringList{
                      "c:\\Work\\Docs\\a.txt",
@@ -376,8 +375,8 @@ private slots:
         Program p;
         const QStringList names{"a.txt", "b.txt", "c.txt", "d.txt"};
         for (const QString& name : names)
-            p.writeFile(QStringLiteral("c:\\Src\\") + name, name.toUtf8());
-        p.writeFile(QStringLiteral("d:\\Bak\\old.txt"), "old");
+            p.writeFile(QStringLiteral("c/Src/") + name, name.toUtf8());
+        p.writeFile(QStringLiteral("d/Bak/old.txt"), "old");
         p.start();
         addFiles(p, QStringLiteral("c:\\Src"), names);
         readyToRun(p, QStringLiteral("c:\\Src"), QStringLiteral("d:\\Bak"));
@@ -393,10 +392,10 @@ private slots:
 
     void overwriteReplacesAndMarkedEntriesLeave() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\Src\\a.txt"), "new a");
-        p.writeFile(QStringLiteral("c:\\Src\\b.txt"), "new b");
-        p.writeFile(QStringLiteral("d:\\Bak\\a.txt.bck"), "old a");
-        p.writeFile(QStringLiteral("d:\\Bak\\b.txt.bck"), "old b");
+        p.writeFile(QStringLiteral("c/Src/a.txt"), "new a");
+        p.writeFile(QStringLiteral("c/Src/b.txt"), "new b");
+        p.writeFile(QStringLiteral("d/Bak/a.txt.bck"), "old a");
+        p.writeFile(QStringLiteral("d/Bak/b.txt.bck"), "old b");
         p.start();
         addFiles(p, QStringLiteral("c:\\Src"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         addFiles(p, QStringLiteral("c:\\Src"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
@@ -406,7 +405,7 @@ private slots:
 
         click(p.c().StartCmd);
 
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Bak\\a.txt.bck")), QByteArray("old a"));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/a.txt.bck")), QByteArray("old a"));
         QCOMPARE(rowTexts(*p.c().List2), (QStringList{"a.txt", "b.txt", "a.txt"}));
         QCOMPARE(p.c().NumBCKLbl->text(), QStringLiteral("0"));
 
@@ -414,8 +413,8 @@ private slots:
         click(p.c().OvwrY);
         click(p.c().StartCmd);
 
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Bak\\a.txt.bck")), QByteArray("new a"));
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Bak\\b.txt.bck")), QByteArray("new b"));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/a.txt.bck")), QByteArray("new a"));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/b.txt.bck")), QByteArray("new b"));
         QCOMPARE(p.c().List2->model()->rowCount(), 0);
         QCOMPARE(p.c().NumBCKLbl->text(), QStringLiteral("3"));
         QVERIFY(p.c().FSelectedCmd->isHidden());
@@ -423,13 +422,13 @@ private slots:
 
     void failedCopiesAreReportedOnceEach() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\Src\\a.txt"), "a");
-        p.writeFile(QStringLiteral("c:\\Src\\b.txt"), "b");
-        p.writeFile(QStringLiteral("c:\\Src\\c.txt"), "c");
+        p.writeFile(QStringLiteral("c/Src/a.txt"), "a");
+        p.writeFile(QStringLiteral("c/Src/b.txt"), "b");
+        p.writeFile(QStringLiteral("c/Src/c.txt"), "c");
         // Folders stand where two of the copies would go: no file is listed there, and the
         // copy cannot be made.
-        p.makeFolder(QStringLiteral("d:\\Bak\\a.txt.bck"));
-        p.makeFolder(QStringLiteral("d:\\Bak\\c.txt.bck"));
+        p.makeFolder(QStringLiteral("d/Bak/a.txt.bck"));
+        p.makeFolder(QStringLiteral("d/Bak/c.txt.bck"));
         p.start();
         addFiles(p, QStringLiteral("c:\\Src"),
                  {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
@@ -441,7 +440,7 @@ private slots:
                                               "Copying of directories is not allowed, only "
                                               "files are allowed.");
         QCOMPARE(messageTexts(p), (QStringList{failed, failed}));
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Bak\\b.txt.bck")), QByteArray("b"));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/b.txt.bck")), QByteArray("b"));
         QCOMPARE(rowTexts(*p.c().List2), (QStringList{"a.txt", "c.txt"}));
         QCOMPARE(rowTexts(*p.c().BCKList),
                  (QStringList{"c:\\Src\\b.txt", "------>d:\\Bak\\b.txt.bck",

@@ -62,7 +62,7 @@ private slots:
 
     void startBringsTheClosedMainWindowBackReset() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
         p.start();
         selectRows(*p.c().File1, {QStringLiteral("a.txt")});
         click(p.c().Addfile);
@@ -80,8 +80,8 @@ private slots:
 
     void restartEmptiesSelectionAndLogAndHidesEveryOtherWindow() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\Work\\a.txt"), "alpha");
-        p.makeFolder(QStringLiteral("d:\\Bak"));
+        p.writeFile(QStringLiteral("c/Work/a.txt"), "alpha");
+        p.makeFolder(QStringLiteral("d/Bak"));
         p.start();
         goTo(p, QStringLiteral("c:\\Work"));
         selectRows(*p.c().File1, {QStringLiteral("a.txt")});
@@ -108,12 +108,12 @@ private slots:
         QCOMPARE(p.c().NumlistLabel->text(), QStringLiteral("Quantity selected is 0"));
         QVERIFY(p.messages.messages().size() == 1); // the kept copy of the second entry
         // Nothing on disk is touched by the reset.
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Bak\\a.txt.bck")), QByteArray("alpha"));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/a.txt.bck")), QByteArray("alpha"));
     }
 
     void menusAnswerTheirAccessKeys() {
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
         p.start();
         QApplication::setActiveWindow(p.frame.get());
         selectRows(*p.c().File1, {QStringLiteral("a.txt")});
@@ -135,13 +135,13 @@ private slots:
     void exitOfTheMainWindowEndsTheProgramWithoutWriting() {
         QFETCH(bool, fromFrame);
         Program p;
-        p.writeFile(QStringLiteral("c:\\a.txt"), "a");
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
         p.start();
         selectRows(*p.c().File1, {QStringLiteral("a.txt")});
         click(p.c().Addfile);
         if (fromFrame)
             p.form1().subWindow()->close();
-        const QStringList before = QDir(p.root.path()).entryList(QDir::AllEntries, QDir::Name);
+        const QStringList before = QDir(p.path()).entryList(QDir::AllEntries, QDir::Name);
 
         if (fromFrame) {
             // The frame closes with every child window; the toolkit ends the program once
@@ -155,7 +155,7 @@ private slots:
         }
         QVERIFY(!p.frame->isVisible());
         QVERIFY(p.messages.messages().isEmpty());
-        QCOMPARE(QDir(p.root.path()).entryList(QDir::AllEntries, QDir::Name), before);
+        QCOMPARE(QDir(p.path()).entryList(QDir::AllEntries, QDir::Name), before);
         QCOMPARE(p.c().List2->model()->rowCount(), 1);
     }
 

@@ -33,7 +33,7 @@ class TestRunInTheWindows : public QObject {
     // Three files in c:\Work, ready to be backed up to d:\Bak; the frame shown.
     static void prepare(Program& p) {
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
-            p.writeFile(QStringLiteral("c:\\Work\\") + QLatin1String(name), name);
+            p.writeFile(QStringLiteral("c/Work/") + QLatin1String(name), name);
         p.start();
         QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
         goTo(p, QStringLiteral("c:\\Work"));
@@ -101,7 +101,7 @@ private slots:
         // the log ends as after any run.
         QCOMPARE(rowTexts(*p.c().BCKList), QStringList{"END ------------------------------------"});
         QCOMPARE(rowTexts(*p.c().List2), (QStringList{"a.txt", "b.txt", "c.txt"}));
-        QVERIFY(!p.exists(QStringLiteral("d:\\a.txt.bck")));
+        QVERIFY(!p.exists(QStringLiteral("d/a.txt.bck")));
         QVERIFY(stop->isHidden());
         QVERIFY2(status.text().startsWith(QStringLiteral("Backup stopped: 0 of 3 files done")),
                  qPrintable(status.text()));
@@ -144,7 +144,7 @@ private slots:
             text.startsWith(QStringLiteral("Backup: 3 of 3 files done, 15 bytes of 15 bytes")) ||
                 text.startsWith(QStringLiteral("Backup: 3 of 3 files done, 15 B of 15 B")),
             qPrintable(text));
-        QCOMPARE(p.readFile(QStringLiteral("d:\\c.txt.bck")), QByteArray("c.txt"));
+        QCOMPARE(p.readFile(QStringLiteral("d/c.txt.bck")), QByteArray("c.txt"));
     }
 };
 

@@ -33,12 +33,12 @@ class TestSelectedFileBox : public QObject {
     static const QString FolderWarning;
 
     static void prepare(Program& p) {
-        p.writeFile(QStringLiteral("c:\\root.txt"), "r");
-        p.writeFile(QStringLiteral("c:\\Work\\a.txt"), "a");
-        p.writeFile(QStringLiteral("c:\\Work\\b.txt"), "b");
-        p.writeFile(QStringLiteral("c:\\Work\\c.txt"), "c");
-        p.makeFolder(QStringLiteral("c:\\Work\\Sub"));
-        p.writeFile(QStringLiteral("d:\\d.txt"), "d");
+        p.writeFile(QStringLiteral("c/root.txt"), "r");
+        p.writeFile(QStringLiteral("c/Work/a.txt"), "a");
+        p.writeFile(QStringLiteral("c/Work/b.txt"), "b");
+        p.writeFile(QStringLiteral("c/Work/c.txt"), "c");
+        p.makeFolder(QStringLiteral("c/Work/Sub"));
+        p.writeFile(QStringLiteral("d/d.txt"), "d");
         p.start();
     }
 
@@ -112,9 +112,8 @@ private slots:
     void dropsOfFilesAndFolders() {
         Program p;
         prepare(p);
-        const auto drop =
-            p.fileDrop({QStringLiteral("c:\\Work\\c.txt"), QStringLiteral("c:\\Work\\Sub"),
-                        QStringLiteral("d:\\d.txt"), QStringLiteral("c:\\Work\\a.txt")});
+        const auto drop = p.fileDrop({QStringLiteral("c/Work/c.txt"), QStringLiteral("c/Work/Sub"),
+                                      QStringLiteral("d/d.txt"), QStringLiteral("c/Work/a.txt")});
         QVERIFY(dragAndDrop(p, *drop));
 
         QCOMPARE(entries(p), (QStringList{"c:\\Work\\c.txt", "d:\\d.txt", "c:\\Work\\a.txt"}));
@@ -125,13 +124,13 @@ private slots:
                  (RecordedMessage{FolderWarning, MessageIcon::None, QStringLiteral("Tarnwick")}));
 
         // The warning comes once until the next reset.
-        QVERIFY(dragAndDrop(p, *p.fileDrop({QStringLiteral("c:\\Work\\Sub")})));
-        QVERIFY(dragAndDrop(p, *p.fileDrop({QStringLiteral("d:\\")})));
+        QVERIFY(dragAndDrop(p, *p.fileDrop({QStringLiteral("c/Work/Sub")})));
+        QVERIFY(dragAndDrop(p, *p.fileDrop({QStringLiteral("d/")})));
         QCOMPARE(p.messages.messages().size(), 1);
         QCOMPARE(p.c().List2->model()->rowCount(), 3);
 
         choose(p.c().mnuRestart);
-        QVERIFY(dragAndDrop(p, *p.fileDrop({QStringLiteral("c:\\")})));
+        QVERIFY(dragAndDrop(p, *p.fileDrop({QStringLiteral("c/")})));
         QCOMPARE(p.messages.messages().size(), 2);
         QCOMPARE(p.c().List2->model()->rowCount(), 0);
     }
@@ -179,16 +178,16 @@ private slots:
         QMimeData text;
         text.setText(QStringLiteral("a.txt"));
         QVERIFY(!dragAndDrop(p, text));
-        QVERIFY(dragAndDrop(p, *p.fileDrop({QStringLiteral("d:\\d.txt")})));
+        QVERIFY(dragAndDrop(p, *p.fileDrop({QStringLiteral("d/d.txt")})));
     }
 
     void aDisabledBoxTakesNoDrop() {
         Program p;
         prepare(p);
-        QVERIFY(dragAndDrop(p, *p.fileDrop({QStringLiteral("d:\\d.txt")})));
+        QVERIFY(dragAndDrop(p, *p.fileDrop({QStringLiteral("d/d.txt")})));
         click(p.c().FSelectedCmd);
         QVERIFY(!p.c().List2->isEnabled());
-        QVERIFY(!dragAndDrop(p, *p.fileDrop({QStringLiteral("c:\\root.txt")})));
+        QVERIFY(!dragAndDrop(p, *p.fileDrop({QStringLiteral("c/root.txt")})));
         QCOMPARE(entries(p), QStringList{QStringLiteral("d:\\d.txt")});
     }
 

@@ -3,7 +3,7 @@
 // the old backup whole. The slow drive is a FUSE file system of the test's (skipped where
 // the machine has no FUSE or python3-fusepy).
 
-#include "tests/held_source_drive.h"
+#include "tests/support/held_source_drive.h"
 #include "ui/copied_details_form.h"
 #include "ui/run_status.h"
 #include "ui_fixture.h"
@@ -38,16 +38,16 @@ class TestSlowCopyInTheWindows : public QObject {
     // c:\Work\a.txt, c:\Slow\film.bin (slow) and c:\Work\c.txt, ready to be backed up to
     // d:; the film has an old backup. None where the slow drive cannot be made.
     static std::unique_ptr<HeldSourceDrive> prepare(Program& p) {
-        p.writeFile(QStringLiteral("c:\\Work\\a.txt"), "alpha");
-        p.writeFile(QStringLiteral("c:\\Work\\c.txt"), "charlie");
-        p.writeFile(QStringLiteral("d:\\Slow\\film.bin.bck"), "the old backup");
-        p.makeFolder(QStringLiteral("c:\\Slow"));
+        p.writeFile(QStringLiteral("c/Work/a.txt"), "alpha");
+        p.writeFile(QStringLiteral("c/Work/c.txt"), "charlie");
+        p.writeFile(QStringLiteral("d/Slow/film.bin.bck"), "the old backup");
+        p.makeFolder(QStringLiteral("c/Slow"));
         QByteArray reason;
         HeldSourceDrive::Options options;
         options.rate = FilmRate;
         std::unique_ptr<HeldSourceDrive> slow =
-            HeldSourceDrive::mount(p.hostPath(QStringLiteral("c:\\Slow")),
-                                   QStringLiteral("film.bin"), FilmSize, options, &reason);
+            HeldSourceDrive::mount(p.path(QStringLiteral("c/Slow")), QStringLiteral("film.bin"),
+                                   FilmSize, options, &reason);
         if (!slow) {
             qInfo("skipped: %s", reason.constData());
             return nullptr;
@@ -102,7 +102,7 @@ private slots:
             if (withinTheFilm(moment) && !within.contains(moment.value))
                 within.append(moment.value);
         QVERIFY2(within.size() >= 2, qPrintable(QString::number(moments.size())));
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Slow\\film.bin.bck")),
+        QCOMPARE(p.readFile(QStringLiteral("d/Slow/film.bin.bck")),
                  HeldSourceDrive::expectedBytes(0, FilmSize));
         QCOMPARE(rowTexts(*p.c().List2), QStringList{});
     }
@@ -147,14 +147,13 @@ private slots:
         click(p.c().StartCmd);
 
         QVERIFY(stopped);
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Slow\\film.bin.bck")),
-                 QByteArray("the old backup"));
+        QCOMPARE(p.readFile(QStringLiteral("d/Slow/film.bin.bck")), QByteArray("the old backup"));
         QCOMPARE(
-            QDir(p.hostPath(QStringLiteral("d:\\Slow")))
+            QDir(p.path(QStringLiteral("d/Slow")))
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("film.bin.bck")});
-        QCOMPARE(p.readFile(QStringLiteral("d:\\Work\\a.txt.bck")), QByteArray("alpha"));
-        QVERIFY(!p.exists(QStringLiteral("d:\\Work\\c.txt.bck")));
+        QCOMPARE(p.readFile(QStringLiteral("d/Work/a.txt.bck")), QByteArray("alpha"));
+        QVERIFY(!p.exists(QStringLiteral("d/Work/c.txt.bck")));
         QCOMPARE(rowTexts(*p.c().List2), (QStringList{"film.bin", "c.txt"}));
         const QStringList log{"c:\\Work\\a.txt", "------>d:\\Work\\a.txt.bck",
                               "END ------------------------------------"};

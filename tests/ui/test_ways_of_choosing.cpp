@@ -114,8 +114,8 @@ class TestWaysOfChoosing : public QObject {
 
     // The window of the program in its options phase, with one file selected.
     static void toOptionsPhase(Program& p) {
-        p.writeFile(QStringLiteral("c:\\Src\\a.txt"), "payload");
-        p.makeFolder(QStringLiteral("d:\\Bak"));
+        p.writeFile(QStringLiteral("c/Src/a.txt"), "payload");
+        p.makeFolder(QStringLiteral("d/Bak"));
         p.start();
         p.frame->show();
         QApplication::setActiveWindow(p.frame.get());
@@ -264,7 +264,7 @@ private slots:
         goTo(p, QStringLiteral("d:\\Bak"));
         click(p.c().PPBCmd);
         runAccessibleAction(p.c().StartCmd, QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(QDir(p.hostPath(QStringLiteral("d:\\Bak"))).entryList(QDir::Files),
+        QTRY_COMPARE(QDir(p.path(QStringLiteral("d/Bak"))).entryList(QDir::Files),
                      QStringList{"a.txt"});
     }
 

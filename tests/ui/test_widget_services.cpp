@@ -1,7 +1,7 @@
 #include "files/drives/drive_table.h"
 #include "files/drives/dropped_files.h"
 #include "files/host_file_services.h"
-#include "tests/drive_tree.h"
+#include "tests/support/drive_tree.h"
 #include "widgets/drive_list_box.h"
 #include "widgets/file_list_box.h"
 #include "widgets/folder_list_box.h"

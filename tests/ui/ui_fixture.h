@@ -4,7 +4,7 @@
 #include "core/recording_message_service.h"
 #include "files/drives/drive_table.h"
 #include "files/host_file_services.h"
-#include "tests/drive_tree.h"
+#include "tests/support/drive_tree.h"
 #include "ui/main_form.h"
 #include "ui/main_form_controls.h"
 #include "ui/main_frame.h"
@@ -42,10 +42,11 @@ namespace tarnwick::testing {
 
 // The program as a user meets it, over drives made of temporary folders: c: and d: exist,
 // e: is listed but not ready (its folder is missing). Messages are recorded, not shown.
-class Program {
+class Program : public DriveTree {
 public:
     Program()
-        : files(root.table())
+        : DriveTree({{'c', "c"}, {'d', "d"}, {'e', "e", false}})
+        , files(table())
         , frame(std::make_unique<MainFrame>(files, messages)) {}
 
     // Start-up: the frame's load procedure.
@@ -56,37 +57,19 @@ public:
     const BackupState& state() const { return frame->form1().state(); }
     const AuxiliaryWindows& windows() const { return frame->auxiliaryWindows(); }
 
-    // The host path of a path text on the drives: "c:\Work\a.txt".
-    QString hostPath(const QString& pathText) const { return root.path(relative(pathText)); }
-    void makeFolder(const QString& pathText) const { QDir().mkpath(hostPath(pathText)); }
-    void writeFile(const QString& pathText, const QByteArray& content) const {
-        root.writeFile(relative(pathText), content);
-    }
-    QByteArray readFile(const QString& pathText) const { return root.readFile(relative(pathText)); }
-    bool exists(const QString& pathText) const { return QFileInfo::exists(hostPath(pathText)); }
-
-    // A drop of local files, as a file manager makes it.
-    std::unique_ptr<QMimeData> fileDrop(const QStringList& pathTexts) const {
+    // A drop of local files, as a file manager makes it, of paths such as "c/Work/a.txt".
+    std::unique_ptr<QMimeData> fileDrop(const QStringList& relatives) const {
         QList<QUrl> urls;
-        for (const QString& pathText : pathTexts)
-            urls.append(QUrl::fromLocalFile(hostPath(pathText)));
+        for (const QString& relative : relatives)
+            urls.append(QUrl::fromLocalFile(path(relative)));
         auto data = std::make_unique<QMimeData>();
         data->setUrls(urls);
         return data;
     }
 
-    DriveTree root{{{'c', "c"}, {'d', "d"}, {'e', "e", false}}};
     HostFileServices files;
     RecordingMessageService messages;
     std::unique_ptr<MainFrame> frame;
-
-private:
-    // The path of a path text relative to the drives' folder: "c/Work/a.txt".
-    static QString relative(const QString& pathText) {
-        QString rest = pathText.mid(2);
-        rest.replace(u'\\', u'/');
-        return pathText.left(1).toLower() + rest;
-    }
 };
 
 // The texts of a view's rows, in order.

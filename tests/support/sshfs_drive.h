@@ -5,7 +5,7 @@
 // temporary folder of this machine, so a test can look at what the server holds without
 // going through the mount (and its caches).
 
-#include "tests/mount_point.h"
+#include "tests/support/mount_point.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,11 +1,12 @@
 #pragma once
 
 // A source drive whose one big file a test can read to a given offset and no further until
-// it lets go, or read slowly: a FUSE file system (tests/held_source_fs.py, on fusepy) that
-// serves one read-only file of a fixed byte pattern. A test uses it to look at the program
-// while a copy is still inside the file: to press Stop there, or to see the window go on.
+// it lets go, or read slowly: a FUSE file system (held_source_fs.py beside this header, on
+// fusepy) that serves one read-only file of a fixed byte pattern. A test uses it to look at
+// the program while a copy is still inside the file: to press Stop there, or to see the
+// window go on.
 
-#include "tests/mount_point.h"
+#include "tests/support/mount_point.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -27,10 +28,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The folder of the tests' sources, where the file system's script lies; a target that
-// does not define it finds the script beside this header.
-#ifndef TARNWICK_TESTS_SOURCE_DIR
-#define TARNWICK_TESTS_SOURCE_DIR ""
+// The folder of the tests' support sources, where the file system's script lies; a target
+// that does not define it finds the script beside this header.
+#ifndef TARNWICK_TEST_SUPPORT_DIR
+#define TARNWICK_TEST_SUPPORT_DIR ""
 #endif
 
 namespace tarnwick {
@@ -110,7 +111,7 @@ private:
         , m_fileName(std::move(fileName)) {}
 
     static QString script() {
-        const QString folder = QFile::decodeName(TARNWICK_TESTS_SOURCE_DIR);
+        const QString folder = QFile::decodeName(TARNWICK_TEST_SUPPORT_DIR);
         return (folder.isEmpty() ? QFileInfo(QFile::decodeName(__FILE__)).absolutePath() : folder) +
                QStringLiteral("/held_source_fs.py");
     }

@@ -3,8 +3,8 @@
 // tarnwick-batch run as a child process over drives c: and d: of a temporary directory.
 // The test target defines TARNWICK_BATCH_PROGRAM, the program's path.
 
-#include "tests/drive_tree.h"
-#include "tests/host_bytes.h"
+#include "tests/support/drive_tree.h"
+#include "tests/support/host_bytes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/mount_point.h"
-#include "tests/sizes.h"
+#include "tests/support/mount_point.h"
+#include "tests/support/sizes.h"
 
 #include <QByteArray>
 #include <QDir>

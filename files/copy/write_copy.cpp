@@ -1,4 +1,4 @@
-#include "files/copy/safe_copy.h"
+#include "files/copy/write_copy.h"
 
 #include "files/copy/copy_data.h"
 #include "files/copy/copy_failure.h"
@@ -37,10 +37,9 @@ bool isHostPath(const QByteArray& path) {
 HostCopyResult checkSource(int folder, const char* source) {
     struct stat info;
     if (::fstatat(folder, source, &info, 0) != 0)
-        return {errno == EACCES ? CopyOutcome::Failed : CopyOutcome::SourceNotRegularFile, errno,
+        return {errno == EACCES ? CopyOutcome::SystemError : CopyOutcome::SourceNotFile, errno,
                 true};
-    return {S_ISREG(info.st_mode) ? CopyOutcome::Copied : CopyOutcome::SourceNotRegularFile, 0,
-            true};
+    return {S_ISREG(info.st_mode) ? CopyOutcome::Copied : CopyOutcome::SourceNotFile, 0, true};
 }
 
 // How an entry is named to the kernel: by its name in its folder where the folder is held
@@ -110,19 +109,20 @@ int createTemporaryFile(const QByteArray& target, mode_t mode, QByteArray* path,
 // once a run, with a file that is named and removed at once, before any copy depends on it.
 // It is locked first, like any copy's file, so that no cleaning takes it for a leftover.
 bool namelessFilesCanBeNamed(CopyGroup& group, const QByteArray& folder, int held) {
-    if (group.namelessFilesNamed())
-        return *group.namelessFilesNamed();
+    KernelFacts& kernel = group.kernel();
+    if (kernel.namelessFilesNamed)
+        return *kernel.namelessFilesNamed;
     const FileDescriptor trial(openNamelessFile(folder, 0600, held));
     if (trial.get() < 0)
         return true; // the copy finds out why by itself
     ::flock(trial.get(), LOCK_EX | LOCK_NB);
     const QByteArray name = folder + '/' + temporaryLinkName();
     const LinkResult linked =
-        linkNameless(trial.get(), AT_FDCWD, name.constData(), group.linksByDescriptor());
+        linkNameless(trial.get(), AT_FDCWD, name.constData(), kernel.linksByDescriptor);
     if (linked == LinkResult::Done)
         ::unlink(name.constData());
     const bool named = linked != LinkResult::Unsupported;
-    group.setNamelessFilesNamed(named);
+    kernel.namelessFilesNamed = named;
     return named;
 }
 
@@ -138,9 +138,9 @@ bool holdsNamelessFiles(const QByteArray& folder) {
 HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const QByteArray& target,
                              CopyMethod method, TargetName name, HeldFolders held) {
     if (!isHostPath(source))
-        return {CopyOutcome::SourceNotRegularFile, 0, true};
+        return {CopyOutcome::SourceNotFile, 0, true};
     if (!isHostPath(target))
-        return {CopyOutcome::Failed};
+        return {CopyOutcome::SystemError};
     // An entry of a folder held open is reached by its name in the folder.
     const int sourceFolder = held.source >= 0 ? held.source : AT_FDCWD;
     const char* const sourceName = nameIn(held.source, source);
@@ -155,16 +155,16 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     const FileDescriptor in(
         ::openat(sourceFolder, sourceName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (in.get() < 0)
-        return {errno == ENOENT ? CopyOutcome::SourceNotRegularFile : CopyOutcome::Failed, errno,
+        return {errno == ENOENT ? CopyOutcome::SourceNotFile : CopyOutcome::SystemError, errno,
                 true};
     struct stat from;
     if (::fstat(in.get(), &from) != 0)
-        return {CopyOutcome::Failed, errno, true};
+        return {CopyOutcome::SystemError, errno, true};
     if (!S_ISREG(from.st_mode))
-        return {CopyOutcome::SourceNotRegularFile, 0, true};
+        return {CopyOutcome::SourceNotFile, 0, true};
 
     const QByteArray folder = parentFolder(target);
-    if (!group.takeAsSwept(folder))
+    if (!group.swept().takeAsSwept(folder))
         removeLeftoverCopies(folder);
     const int drive = group.driveOf(folder, held.target);
     if (drive < 0)
@@ -191,7 +191,7 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
             return std::nullopt;
         replacing = ::fstatat(targetFolder, targetName, &existing, AT_SYMLINK_NOFOLLOW) == 0;
         if (!replacing && errno != ENOENT)
-            return HostCopyResult{CopyOutcome::Failed, errno};
+            return HostCopyResult{CopyOutcome::SystemError, errno};
         if (const HostCopyResult check =
                 replacing ? checkExistingTarget(targetFolder, targetName, existing, from)
                           : HostCopyResult{};
@@ -245,7 +245,7 @@ HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, 
     if (staged.outcome != CopyOutcome::Copied)
         return staged;
     const QList<HostCopyResult> settled = group.finish();
-    return settled.isEmpty() ? HostCopyResult{CopyOutcome::Failed} : settled.first();
+    return settled.isEmpty() ? HostCopyResult{CopyOutcome::SystemError} : settled.first();
 }
 
 } // namespace tarnwick

@@ -7,8 +7,8 @@
 // looked at as the machine would after the cut: repaired by the file system's check, then
 // mounted read-only.
 
-#include "tests/mount_point.h"
-#include "tests/sizes.h"
+#include "tests/support/mount_point.h"
+#include "tests/support/sizes.h"
 
 #include <QByteArray>
 #include <QDir>

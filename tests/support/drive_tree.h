@@ -23,8 +23,13 @@ struct TreeDrive {
 };
 
 // Drives over the folders of a temporary directory: the drive table for the program's
-// classes, and the same table as the text of TARNWICK_DRIVES for a child process. Paths in
-// the tests are relative to the temporary directory ("c/Work/a.txt").
+// classes, and the same table as the text of TARNWICK_DRIVES for a child process.
+//
+// A test names a host file one way only: relative to the temporary directory, with
+// slashes, from the drive's folder on ("c/Work/a.txt"), the text that tree snapshots key
+// their entries by too. path(), writeFile(), readFile(), exists() and makeFolder() take
+// it, and so do the fixtures built on this class; the program's path texts
+// ("c:\Work\a.txt") are only what a test hands to the program.
 class DriveTree {
 public:
     using Drives = QList<TreeDrive>;
@@ -55,7 +60,7 @@ public:
     const QString& drivesVariable() const { return m_variable; }
 
     // Writes a file, making its folders.
-    void writeFile(const QString& relative, const QByteArray& content) const {
+    void writeFile(const QString& relative, const QByteArray& content = "data") const {
         QVERIFY(QDir().mkpath(QFileInfo(path(relative)).path()));
         QFile file(path(relative));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -67,6 +72,11 @@ public:
         QFile file(path(relative));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
+
+    // Makes a folder and the folders above it.
+    void makeFolder(const QString& relative) const { QVERIFY(QDir().mkpath(path(relative))); }
+
+    bool exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
 
 private:
     QTemporaryDir m_temp;
