@@ -135,6 +135,11 @@ private:
                     HeldFolders held = {});
 
     DriveTable m_table;
+    // Two things are remembered of folders, for two lifetimes. The name index answers which
+    // name on disk a text matches without regard to case; it lives as long as the services,
+    // and checks each folder's change times before it trusts what it read. The found folders
+    // (of a run, or of a TrustFound) say which host folder a folder text leads to, trusted
+    // without any look until ForgetFound; they end with the run.
     mutable FolderNameIndex m_names;
     QChar m_currentDrive = u'c';
     QHash<QChar, QStringList> m_currentFolders; // names below each drive's folder
