@@ -12,7 +12,6 @@
 #include <QScopeGuard>
 #include <QStringBuilder>
 
-#include <algorithm>
 #include <deque>
 
 namespace tarnwick {
@@ -66,30 +65,16 @@ QString notStoredMessage(const QStringList& sources, const CopyResult& result) {
 
 // Why an entry gets no backup: its backup's name is that of another file's backup made in
 // this run, in another case, and the drive would take the one for the other.
-QString claimedByAnotherText(const WrittenBackups::Written& owner, const BackupTarget& target) {
-    const bool sameFolder = owner.folder == SingleBackslashes(target.destinationFolder);
-    return u"its backup would replace the backup of " % owner.sourcePath %
-           (sameFolder ? u" made in this run; the backup drive does not tell the two names apart"
-                       : u" made in this run; the names of their backup folders differ only in "
-                         u"case");
+QString claimedByAnotherText(const WrittenBackups::Claims& claims) {
+    return u"its backup would replace the backup of " % claims.claimedBy %
+           (claims.claimedInSameFolder
+                ? u" made in this run; the backup drive does not tell the two names apart"
+                : u" made in this run; the names of their backup folders differ only in case");
 }
 
 // Why an entry whose destination folder could not be made or entered was not copied.
 const QString DestinationFailedText =
     QStringLiteral("its backup folder could not be made or entered");
-
-// Whether the entry's backup must be told apart from the backups of other files by the
-// case of its name: this run has written a backup under its name in another case, or
-// another entry's backup differs from its own only in case.
-bool needsItsOwnName(const WrittenBackups& written, const BackupTarget& target) {
-    if (written.hasCaseSibling(target))
-        return true;
-    const QList<WrittenBackups::Written> owners = written.writtenAs(target);
-    return std::any_of(owners.cbegin(), owners.cend(), [&](const WrittenBackups::Written& owner) {
-        return owner.targetName != target.targetName ||
-               owner.folder != SingleBackslashes(target.destinationFolder);
-    });
-}
 
 } // namespace
 
@@ -122,7 +107,12 @@ private:
     // Does entry i; false where the run was stopped during it.
     bool backUp(qsizetype i, const BackupTarget& target);
     std::optional<CopyResult> copyAtOnce(const BackupTarget& target);
-    std::optional<CopyResult> copyUnderOwnName(qsizetype i, const BackupTarget& target);
+    std::optional<CopyResult> copyUnderOwnName(qsizetype i, const BackupTarget& target,
+                                               const WrittenBackups::Claims& claims);
+    // Makes the entry's destination folders and looks whether its backup exists there,
+    // ignoring case; none, with the entry failed, where the folder cannot be made or read.
+    std::optional<bool> reachDestination(qsizetype i, const BackupTarget& target);
+    void destinationFailed(qsizetype i);
     // folderMadeNow: the run has just made the folder.
     std::optional<bool> lookUpExisting(const QString& folder, const QString& name,
                                        bool folderMadeNow);
@@ -263,43 +253,28 @@ void BackupCore::Run::failed(qsizetype i, const BackupTarget& target, const QStr
     showMessage(copyFailedMessage(target.sourcePath, cause));
 }
 
-// The careful way for an entry that needsItsOwnName. Where its folder tells names apart by
-// case, its backup is the file of its exact name, kept or replaced as any backup; a backup
-// of another spelling belongs to another file. Where the folder does not, a backup that this
-// run wrote for another file is never replaced: the entry is not copied, and says why; an
+// The careful way for an entry that needs its own name (WrittenBackups::Claims). Where its folder
+// tells names apart by case, its backup is the file of its exact name, kept or replaced as any
+// backup; a backup of another spelling belongs to another file. Where the folder does not, a backup
+// that this run wrote for another file is never replaced: the entry is not copied, and says why; an
 // older backup of another spelling is the entry's copy, as for any file. The copy made, or
 // none where there was none to make.
-std::optional<CopyResult> BackupCore::Run::copyUnderOwnName(qsizetype i,
-                                                            const BackupTarget& target) {
-    bool made = false;
-    std::optional<bool> exists;
-    if (!m_core.MakeDestinationFolders(target.destinationFolder, &made) ||
-        !(exists = lookUpExisting(target.destinationFolder, target.targetName, made))) {
-        m_destinationFailed = true;
-        m_report.entries[i] = {EntryOutcome::Failed, DestinationFailedText};
+std::optional<CopyResult> BackupCore::Run::copyUnderOwnName(qsizetype i, const BackupTarget& target,
+                                                            const WrittenBackups::Claims& claims) {
+    std::optional<bool> exists = reachDestination(i, target);
+    if (!exists)
         return std::nullopt;
-    }
-    const QString folder = SingleBackslashes(target.destinationFolder);
-    const QList<WrittenBackups::Written> owners = m_written.writtenAs(target);
-    bool writtenForIt = false; // the file is listed twice
-    const WrittenBackups::Written* other = nullptr;
-    for (const WrittenBackups::Written& owner : owners) {
-        if (owner.targetName == target.targetName && owner.folder == folder)
-            writtenForIt = true;
-        else if (!other)
-            other = &owner;
-    }
     const bool apart = m_files.TellsCaseApart(target.destinationFolder).value_or(false);
-    if (other && (!apart || other->folder != folder)) {
-        failed(i, target, claimedByAnotherText(*other, target));
+    if (!claims.claimedBy.isNull() && (!apart || !claims.claimedInSameFolder)) {
+        failed(i, target, claimedByAnotherText(claims));
         return std::nullopt;
     }
-    if (apart && !writtenForIt) {
+    if (apart && !claims.ownBackupWritten) {
+        // The listing that answered above matched the name ignoring case.
         const std::optional<QStringList> names =
             m_files.ListFolderFiles(target.destinationFolder, QStringLiteral("*.*"));
         if (!names) {
-            m_destinationFailed = true;
-            m_report.entries[i] = {EntryOutcome::Failed, DestinationFailedText};
+            destinationFailed(i);
             return std::nullopt;
         }
         exists = names->contains(target.targetName);
@@ -353,10 +328,27 @@ QList<qint64> BackupCore::Run::countBytes(qint64* total) {
     return sizes;
 }
 
+std::optional<bool> BackupCore::Run::reachDestination(qsizetype i, const BackupTarget& target) {
+    bool made = false;
+    std::optional<bool> exists;
+    if (!m_core.MakeDestinationFolders(target.destinationFolder, &made) ||
+        !(exists = lookUpExisting(target.destinationFolder, target.targetName, made)))
+        destinationFailed(i);
+    return exists;
+}
+
+void BackupCore::Run::destinationFailed(qsizetype i) {
+    m_destinationFailed = true;
+    m_report.entries[i] = {EntryOutcome::Failed, DestinationFailedText};
+}
+
 bool BackupCore::Run::backUp(qsizetype i, const BackupTarget& target) {
-    if (m_written.mayShareABackup(i) && needsItsOwnName(m_written, target)) {
-        const std::optional<CopyResult> copy = copyUnderOwnName(i, target);
-        return !copy || takeCopy(i, target, *copy);
+    if (m_written.mayShareABackup(i)) {
+        if (const WrittenBackups::Claims claims = m_written.claimsOn(target);
+            claims.needOwnName()) {
+            const std::optional<CopyResult> copy = copyUnderOwnName(i, target, claims);
+            return !copy || takeCopy(i, target, *copy);
+        }
     }
     if (const std::optional<CopyResult> copy = copyAtOnce(target)) {
         if (copy->cause == CopyCause::Stopped)
@@ -365,14 +357,9 @@ bool BackupCore::Run::backUp(qsizetype i, const BackupTarget& target) {
         madeCopy(i, target, *copy);
         return true;
     }
-    bool made = false;
-    std::optional<bool> exists;
-    if (!m_core.MakeDestinationFolders(target.destinationFolder, &made) ||
-        !(exists = lookUpExisting(target.destinationFolder, target.targetName, made))) {
-        m_destinationFailed = true;
-        m_report.entries[i] = {EntryOutcome::Failed, DestinationFailedText};
+    const std::optional<bool> exists = reachDestination(i, target);
+    if (!exists)
         return true;
-    }
     m_foundFolders.insert(target.destinationFolder); // its chain answered
     if (*exists && !m_state.OverwriteFiles) {
         logKeptCopy(i, target);

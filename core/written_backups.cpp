@@ -100,15 +100,25 @@ QString WrittenBackups::foldedKey(const BackupTarget& target) const {
     return keysOf(target).foldedKey % u'\\' % FoldedCase(target.targetName);
 }
 
-QList<WrittenBackups::Written> WrittenBackups::writtenAs(const BackupTarget& target) const {
+WrittenBackups::Claims WrittenBackups::claimsOn(const BackupTarget& target) const {
+    Claims claims;
+    const QString& folder = keysOf(target).key;
+    claims.caseSibling = !m_siblings.isEmpty() &&
+                         m_siblings.contains(folder % u'\\' % FoldedCase(target.targetName));
     if (m_written.isEmpty())
-        return {};
-    return m_written.value(foldedKey(target));
-}
-
-bool WrittenBackups::hasCaseSibling(const BackupTarget& target) const {
-    return !m_siblings.isEmpty() &&
-           m_siblings.contains(keysOf(target).key % u'\\' % FoldedCase(target.targetName));
+        return claims;
+    const auto written = m_written.constFind(foldedKey(target));
+    if (written == m_written.cend())
+        return claims;
+    for (const Written& backup : *written) {
+        if (backup.folder == folder && backup.targetName == target.targetName) {
+            claims.ownBackupWritten = true;
+        } else if (claims.claimedBy.isNull()) {
+            claims.claimedBy = backup.sourcePath;
+            claims.claimedInSameFolder = backup.folder == folder;
+        }
+    }
+    return claims;
 }
 
 void WrittenBackups::add(const BackupTarget& target) {

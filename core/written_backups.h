@@ -30,21 +30,32 @@ public:
     // backups of other entries are neither recorded nor looked up: nothing can claim them.
     bool mayShareABackup(qsizetype entry) const;
 
+    // What this run's backups say of an entry's target, for an entry that mayShareABackup.
+    struct Claims {
+        // This run wrote the target's own backup already: the file is listed twice.
+        bool ownBackupWritten = false;
+        // The file of another backup that this run wrote, whose path differs from the
+        // target's only in case, and whether only the names differ (not the folders).
+        QString claimedBy;
+        bool claimedInSameFolder = false;
+        // Another entry of the run has a backup in the same folder whose name differs from
+        // the target's only in case.
+        bool caseSibling = false;
+
+        // Whether the target must be told apart from other backups by the case of its name.
+        bool needOwnName() const { return caseSibling || !claimedBy.isNull(); }
+    };
+    Claims claimsOn(const BackupTarget& target) const;
+    // Records a backup that the run has written.
+    void add(const BackupTarget& target);
+
+private:
     // A backup written in this run, and the file it belongs to.
     struct Written {
         QString folder;     // the destination folder, runs of backslashes taken as one
         QString targetName; // as written
         QString sourcePath;
     };
-    // The backups written so far whose paths differ from the target's at most in case.
-    QList<Written> writtenAs(const BackupTarget& target) const;
-    // Whether another entry of the run has a backup in the same folder whose name differs
-    // from the target's only in case.
-    bool hasCaseSibling(const BackupTarget& target) const;
-    // Records a backup that the run has written.
-    void add(const BackupTarget& target);
-
-private:
     // The target's path, runs of backslashes taken as one, case-folded.
     QString foldedKey(const BackupTarget& target) const;
     // The destination folder with runs of backslashes taken as one, and that case-folded:

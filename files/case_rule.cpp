@@ -27,25 +27,26 @@ QByteArray otherCaseOf(const char* name) {
     return other;
 }
 
-// Looked at through one entry: true where the other spelling finds nothing, false where it
-// finds the entry itself, none where it cannot tell (two files of those names, a FUSE
-// driver that numbers each spelling apart, an error).
 std::optional<bool> seenThrough(int folder, const char* name) {
+    struct stat entry;
+    if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return caseRuleSeenThrough(folder, name, entry);
+}
+
+} // namespace
+
+std::optional<bool> caseRuleSeenThrough(int folder, const char* name, const struct stat& entry) {
     const QByteArray other = otherCaseOf(name);
     if (other == name)
         return std::nullopt;
-    struct stat entry;
     struct stat otherEntry;
-    if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::nullopt;
     if (::fstatat(folder, other.constData(), &otherEntry, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? std::optional<bool>(true) : std::nullopt;
     if (entry.st_dev == otherEntry.st_dev && entry.st_ino == otherEntry.st_ino)
         return false;
     return std::nullopt;
 }
-
-} // namespace
 
 std::optional<bool> folderTellsCaseApart(const QByteArray& folder) {
     const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.constData()), ::closedir);

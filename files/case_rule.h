@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace tarnwick {
 
 // Whether a host folder tells apart names that differ only in case (ext4, tmpfs, a network
@@ -15,5 +17,12 @@ namespace tarnwick {
 // two, is removed as any temporary copy is). None where the folder can be neither read
 // nor written.
 std::optional<bool> folderTellsCaseApart(const QByteArray& folder);
+
+// The same, seen through one entry of the folder held open, whose status (links not
+// followed) is at hand: true where the other case of its ASCII letters finds nothing,
+// false where it finds the entry itself, none where that cannot tell (a name without such
+// letters, two files of those names, a FUSE driver that numbers each spelling apart, an
+// error).
+std::optional<bool> caseRuleSeenThrough(int folder, const char* name, const struct stat& entry);
 
 } // namespace tarnwick

@@ -8,7 +8,6 @@
 #include "files/drives/host_names.h"
 #include "files/drives/host_paths.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -202,15 +201,21 @@ CopyResult HostFileServices::CopyFile(const QString& source, const QString& targ
     const QByteArray folder = parentFolder(to->host);
     if (to->exists && to->spelledLast.isNull())
         spellAsOnDisk(*to, folder);
+    return copyIntoFolder(from->host, folder, to->host, to->lastName(), to->folderStamp);
+}
+
+CopyResult HostFileServices::copyIntoFolder(const QByteArray& source, const QByteArray& folder,
+                                            const QByteArray& target, const QString& name,
+                                            const std::optional<FolderNameIndex::Stamp>& looked) {
     // Only an indexed folder needs to be stamped, and looking up a new target has just done so.
     const bool indexed = m_names.isIndexed(folder);
     const std::optional<FolderNameIndex::Stamp> before = !indexed ? std::nullopt
-                                                         : to->folderStamp
-                                                             ? to->folderStamp
+                                                         : looked
+                                                             ? looked
                                                              : FolderNameIndex::stampOf(folder);
-    const CopyResult copied = copy(from->host, to->host, TargetName::Unknown);
+    const CopyResult copied = copy(source, target, TargetName::Unknown);
     if (copied.copied() && indexed)
-        m_names.recordAdded(folder, to->lastName(), before);
+        m_names.recordAdded(folder, name, before);
     return copied;
 }
 
@@ -335,20 +340,18 @@ CopyResult HostFileServices::CopyOverFound(const QString& source, const QString&
     const std::optional<FoundEntry> to = foundEntry(target, FolderUse::Written);
     if (!from || !to || to->held < 0)
         return CopyFile(source, target);
-    // The backup is replaced at once where it stands under the name as given and under no
-    // name that differs from it only in case: on a drive that matches names without regard
-    // to case the other spelling finds it too, and the careful way spells it as on disk.
-    const QString otherCase = otherCaseOf(to->name);
+    // The backup is replaced at once where it stands under the name as given, in a folder
+    // that tells names apart by case: elsewhere the name may stand on disk in another case,
+    // and the careful way spells it as on disk.
     struct stat info;
     if (::fstatat(to->held, to->nameInFolder(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return CopyFile(source, target);
-    if (otherCase != to->name && !(m_run && m_run->found.tellsCaseApart(to->folder) == true)) {
-        if (::fstatat(to->held, QFile::encodeName(otherCase).constData(), &info,
-                      AT_SYMLINK_NOFOLLOW) == 0 ||
-            errno != ENOENT)
+    if (!(m_run && m_run->found.tellsCaseApart(to->folder) == true)) {
+        const std::optional<bool> apart = caseRuleSeenThrough(to->held, to->nameInFolder(), info);
+        if (apart && m_run)
+            m_run->found.noteCaseRule(to->folder, *apart);
+        if (apart != true)
             return CopyFile(source, target);
-        if (m_run)
-            m_run->found.noteCaseRule(to->folder, true);
     }
     return copy(from->path, to->path, TargetName::Unknown,
                 {from->held, to->held, to->creationMask});
@@ -367,13 +370,7 @@ CopyResult HostFileServices::CopyToOwnName(const QString& source, const QString&
         return {CopyCause::Unreachable};
     QByteArray host = to->host;
     appendNames(host, name);
-    const bool indexed = m_names.isIndexed(to->host);
-    const std::optional<FolderNameIndex::Stamp> before =
-        indexed ? FolderNameIndex::stampOf(to->host) : std::nullopt;
-    const CopyResult copied = copy(from->host, host, TargetName::Unknown);
-    if (copied.copied() && indexed)
-        m_names.recordAdded(to->host, name.toString(), before);
-    return copied;
+    return copyIntoFolder(from->host, to->host, host, name.toString(), std::nullopt);
 }
 
 std::optional<bool> HostFileServices::TellsCaseApart(const QString& folder) {

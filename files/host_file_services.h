@@ -129,6 +129,12 @@ private:
     // know what it takes from a new file's permission bits.
     enum class FolderUse { Read, Written };
     std::optional<FoundEntry> foundEntry(const QString& path, FolderUse use = FolderUse::Read);
+    // Copies source to target, a file in the host folder, as CopyFile does: the folder's
+    // name index takes the name, where it holds the folder; looked is how the folder looked
+    // when the target was looked up, where it was.
+    CopyResult copyIntoFolder(const QByteArray& source, const QByteArray& folder,
+                              const QByteArray& target, const QString& name,
+                              const std::optional<FolderNameIndex::Stamp>& looked);
     // Writes a copy: into the run's group where a run goes on, else on its own and on the
     // drive when it returns.
     CopyResult copy(const QByteArray& source, const QByteArray& target, TargetName name,
