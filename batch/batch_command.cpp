@@ -163,7 +163,7 @@ public:
         QStringList notCopied;
         for (qsizetype i = 0; i < m_files.size(); ++i) {
             const std::optional<qsizetype> entry = m_entries.at(i);
-            if (entry && report.entries.at(*entry).outcome == EntryOutcome::Copied)
+            if (entry && report.entries.at(*entry).backedUp())
                 continue;
             const std::optional<SplitPath> split = splitAt(i);
             notCopied.append(split ? split->folder + u'\\' + split->name : m_files.at(i));

@@ -40,7 +40,7 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
             return options;
         }
         if (argument == u"--overwrite") {
-            options.overwrite = true;
+            options.overwrite = OverwriteChoice::Yes;
             continue;
         }
         if (argument == u"--progress") {

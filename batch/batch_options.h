@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/backup_state.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,7 @@ struct BatchOptions {
     QString sourcePivot;
     QString backupPivot;
     QString extension = QStringLiteral(".bck"); // empty for "none"
-    bool overwrite = false;
+    OverwriteChoice overwrite = OverwriteChoice::No;
     bool progress = false; // shown on standard error where it is a terminal
     QStringList listFiles; // "-" is standard input
     QStringList files;

@@ -53,8 +53,8 @@ void BackupCore::ChooseExtension(const QString& ext) {
     m_window.setLabelExtFile(ExtensionLabelText(ext));
 }
 
-void BackupCore::SetOverwriteFiles(bool flag) {
-    m_state.OverwriteFiles = flag;
+void BackupCore::SetOverwriteFiles(OverwriteChoice choice) {
+    m_state.OverwriteFiles = choice;
 }
 
 void BackupCore::SetSourcePivot(const QString& folder) {

@@ -3,6 +3,7 @@
 #include "backup_state.h"
 #include "file_drop.h"
 #include "run_report.h"
+#include "saved_job.h"
 
 #include <QSet>
 #include <QString>
@@ -31,7 +32,7 @@ public:
     void EnableExtension();
     void DisableExtension();
     void ChooseExtension(const QString& ext);
-    void SetOverwriteFiles(bool flag);
+    void SetOverwriteFiles(OverwriteChoice choice);
     void SetSourcePivot(const QString& folder);
     void SetBackupPivot(const QString& folder);
 
@@ -48,6 +49,11 @@ public:
     // Copies the selection's files; progress follows the run and may stop it. What came of
     // each entry, in the order of the selection before the run.
     RunReport RunBackup(RunProgress& progress);
+
+    // Saved jobs. CurrentJob is the list and the options as they stand; OpenJob resets the
+    // state and takes the job's list and options, as if they had been chosen by hand.
+    SavedJob CurrentJob() const;
+    void OpenJob(const SavedJob& job);
 
     // Detail reports.
     void BuildPathDetails();

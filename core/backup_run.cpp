@@ -122,7 +122,14 @@ private:
     void failed(qsizetype i, const BackupTarget& target, const QString& cause);
     // Logs a copy that is on the drive, counts it and marks its entry.
     void recordCopy(qsizetype i, const BackupTarget& target);
+    // Whether an existing backup stays as it is, logged: kept where overwriting is off, or
+    // current where only changed files are copied.
+    bool leavesExisting(qsizetype i, const BackupTarget& target);
     void logKeptCopy(qsizetype i, const BackupTarget& target);
+    void logCurrentCopy(qsizetype i, const BackupTarget& target);
+    // Whether the entry's backup stands in a folder that this run has found or made and
+    // matches its file, where only changed files are copied: looked at without a lookup.
+    bool currentInFoundFolder(const BackupTarget& target);
     void settleCopies(const QList<CopyResult>& settled);
     void appendLog(const QString& line) { m_core.appendLog(line); }
     void appendLogInOrder(const QString& line);
@@ -225,7 +232,7 @@ std::optional<CopyResult> BackupCore::Run::copyAtOnce(const BackupTarget& target
         return std::nullopt;
     const std::optional<bool> listed =
         m_listings.contains(m_files, target.destinationFolder, target.targetName);
-    if (!listed || (*listed && !m_state.OverwriteFiles))
+    if (!listed || (*listed && m_state.OverwriteFiles == OverwriteChoice::No))
         return std::nullopt;
     const CopyResult copy = *listed ? m_files.CopyOverFound(target.sourcePath, target.targetPath)
                                     : m_files.CopyToFreeName(target.sourcePath, target.targetPath);
@@ -279,12 +286,45 @@ std::optional<CopyResult> BackupCore::Run::copyUnderOwnName(qsizetype i, const B
         }
         exists = names->contains(target.targetName);
     }
-    if (*exists && !m_state.OverwriteFiles) {
-        logKeptCopy(i, target);
+    if (*exists && leavesExisting(i, target))
         return std::nullopt;
-    }
     return apart ? m_files.CopyToOwnName(target.sourcePath, target.targetPath)
                  : m_files.CopyFile(target.sourcePath, target.targetPath);
+}
+
+bool BackupCore::Run::leavesExisting(qsizetype i, const BackupTarget& target) {
+    switch (m_state.OverwriteFiles) {
+    case OverwriteChoice::No:
+        logKeptCopy(i, target);
+        return true;
+    case OverwriteChoice::IfChanged:
+        if (!m_files.BackupMatches(target.sourcePath, target.targetPath))
+            return false;
+        logCurrentCopy(i, target);
+        return true;
+    case OverwriteChoice::Yes:
+        break;
+    }
+    return false;
+}
+
+bool BackupCore::Run::currentInFoundFolder(const BackupTarget& target) {
+    if (m_state.OverwriteFiles != OverwriteChoice::IfChanged ||
+        !m_foundFolders.contains(target.destinationFolder))
+        return false;
+    const std::optional<bool> listed =
+        m_listings.contains(m_files, target.destinationFolder, target.targetName);
+    return listed == true && m_files.BackupMatches(target.sourcePath, target.targetPath);
+}
+
+// A backup that matches its file counts as backed up: its entry leaves the list, without a
+// message, and nothing is written.
+void BackupCore::Run::logCurrentCopy(qsizetype i, const BackupTarget& target) {
+    appendLogInOrder(target.sourcePath);
+    appendLogInOrder(CopiedArrow % target.destinationFolder % u"->" % target.targetName %
+                     u" is current.");
+    m_state.Selection[i].Marked = true;
+    m_report.entries[i].outcome = EntryOutcome::Current;
 }
 
 void BackupCore::Run::logKeptCopy(qsizetype i, const BackupTarget& target) {
@@ -350,6 +390,11 @@ bool BackupCore::Run::backUp(qsizetype i, const BackupTarget& target) {
             return !copy || takeCopy(i, target, *copy);
         }
     }
+    if (currentInFoundFolder(target)) {
+        m_window.pointFile1At(target.destinationFolder);
+        logCurrentCopy(i, target);
+        return true;
+    }
     if (const std::optional<CopyResult> copy = copyAtOnce(target)) {
         if (copy->cause == CopyCause::Stopped)
             return false;
@@ -361,10 +406,8 @@ bool BackupCore::Run::backUp(qsizetype i, const BackupTarget& target) {
     if (!exists)
         return true;
     m_foundFolders.insert(target.destinationFolder); // its chain answered
-    if (*exists && !m_state.OverwriteFiles) {
-        logKeptCopy(i, target);
+    if (*exists && leavesExisting(i, target))
         return true;
-    }
     return takeCopy(i, target, m_files.CopyFile(target.sourcePath, target.targetPath));
 }
 

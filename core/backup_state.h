@@ -22,6 +22,11 @@ struct SelectionEntry {
     }
 };
 
+// Whether a run may replace a backup that exists: never, always, or only where it no longer
+// matches its file (size, modification time to the drive's precision, permission bits where
+// the drive keeps them), so that a backup already current is not written again.
+enum class OverwriteChoice { No, Yes, IfChanged };
+
 // The most entries the selection holds; counts are 16-bit signed numbers.
 inline constexpr qsizetype MaxSelectedCount = 32767;
 
@@ -32,7 +37,7 @@ struct BackupState {
     QString SourcePivot;
     QString BackupPivot;
     QString BackupExtension;
-    bool OverwriteFiles = false;
+    OverwriteChoice OverwriteFiles = OverwriteChoice::No;
     QStringList DList;   // target of every successful copy since the last reset
     QStringList BCKList; // the completed-backup log since the last reset
     bool DirWarningArmed = false;

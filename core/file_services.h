@@ -62,6 +62,12 @@ public:
     // it takes them for one name (FAT, exFAT, a case-folding folder); none where that
     // cannot be told. Learnt once a folder in a run.
     virtual std::optional<bool> TellsCaseApart(const QString& folder) = 0;
+    // Whether the backup target still matches source, so that it need not be written again:
+    // both are files of the same size and modification time, to the precision that the
+    // target's drive keeps times in, and of the same permission bits where that drive keeps
+    // them. Takes the folders as found as CopyToFreeName does; false wherever either cannot
+    // be looked at (a copy then tells why).
+    virtual bool BackupMatches(const QString& source, const QString& target) = 0;
     // A backup run: from StartRun to FinishRun the services may keep what the run finds,
     // and may write copies a group at a time, naming each only once it is on the drive.
     // Such a copy comes back pending; TakeSettled then gives, in the order the pending

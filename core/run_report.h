@@ -11,6 +11,7 @@ enum class EntryOutcome {
     NotReached,   // the run was stopped before the entry was done
     Copied,       // its backup is on the drive
     Kept,         // a backup existed and overwriting was off
+    Current,      // its backup matched it, and only changed files were copied
     OutsidePivot, // it lies outside the source pivot, or its backup would leave the backup pivot
     Failed,       // no backup was made; the cause says why
 };
@@ -18,6 +19,11 @@ enum class EntryOutcome {
 struct EntryReport {
     EntryOutcome outcome = EntryOutcome::NotReached;
     QString cause; // for Failed: why, in plain words, without a closing full stop
+
+    // Whether a backup of the file's contents now stands on the drive: copied, or current.
+    bool backedUp() const {
+        return outcome == EntryOutcome::Copied || outcome == EntryOutcome::Current;
+    }
 };
 
 // What a run did, entry by entry, in the order of the selection when the run started (the

@@ -3,6 +3,7 @@
 #include "files/case_rule.h"
 #include "files/copy/copy_failure.h"
 #include "files/copy/leftover_copies.h"
+#include "files/drives/backup_stamp.h"
 #include "files/drives/file_attributes.h"
 #include "files/drives/folder_listing.h"
 #include "files/drives/host_names.h"
@@ -371,6 +372,42 @@ CopyResult HostFileServices::CopyToOwnName(const QString& source, const QString&
     QByteArray host = to->host;
     appendNames(host, name);
     return copyIntoFolder(from->host, to->host, host, name.toString(), std::nullopt);
+}
+
+// Two looks a file where both folders are taken as found (the source followed through a
+// link, as a copy reads it; the backup itself, which a copy replaces), and the precision of
+// the backup's drive once a run.
+bool HostFileServices::BackupMatches(const QString& source, const QString& target) {
+    struct stat file;
+    if (const std::optional<FoundEntry> found = foundEntry(source);
+        !found || !statusInFolder(*found, &file)) {
+        const auto entry = entryStatus(source);
+        if (!entry)
+            return false;
+        file = entry->second;
+    }
+    struct stat backup;
+    int folder = -1;
+    QByteArray host;
+    if (const std::optional<FoundEntry> found = foundEntry(target);
+        found && found->held >= 0 &&
+        ::fstatat(found->held, found->nameInFolder(), &backup, AT_SYMLINK_NOFOLLOW) == 0) {
+        folder = found->held;
+    } else {
+        const std::optional<ResolvedPath> resolved = resolve(target);
+        if (!resolved || !resolved->exists || ::lstat(resolved->host.constData(), &backup) != 0)
+            return false;
+        host = resolved->host;
+    }
+    const auto precision = [&] {
+        return folder >= 0 ? stampPrecisionOf(folder) : stampPrecisionAt(host.constData());
+    };
+    if (!m_run)
+        return stampsMatch(file, backup, precision());
+    auto known = m_run->stampPrecisions.constFind(backup.st_dev);
+    if (known == m_run->stampPrecisions.cend())
+        known = m_run->stampPrecisions.insert(backup.st_dev, precision());
+    return stampsMatch(file, backup, *known);
 }
 
 std::optional<bool> HostFileServices::TellsCaseApart(const QString& folder) {

@@ -32,6 +32,7 @@ public:
     CopyResult CopyOverFound(const QString& source, const QString& target) override;
     CopyResult CopyToOwnName(const QString& source, const QString& target) override;
     std::optional<bool> TellsCaseApart(const QString& folder) override;
+    bool BackupMatches(const QString& source, const QString& target) override;
     void ForgetFound() override;
     void TrustFound() override;
     void StartRun(RunProgress& progress) override;

@@ -252,11 +252,11 @@ void MainFormWorkflow::ComboExtFile_Click(int index) {
 }
 
 void MainFormWorkflow::OvwrY_Click() {
-    runCore([this] { m_core.SetOverwriteFiles(true); });
+    runCore([this] { m_core.SetOverwriteFiles(OverwriteChoice::Yes); });
 }
 
 void MainFormWorkflow::OvwrN_Click() {
-    runCore([this] { m_core.SetOverwriteFiles(false); });
+    runCore([this] { m_core.SetOverwriteFiles(OverwriteChoice::No); });
 }
 
 void MainFormWorkflow::PPSCmd_Click() {

@@ -278,7 +278,7 @@ private slots:
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
         f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
-        f.core.SetOverwriteFiles(overwrite);
+        f.core.SetOverwriteFiles(overwrite ? OverwriteChoice::Yes : OverwriteChoice::No);
 
         f.core.RunBackup(f.progress);
 
@@ -706,7 +706,7 @@ private slots:
         f.writeFile(QStringLiteral("c/Work/a.txt"), "precious");
         add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
         f.core.DisableExtension();
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("c:\\Work"));
 
         f.core.RunBackup(f.progress);

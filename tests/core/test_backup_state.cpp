@@ -39,7 +39,7 @@ private slots:
 
     void resetGivesDefaultsAndKeepsOverwrite() {
         BackupCore core(files, messages, window);
-        core.SetOverwriteFiles(true);
+        core.SetOverwriteFiles(OverwriteChoice::Yes);
         core.SetSourcePivot(QStringLiteral("c:\\xyz"));
         core.SetBackupPivot(QStringLiteral("d:\\mno"));
         core.ChooseExtension(QStringLiteral(".bcp"));
@@ -57,7 +57,7 @@ private slots:
         QVERIFY(s.DirWarningArmed);
         QVERIFY(s.DList.isEmpty());
         QVERIFY(s.BCKList.isEmpty());
-        QVERIFY(s.OverwriteFiles);
+        QCOMPARE(s.OverwriteFiles, OverwriteChoice::Yes);
         QCOMPARE(window.steps, (QStringList{
                                    QStringLiteral("NumlistLabel Quantity selected is 0"),
                                    QStringLiteral("BCKLabel Completed Backup Files"),
@@ -122,10 +122,10 @@ private slots:
         BackupCore core(files, messages, window);
         core.ResetState();
         window.steps.clear();
-        core.SetOverwriteFiles(true);
-        QVERIFY(core.state().OverwriteFiles);
-        core.SetOverwriteFiles(false);
-        QVERIFY(!core.state().OverwriteFiles);
+        core.SetOverwriteFiles(OverwriteChoice::Yes);
+        QCOMPARE(core.state().OverwriteFiles, OverwriteChoice::Yes);
+        core.SetOverwriteFiles(OverwriteChoice::No);
+        QCOMPARE(core.state().OverwriteFiles, OverwriteChoice::No);
         QVERIFY(window.steps.isEmpty());
     }
 

@@ -238,7 +238,7 @@ public:
 
     void runAndCheck(const QByteArray& pivot) {
         f.core.ChooseExtension(pick(random, BackupExtensions));
-        f.core.SetOverwriteFiles(chance(random, 50));
+        f.core.SetOverwriteFiles(OverwriteChoice(random.bounded(3)));
         const TreeSnapshot before = f.snapshot();
         f.core.RunBackup(f.progress);
         const TreeSnapshot after = f.snapshot();

@@ -177,7 +177,7 @@ private slots:
 
         f.core.AddDroppedFiles({true, {dropped}});
         QCOMPARE(f.core.state().SelectedCount, qint16(copied.isEmpty() ? 0 : 1));
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
         f.core.RunBackup(f.progress);

@@ -85,7 +85,7 @@ private slots:
         if (backupExists)
             f.writeFile("d/Bak/big.bin.bck", patternBytes(100 * 1024, 2));
         f.core.AddBrowsedFiles("c:\\Work", {{"big.bin", true}, {"small.txt", true}});
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
@@ -131,7 +131,7 @@ private slots:
         if (backupExists)
             f.writeFile("d/Bak/big.bin.bck", patternBytes(200 * 1024, 4));
         f.core.AddBrowsedFiles("c:\\Work", {{"big.bin", true}, {"small.txt", true}});
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
@@ -183,7 +183,7 @@ private slots:
         f.writeFile("c/Work/c.txt", "C");
         f.writeFile("d/Bak/b.txt.bck", "B old");
         f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}, {"c.txt", true}});
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:\\Work", "d:\\Bak");
         const auto takeAway = [&] {
             const QByteArray source = host(f.path("c/Work/b.txt"));
@@ -235,7 +235,7 @@ private slots:
         f.writeFile("d/Bak/b.txt.bck", "B old");
         QCOMPARE(::chmod(host(f.path("d/Bak/a.txt.bck")).constData(), mode_t(mode)), 0);
         f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}});
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
@@ -265,7 +265,7 @@ private slots:
         f.core.AddBrowsedFiles("c:\\Work\\New", {{"x.txt", true}});
         f.core.AddBrowsedFiles("c:\\Work\\New2", {{"y.txt", true}});
         f.core.AddBrowsedFiles("c:\\Work", {{"z.txt", true}});
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
@@ -357,7 +357,7 @@ private slots:
         }
         f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}});
         f.core.AddBrowsedFiles("c:\\Work\\Sub", {{"c.txt", true}});
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:\\Work", backupPivot);
         const QByteArray drive = host(f.path("d"));
         const QByteArray away = host(f.path("d-away"));
@@ -536,7 +536,7 @@ private slots:
                                             {"d.txt", true},
                                             {"e.txt", true},
                                             {"f.txt", true}});
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
@@ -607,7 +607,7 @@ private slots:
         OpenWatch opened;
         QVERIFY(opened.watch(f.path(kind == u"link to fifo" ? "e/fifo" : "c/Work/thing")));
         f.core.AddBrowsedFiles("c:\\Work", {{"thing", true}, {"ok.txt", true}});
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
@@ -663,7 +663,7 @@ private slots:
             QCOMPARE(::symlink(source.constData(), backup.constData()), 0);
         f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}});
         f.core.DisableExtension();
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:\\Work", backupPivot);
         const TreeSnapshot before = f.snapshot();
 

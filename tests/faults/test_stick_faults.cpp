@@ -48,7 +48,7 @@ private slots:
         f.writeFile("d/Bak/B.TXT.BCK", "B old");
         f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}});
         f.core.AddBrowsedFiles("c:\\Work\\Sub", {{"c.txt", true}});
-        f.core.SetOverwriteFiles(overwrite);
+        f.core.SetOverwriteFiles(overwrite ? OverwriteChoice::Yes : OverwriteChoice::No);
         f.setPivots("c:\\Work", "d:\\Bak");
         const TreeSnapshot before = f.snapshot();
 
@@ -109,7 +109,7 @@ private slots:
         f.writeFile("d/Bak/b.txt.bck", "B old");
         f.core.AddBrowsedFiles("c:\\Work", {{"a.txt", true}, {"b.txt", true}});
         f.core.AddBrowsedFiles("c:\\Work\\Sub", {{"c.txt", true}});
-        f.core.SetOverwriteFiles(true);
+        f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.setPivots("c:\\Work", "d:\\Bak");
         f.progress.afterEntry = [&](qsizetype done) {
             if (done == 1)

@@ -24,6 +24,7 @@ public:
         return {CopyCause::Unreachable};
     }
     std::optional<bool> TellsCaseApart(const QString&) override { return std::nullopt; }
+    bool BackupMatches(const QString&, const QString&) override { return false; }
     bool MakeFolder(const QString&) override { return false; }
     bool ChangeDrive(const QString&) override { return false; }
     bool ChangeFolder(const QString&) override { return false; }

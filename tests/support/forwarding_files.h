@@ -27,6 +27,9 @@ public:
     std::optional<bool> TellsCaseApart(const QString& folder) override {
         return m_real.TellsCaseApart(folder);
     }
+    bool BackupMatches(const QString& source, const QString& target) override {
+        return m_real.BackupMatches(source, target);
+    }
     bool MakeFolder(const QString& name) override { return m_real.MakeFolder(name); }
     bool ChangeDrive(const QString& text) override { return m_real.ChangeDrive(text); }
     bool ChangeFolder(const QString& path) override { return m_real.ChangeFolder(path); }

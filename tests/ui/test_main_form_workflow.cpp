@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(p.c().ComboExtFile->currentIndex(), -1);
         QCOMPARE(p.c().LabelExtFile->text(), QStringLiteral("Backup File\nExtension \n\".bck\""));
         QCOMPARE(p.state().BackupExtension, QStringLiteral(".bck"));
-        QVERIFY(!p.state().OverwriteFiles);
+        QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::No);
         QCOMPARE(p.form1().focusWidget(), p.c().ComboExtFile);
         QCOMPARE(p.c().PPSLabel->text(), QStringLiteral("c:"));
         QCOMPARE(p.c().PPBLabel->text(), QStringLiteral("c:"));
@@ -165,10 +165,10 @@ private slots:
         QTest::keyClick(p.c().ComboExtFile, Qt::Key_Down);
         QCOMPARE(p.c().ComboExtFile->currentText(), QStringLiteral(".bkp"));
         QCOMPARE(p.state().BackupExtension, QStringLiteral(".bkp"));
-        QVERIFY(p.state().OverwriteFiles);
+        QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::Yes);
         click(p.c().FSelectedCmd);
         QVERIFY(p.c().OvwrN->isChecked());
-        QVERIFY(!p.state().OverwriteFiles);
+        QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::No);
         QCOMPARE(p.state().BackupExtension, QStringLiteral(".bck"));
         QCOMPARE(p.c().ComboExtFile->currentText(), QStringLiteral(".bkp"));
         QCOMPARE(p.c().LabelExtFile->text(), QStringLiteral("Backup File\nExtension \n\".bck\""));
@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(p.c().LabelExtFile->text(), QStringLiteral("Backup File\nExtension \n\".bck\""));
         QCOMPARE(p.c().List2->model()->rowCount(), 0);
         QCOMPARE(shownWindows(*p.frame), QStringList{QStringLiteral("Form1")});
-        QVERIFY(p.state().OverwriteFiles);
+        QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::Yes);
         QVERIFY(p.c().OvwrY->isChecked());
         QCOMPARE(p.c().ComboExtFile->currentIndex(), -1);
         QCOMPARE(p.c().ComboExtFile->count(), 3);

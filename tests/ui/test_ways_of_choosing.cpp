@@ -230,7 +230,7 @@ private slots:
         toOptionsPhase(p);
         const MainFormControls& c = p.c();
         QCOMPARE(p.state().BackupExtension, QStringLiteral(".bck"));
-        QVERIFY(!p.state().OverwriteFiles);
+        QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::No);
 
         if (control == u"Option2") {
             chooseOption(c.Option2, c.Option1, way);
@@ -245,11 +245,11 @@ private slots:
             QCOMPARE(c.LabelExtFile->text(), QStringLiteral("Backup File\nExtension \n\".bck\""));
         } else if (control == u"OvwrY") {
             chooseOption(c.OvwrY, c.OvwrN, way);
-            QVERIFY(p.state().OverwriteFiles);
+            QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::Yes);
         } else {
             click(c.OvwrY);
             chooseOption(c.OvwrN, c.OvwrY, way);
-            QVERIFY(!p.state().OverwriteFiles);
+            QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::No);
         }
     }
 
