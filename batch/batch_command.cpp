@@ -5,6 +5,7 @@
 #include "core/backup_core.h"
 #include "core/path_text_rules.h"
 #include "core/recording_message_service.h"
+#include "core/saved_job.h"
 #include "files/host_file_services.h"
 #include "headless_window.h"
 
@@ -77,38 +78,74 @@ void printLog(QTextStream& out, const QStringList& log) {
     out.flush();
 }
 
-// What the command line asks for, with the files of its lists and its pivots as path
-// texts; none after a usage error, which is said on err.
-struct BatchJob {
+// The job that --job names, or none after a fault, which is said on err as
+// "FILE:LINE: what", or "FILE: what" where it is about the whole text.
+std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "tarnwick-batch: cannot read the job " << name << ": " << file.errorString() << '\n';
+        return std::nullopt;
+    }
+    std::variant<SavedJob, JobError> parsed = parseJob(file.readAll());
+    if (const JobError* error = std::get_if<JobError>(&parsed)) {
+        err << "tarnwick-batch: " << name;
+        if (error->line > 0)
+            err << ':' << error->line;
+        err << ": " << error->text << '\n';
+        return std::nullopt;
+    }
+    return std::get<SavedJob>(std::move(parsed));
+}
+
+// What the command line asks for: its options over those of the saved job it names, the
+// files it names and lists, or else the job's, and its pivots as path texts; none after a
+// fault, which is said on err.
+struct BatchRequest {
     DriveTable table;
     QStringList files;
     QString sourcePivot;
     QString backupPivot;
+    QString extension;
+    OverwriteChoice overwrite = OverwriteChoice::No;
 };
 
-std::optional<BatchJob> readJob(const BatchOptions& options, QIODevice& standardInput,
-                                QTextStream& err) {
+std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& standardInput,
+                                        QTextStream& err) {
     QString warning;
-    BatchJob job{DriveTable::fromEnvironment(&warning), options.files, {}, {}};
+    BatchRequest request{DriveTable::fromEnvironment(&warning), options.files, {}, {}, {}, {}};
     if (!warning.isEmpty())
         err << "tarnwick-batch: " << warning << '\n';
+    SavedJob saved;
+    saved.extension = QStringLiteral(".bck");
+    if (options.savedJob) {
+        std::optional<SavedJob> job = readSavedJob(*options.savedJob, err);
+        if (!job)
+            return std::nullopt;
+        saved = std::move(*job);
+    }
+    // Files named or listed take the place of the job's.
+    if (options.files.isEmpty() && options.listFiles.isEmpty())
+        request.files = saved.files;
     QString error;
     for (const QString& list : options.listFiles) {
-        if (!readList(list, standardInput, job.files, &error)) {
+        if (!readList(list, standardInput, request.files, &error)) {
             err << "tarnwick-batch: " << error << '\n';
             return std::nullopt;
         }
     }
-    for (const auto& [pivot, given] : {std::pair{&job.sourcePivot, options.sourcePivot},
-                                       std::pair{&job.backupPivot, options.backupPivot}}) {
-        const std::optional<QString> text = toPathText(job.table, given);
+    for (const auto& [pivot, given] :
+         {std::pair{&request.sourcePivot, options.sourcePivot.value_or(saved.sourcePivot)},
+          std::pair{&request.backupPivot, options.backupPivot.value_or(saved.backupPivot)}}) {
+        const std::optional<QString> text = toPathText(request.table, given);
         if (!text) {
             err << "tarnwick-batch: " << given << " lies on no drive\n";
             return std::nullopt;
         }
         *pivot = *text;
     }
-    return job;
+    request.extension = options.extension.value_or(saved.extension);
+    request.overwrite = options.overwrite.value_or(saved.overwrite);
+    return request;
 }
 
 // The files given, as they enter the selection and as they are reported. Each file's path
@@ -186,17 +223,6 @@ private:
     QList<std::optional<qsizetype>> m_entries; // per file given: its entry in the selection
 };
 
-void setOptions(BackupCore& core, const BatchOptions& options, const BatchJob& job) {
-    core.ResetState();
-    if (options.extension.isEmpty())
-        core.DisableExtension();
-    else
-        core.ChooseExtension(options.extension);
-    core.SetOverwriteFiles(options.overwrite);
-    core.SetSourcePivot(job.sourcePivot);
-    core.SetBackupPivot(job.backupPivot);
-}
-
 } // namespace
 
 int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream& err,
@@ -211,17 +237,19 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         out << BatchUsage;
         return AllCopied;
     }
-    const std::optional<BatchJob> job = readJob(*options, standardInput, err);
-    if (!job)
+    const std::optional<BatchRequest> request = readRequest(*options, standardInput, err);
+    if (!request)
         return UsageError;
 
-    HostFileServices files(job->table);
+    HostFileServices files(request->table);
     RecordingMessageService messages;
     HeadlessWindow window;
     BackupCore core(files, messages, window);
-    setOptions(core, *options, *job);
-    GivenFiles given(job->table, job->files);
-    core.AddDroppedFiles(given.drop());
+    GivenFiles given(request->table, request->files);
+    // Opened as the windows open a saved job: as if it had all been chosen by hand, the files
+    // dropped on the list.
+    core.OpenJob({given.drop().paths, request->sourcePivot, request->backupPivot,
+                  request->extension, request->overwrite});
     given.matchEntries(core.state().Selection, files, err);
 
     RunReport report;

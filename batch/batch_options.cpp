@@ -4,25 +4,45 @@ namespace tarnwick {
 
 const QString BatchUsage = QStringLiteral(
     "Usage: tarnwick-batch --source-pivot PATH --backup-pivot PATH\n"
-    "                      [--extension .bck|.bkp|.bcp|none] [--overwrite]\n"
+    "                      [--extension .bck|.bkp|.bcp|none]\n"
+    "                      [--overwrite|--changed|--no-overwrite]\n"
     "                      [--progress] [--list FILE] [FILE...]\n"
+    "       tarnwick-batch --job JOB [OPTION...] [FILE...]\n"
     "\n"
     "Copies each FILE below the source pivot to the same relative folder below the\n"
     "backup pivot, with the extension appended (default .bck). Existing copies are kept\n"
-    "unless --overwrite is given. PATH and FILE are drive path texts (\"c:\\Work\\a.txt\")\n"
-    "or host paths; TARNWICK_DRIVES maps drive letters to host folders.\n"
-    "--list FILE reads one file a line (\"-\" reads standard input). --progress shows\n"
-    "the files and bytes done on standard error while it is a terminal.\n"
+    "unless --overwrite is given; --changed replaces only those that no longer match\n"
+    "their file (size, modification time, permission bits). Of --overwrite, --changed\n"
+    "and --no-overwrite the last one given counts. PATH and FILE are drive path texts\n"
+    "(\"c:\\Work\\a.txt\") or host paths; TARNWICK_DRIVES maps drive letters to host\n"
+    "folders. --list FILE reads one file a line (\"-\" reads standard input).\n"
+    "--progress shows the files and bytes done on standard error while it is a terminal.\n"
+    "\n"
+    "--job JOB runs a saved job (tarnwick-job(5)): its files, pivots, extension and\n"
+    "overwrite choice. An option given on the command line replaces the job's; files\n"
+    "named or listed replace the job's files.\n"
     "\n"
     "Prints the log lines of the run on standard output, messages and the files not\n"
     "copied on standard error. SIGINT or SIGTERM stops the run: the copies made so far\n"
     "are kept and the rest is not copied; a second signal ends the program at once.\n"
-    "Exit status: 0 all copied, 1 some not copied, 2 usage.\n");
+    "Exit status: 0 all copied, 1 some not copied, 2 usage or a bad job.\n");
+
+namespace {
+
+std::optional<OverwriteChoice> overwriteFlag(const QString& argument) {
+    if (argument == u"--overwrite")
+        return OverwriteChoice::Yes;
+    if (argument == u"--changed")
+        return OverwriteChoice::IfChanged;
+    if (argument == u"--no-overwrite")
+        return OverwriteChoice::No;
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QString* error) {
     BatchOptions options;
-    bool haveSource = false;
-    bool haveBackup = false;
     bool onlyFiles = false;
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -39,8 +59,8 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
             options.help = true;
             return options;
         }
-        if (argument == u"--overwrite") {
-            options.overwrite = OverwriteChoice::Yes;
+        if (const std::optional<OverwriteChoice> choice = overwriteFlag(argument)) {
+            options.overwrite = choice;
             continue;
         }
         if (argument == u"--progress") {
@@ -48,7 +68,8 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
             continue;
         }
         const bool takesValue = argument == u"--source-pivot" || argument == u"--backup-pivot" ||
-                                argument == u"--extension" || argument == u"--list";
+                                argument == u"--extension" || argument == u"--list" ||
+                                argument == u"--job";
         if (!takesValue) {
             *error = QStringLiteral("unknown option %1").arg(argument);
             return std::nullopt;
@@ -60,16 +81,16 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
         const QString value = arguments.at(++i);
         if (argument == u"--source-pivot") {
             options.sourcePivot = value;
-            haveSource = true;
         } else if (argument == u"--backup-pivot") {
             options.backupPivot = value;
-            haveBackup = true;
         } else if (argument == u"--list") {
             options.listFiles.append(value);
+        } else if (argument == u"--job") {
+            options.savedJob = value;
         } else if (value == u".bck" || value == u".bkp" || value == u".bcp") {
             options.extension = value;
         } else if (value == u"none") {
-            options.extension.clear();
+            options.extension = QString();
         } else {
             *error =
                 QStringLiteral("--extension takes .bck, .bkp, .bcp or none, not %1").arg(value);
@@ -77,16 +98,19 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
         }
     }
 
-    if (!haveSource || !haveBackup) {
-        *error = QStringLiteral("both --source-pivot and --backup-pivot are needed");
+    // A saved job names the pivots and the files; the command line need not.
+    if (!options.savedJob && (!options.sourcePivot || !options.backupPivot)) {
+        *error = QStringLiteral("both --source-pivot and --backup-pivot are needed, "
+                                "or --job JOB");
         return std::nullopt;
     }
-    if (options.sourcePivot.isEmpty() || options.backupPivot.isEmpty()) {
+    if ((options.sourcePivot && options.sourcePivot->isEmpty()) ||
+        (options.backupPivot && options.backupPivot->isEmpty())) {
         *error = QStringLiteral("a pivot cannot be empty");
         return std::nullopt;
     }
-    if (options.files.isEmpty() && options.listFiles.isEmpty()) {
-        *error = QStringLiteral("no files given: name them or give --list FILE");
+    if (!options.savedJob && options.files.isEmpty() && options.listFiles.isEmpty()) {
+        *error = QStringLiteral("no files given: name them, give --list FILE or --job JOB");
         return std::nullopt;
     }
     return options;

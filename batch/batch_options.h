@@ -9,12 +9,15 @@
 
 namespace tarnwick {
 
-// What the command line of tarnwick-batch asks for, before any path is looked up.
+// What the command line of tarnwick-batch asks for, before any path is looked up. An option
+// not given is left to the saved job, where one is named, and else to its default.
 struct BatchOptions {
-    QString sourcePivot;
-    QString backupPivot;
-    QString extension = QStringLiteral(".bck"); // empty for "none"
-    OverwriteChoice overwrite = OverwriteChoice::No;
+    std::optional<QString> savedJob; // --job: a job's file, which the other options change
+    std::optional<QString> sourcePivot;
+    std::optional<QString> backupPivot;
+    std::optional<QString> extension; // empty for "none"; .bck where neither gives one
+    // The last of --overwrite, --changed and --no-overwrite; No where neither gives one.
+    std::optional<OverwriteChoice> overwrite;
     bool progress = false; // shown on standard error where it is a terminal
     QStringList listFiles; // "-" is standard input
     QStringList files;

@@ -70,11 +70,12 @@ class Contender:
 GNU_TIME = "/usr/bin/time"
 BASELINE = "tarnwick-batch (baseline)"
 BATCH, CP, CP_SYNC, RSYNC_FSYNC = "batch", "cp", "cp + sync", "rsync --fsync"
+RSYNC = "rsync"
 # rsync --fsync takes about ten times as long as the others on 20,000 small files (over
 # existing copies more still, which is why it makes only new ones): a factor that large
 # needs no more than three rounds for its median, and more would double the bench's time.
 RSYNC_FSYNC_ROUNDS = 3
-CASES = ["calls", "tree", "overwrite", "flat", "big", "sshfs", "sparse"]
+CASES = ["calls", "tree", "overwrite", "changed", "flat", "big", "sshfs", "sparse"]
 SYNC_CALLS = ("sync", "syncfs", "fsync", "fdatasync", "sync_file_range", "msync")
 
 
@@ -301,11 +302,14 @@ class Bench:
 
     def batch(self, tree, overwrite=False, program=None, backup=None):
         """tarnwick-batch copying tree to the folder of the same name on d:, or to the
-        folder backup of d: ("sshfs\\net")."""
+        folder backup of d: ("sshfs\\net"); overwrite True for --overwrite, or the option
+        itself."""
         argv = [program or self.args.batch, "--source-pivot", "c:\\" + tree, "--backup-pivot",
                 "d:\\" + (backup or tree), "--extension", "none", "--list",
                 os.path.join(self.lists, tree + ".txt")]
-        return argv + ["--overwrite"] if overwrite else argv
+        if overwrite:
+            argv.append(overwrite if isinstance(overwrite, str) else "--overwrite")
+        return argv
 
     def cp(self, tree, dst=None):
         return ["cp", "-rT", "--preserve=timestamps", os.path.join(self.src, tree),
@@ -414,6 +418,39 @@ class Bench:
         self.measure("tree, over existing copies", contenders, self.args.runs)
         self.results.append(("20,000 × 4 KiB in 200 folders, over existing copies", contenders,
                              "≤ 1.2 × cp + sync", "≤ 1.2"))
+        self.remove_copy("tree")
+
+    def tree_changed(self):
+        """A second run over a backup of the tree: every backup current, then 1 % of them
+        out of date (their times a day back), which every contender must copy again."""
+        self.remove_copy("tree")
+        subprocess.run(["cp", "-a", os.path.join(self.src, "tree"), self.dst], check=True)
+        backups = sorted(os.path.join(parent, name)
+                         for parent, _, names in os.walk(os.path.join(self.dst, "tree"))
+                         for name in names)
+        stale = backups[::100]
+
+        def unchanged():
+            pass
+
+        def one_percent():
+            for path in stale:
+                info = os.stat(path)
+                os.utime(path, ns=(info.st_atime_ns, info.st_mtime_ns - 86400 * 10**9))
+
+        for title, prepare, goal in (("unchanged", unchanged, "≤ 0.5 × rsync -a (aim 0.3 ×)"),
+                                     ("1 % out of date", one_percent, "")):
+            contenders = [
+                Contender("tarnwick-batch --changed", self.batch("tree", "--changed"), "tree",
+                          prepare, kind=BATCH),
+                Contender("rsync -a", self.rsync("tree"), "tree", prepare, kind=RSYNC),
+                Contender("tarnwick-batch --overwrite", self.batch("tree", True), "tree",
+                          prepare)]
+            self.with_baseline(contenders, lambda program: Contender(
+                BASELINE + " --overwrite", self.batch("tree", True, program), "tree", prepare))
+            self.measure("tree, second run, %s" % title, contenders, self.args.runs)
+            self.results.append(("20,000 × 4 KiB in 200 folders, second run, %s" % title,
+                                 contenders, goal, ""))
         self.remove_copy("tree")
 
     def flat(self):
@@ -639,6 +676,15 @@ class Bench:
             for index, (name, total, per_copy, most, syncs) in enumerate(self.calls):
                 print("| %s | %d | %.1f | %s | %s | %s |" % (name, total, per_copy, most, syncs,
                                                             "≤ 14" if index == 0 else ""))
+        against_rsync = [(case, contenders, goal) for case, contenders, goal, _ in self.results
+                         if find(contenders, RSYNC)]
+        if against_rsync:
+            print()
+            print("| Second runs | tarnwick-batch ÷ rsync -a (per round) | Goal |")
+            print("|---|---:|---|")
+            for case, contenders, goal in against_rsync:
+                print("| %s | %s (%s) | %s |" % ((case,) + ratio_texts(
+                    find(contenders, BATCH), find(contenders, RSYNC)) + (goal,)))
         if hasattr(self, "sparse_bytes"):
             print()
             print("| One file of 1 GiB holding 1 MiB of data | Bytes on the drive |")
@@ -700,6 +746,8 @@ def main():
             bench.tree_copy()
         if "overwrite" in cases:
             bench.tree_overwrite()
+        if "changed" in cases:
+            bench.tree_changed()
         if "flat" in cases:
             bench.flat()
         if "big" in cases and args.big_mib > 0:

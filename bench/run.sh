@@ -9,11 +9,12 @@
 #
 # --baseline times an earlier build of tarnwick-batch in the same rounds, for a before and
 # after comparison.
-# --case runs only the copy cases named (calls, tree, overwrite, flat, big, sshfs, sparse;
+# --case runs only the copy cases named (calls, tree, overwrite, changed, flat, big, sshfs, sparse;
 # all by default), for a quick look at one of them. sshfs copies onto an sshfs mount of an
 # ssh server that the bench starts on 127.0.0.1 (its packages come with scripts/setup.sh);
 # sparse copies a file of 1 GiB that holds 1 MiB of data and tells what each copy takes on
-# the drive.
+# the drive; changed runs a second time over a backup of the tree, unchanged and with 1 % out
+# of date (--changed against rsync -a).
 # --profile instead counts the instructions of tarnwick-batch copying 2,000 files with
 # callgrind and prints the functions that cost most.
 set -euo pipefail

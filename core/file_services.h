@@ -107,6 +107,11 @@ public:
     // shows them.
     virtual std::optional<QStringList> ListFolderFiles(const QString& folder,
                                                        const QString& pattern) = 0;
+    // The names of the folder's files in no particular order: for a look-up, which need not
+    // pay for sorting a folder of thousands.
+    virtual std::optional<QStringList> FolderFileNames(const QString& folder) {
+        return ListFolderFiles(folder, QStringLiteral("*.*"));
+    }
 };
 
 } // namespace tarnwick

@@ -30,8 +30,7 @@ std::optional<bool> FolderListingCache::contains(FileServices& files, const QStr
     const QString& key = keys.key;
     auto found = m_names.find(key);
     if (found == m_names.end()) {
-        const std::optional<QStringList> listing =
-            files.ListFolderFiles(folder, QStringLiteral("*.*"));
+        const std::optional<QStringList> listing = files.FolderFileNames(folder);
         if (!listing)
             return std::nullopt;
         QSet<QString> names;

@@ -531,6 +531,28 @@ std::optional<quint32> HostFileServices::FileAttributes(const QString& path) {
                             resolved.host.at(resolved.host.lastIndexOf('/') + 1) == '.');
 }
 
+namespace {
+
+// The names of a host folder's files, without the program's own temporary copies.
+std::optional<QStringList> fileNames(const QByteArray& folder, NameOrder order) {
+    const qsizetype prefixLength = qsizetype(std::strlen(TemporaryCopyPrefix));
+    return listNames(
+        folder, EntryKind::File,
+        [&](const char* name) {
+            return std::strncmp(name, TemporaryCopyPrefix, prefixLength) != 0;
+        },
+        order);
+}
+
+} // namespace
+
+std::optional<QStringList> HostFileServices::FolderFileNames(const QString& folder) {
+    const std::optional<ResolvedPath> resolved = resolveFolder(folder);
+    if (!resolved)
+        return std::nullopt;
+    return fileNames(resolved->host, NameOrder::AsRead);
+}
+
 std::optional<QStringList> HostFileServices::ListFolderFiles(const QString& folder,
                                                              const QString& pattern) {
     const std::optional<ResolvedPath> resolved = resolveFolder(folder);
@@ -539,12 +561,7 @@ std::optional<QStringList> HostFileServices::ListFolderFiles(const QString& fold
     const bool all = pattern.isEmpty() || pattern == u"*" || pattern == u"*.*";
     const QRegularExpression wildcard =
         all ? QRegularExpression() : QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
-    const qsizetype prefixLength = qsizetype(std::strlen(TemporaryCopyPrefix));
-
-    std::optional<QStringList> names =
-        listNames(resolved->host, EntryKind::File, [&](const char* name) {
-            return std::strncmp(name, TemporaryCopyPrefix, prefixLength) != 0;
-        });
+    std::optional<QStringList> names = fileNames(resolved->host, NameOrder::Sorted);
     if (names && !all) {
         names->removeIf([&](const QString& name) { return !wildcard.match(name).hasMatch(); });
     }

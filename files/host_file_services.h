@@ -46,6 +46,7 @@ public:
     std::optional<quint32> FileAttributes(const QString& path) override;
     std::optional<QStringList> ListFolderFiles(const QString& folder,
                                                const QString& pattern) override;
+    std::optional<QStringList> FolderFileNames(const QString& folder) override;
 
     const DriveTable& driveTable() const { return m_table; }
     // The mount table's text as it is now, for a drive table that follows it (see

@@ -28,6 +28,8 @@ test_packages=(
     openssh-server openssh-client sshfs
     # a source file whose reads the tests hold or slow down, served through FUSE by python
     python3-fusepy
+    # systemd-analyze, that checks the installed user units of the daily timer
+    systemd
 )
 package_packages=(dpkg-dev file lintian appstream desktop-file-utils)
 

@@ -37,9 +37,12 @@ EntryKind kindOf(DIR* dir, const dirent& entry);
 // folded once, not at every comparison: a folder may hold tens of thousands of files.
 void sortNames(QStringList& names);
 
-// The names of the entries of one kind in a host folder, sorted; accept filters them.
+// The names of the entries of one kind in a host folder, sorted unless the order does not
+// matter (a look-up); accept filters them.
+enum class NameOrder { Sorted, AsRead };
 template <typename Accept>
-std::optional<QStringList> listNames(const QByteArray& folder, EntryKind kind, Accept accept) {
+std::optional<QStringList> listNames(const QByteArray& folder, EntryKind kind, Accept accept,
+                                     NameOrder order = NameOrder::Sorted) {
     QStringList names;
     const bool readable = forEachEntry(folder, [&](DIR* dir, const dirent& entry) {
         if (!accept(entry.d_name) || kindOf(dir, entry) != kind)
@@ -49,7 +52,8 @@ std::optional<QStringList> listNames(const QByteArray& folder, EntryKind kind, A
     });
     if (!readable)
         return std::nullopt;
-    sortNames(names);
+    if (order == NameOrder::Sorted)
+        sortNames(names);
     return names;
 }
 

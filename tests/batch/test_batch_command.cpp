@@ -2,6 +2,7 @@
 #include "tests/support/host_bytes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,6 +43,19 @@ class TestBatchCommand : public QObject {
         };
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 lines(process.readAllStandardOutput()), lines(process.readAllStandardError())};
+    }
+
+    // Every file below d, as "d/Bak/a.txt.bck=content", in order.
+    QStringList backups() const {
+        QStringList found;
+        QDirIterator files(tree.path("d"), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString relative = QDir(tree.path()).relativeFilePath(files.next());
+            found.append(relative + u'=' + QString::fromUtf8(tree.readFile(relative)));
+        }
+        found.sort();
+        return found;
     }
 
 private slots:
@@ -187,6 +201,126 @@ private slots:
                  (QStringList{"Not copied:", "c:\\b.txt", "c:\\c.txt", "c:\\Many\\f0"}));
     }
 
+    // A job runs with nothing else given: its files, pivots, extension and overwrite choice.
+    void runsASavedJob() {
+        tree.writeFile("c/Work/a.txt", "A");
+        tree.writeFile("c/Work/Sub/b.doc", "B");
+        tree.writeFile("jobs/changed.job", "tarnwick-job 1\nsource-pivot: c:\\Work\n"
+                                           "backup-pivot: d:\\Bak\nextension: .bkp\n"
+                                           "overwrite: if-changed\nfile: c:\\Work\\a.txt\n"
+                                           "file: c:\\Work\\Sub\\b.doc\n");
+        const QStringList arguments{"--job", tree.path("jobs/changed.job")};
+
+        Result result = run(arguments);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, (QStringList{"c:\\Work\\a.txt", "------>d:\\Bak\\a.txt.bkp",
+                                          "c:\\Work\\Sub\\b.doc", "------>d:\\Bak\\Sub\\b.doc.bkp",
+                                          "END ------------------------------------"}));
+        QCOMPARE(result.err, QStringList{});
+        QCOMPARE(backups(), (QStringList{"d/Bak/Sub/b.doc.bkp=B", "d/Bak/a.txt.bkp=A"}));
+
+        // Run again, the backups match their files: left as they are.
+        result = run(arguments);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out,
+                 (QStringList{"c:\\Work\\a.txt", "------>d:\\Bak->a.txt.bkp is current.",
+                              "c:\\Work\\Sub\\b.doc", "------>d:\\Bak\\Sub->b.doc.bkp is current.",
+                              "END ------------------------------------"}));
+    }
+
+    // What the command line gives takes the place of what the job says; the rest is the
+    // job's. The job replaces d:\Bak\a.txt.bck, which is older than its file.
+    void commandLineWinsOverTheJob_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("exitCode");
+
+        QTest::newRow("the job alone")
+            << QStringList{} << QByteArray() << QStringList{"d/Bak/a.txt.bck=new A"} << 0;
+        QTest::newRow("--no-overwrite") << QStringList{"--no-overwrite"} << QByteArray()
+                                        << QStringList{"d/Bak/a.txt.bck=old"} << 1;
+        QTest::newRow("the last of --overwrite and --no-overwrite")
+            << QStringList{"--overwrite", "--no-overwrite"} << QByteArray()
+            << QStringList{"d/Bak/a.txt.bck=old"} << 1;
+        QTest::newRow("--changed after --no-overwrite")
+            << QStringList{"--no-overwrite", "--changed"} << QByteArray()
+            << QStringList{"d/Bak/a.txt.bck=new A"} << 0;
+        QTest::newRow("--extension")
+            << QStringList{"--extension", "none"} << QByteArray()
+            << QStringList{"d/Bak/a.txt.bck=old", "d/Bak/a.txt=new A"} << 0;
+        QTest::newRow("--backup-pivot")
+            << QStringList{"--backup-pivot", "d:\\Other"} << QByteArray()
+            << QStringList{"d/Bak/a.txt.bck=old", "d/Other/a.txt.bck=new A"} << 0;
+        QTest::newRow("--source-pivot")
+            << QStringList{"--source-pivot", "c:"} << QByteArray()
+            << QStringList{"d/Bak/Work/a.txt.bck=new A", "d/Bak/a.txt.bck=old"} << 0;
+        QTest::newRow("files named replace the job's")
+            << QStringList{"c:\\Work\\b.txt"} << QByteArray()
+            << QStringList{"d/Bak/a.txt.bck=old", "d/Bak/b.txt.bck=new B"} << 0;
+        QTest::newRow("files listed replace the job's")
+            << QStringList{"--list", "-"} << QByteArray("c:\\Work\\b.txt\n")
+            << QStringList{"d/Bak/a.txt.bck=old", "d/Bak/b.txt.bck=new B"} << 0;
+    }
+    void commandLineWinsOverTheJob() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, expected);
+        QFETCH(int, exitCode);
+        tree.writeFile("c/Work/a.txt", "new A");
+        tree.writeFile("c/Work/b.txt", "new B");
+        tree.writeFile("d/Bak/a.txt.bck", "old");
+        tree.writeFile("jobs/daily.job", "tarnwick-job 1\nsource-pivot: c:\\Work\n"
+                                         "backup-pivot: d:\\Bak\noverwrite: yes\n"
+                                         "file: c:\\Work\\a.txt\n");
+
+        const Result result =
+            run(QStringList{"--job", tree.path("jobs/daily.job")} + arguments, input);
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(backups(), expected);
+    }
+
+    // A job that cannot be read is told as FILE:LINE: what (FILE: what where it is about the
+    // whole text), and nothing is run, even with files given on the command line.
+    void badJobRunsNothing_data() {
+        QTest::addColumn<QByteArray>("text"); // null: no such file
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message"); // %1 is the job's path
+
+        const QByteArray head = "tarnwick-job 1\nsource-pivot: c:\\Work\nbackup-pivot: d:\\Bak\n";
+        const QByteArray file = "file: c:\\Work\\a.txt\n";
+        QTest::newRow("unknown key") << head + file + "colour: blue\n"
+                                     << QStringList{} << "%1:5: unknown key \"colour\"";
+        QTest::newRow("bad overwrite")
+            << head + "overwrite: always\n" + file << QStringList{}
+            << "%1:4: overwrite is no, yes or if-changed, not \"always\"";
+        QTest::newRow("no file") << head << QStringList{} << "%1: no file given";
+        QTest::newRow("newer format, files given")
+            << "tarnwick-job 2\n" + head.mid(15) + file << QStringList{"c:\\Work\\b.txt"}
+            << "%1:1: made by a newer version of Tarnwick (format 2); this one reads format 1";
+        QTest::newRow("no such file")
+            << QByteArray() << QStringList{"c:\\Work\\b.txt"} << "cannot read the job %1: ";
+    }
+    void badJobRunsNothing() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        tree.writeFile("c/Work/a.txt", "A");
+        tree.writeFile("c/Work/b.txt", "B");
+        const QString job = tree.path("jobs/bad.job");
+        QFile::remove(job);
+        if (!text.isNull())
+            tree.writeFile("jobs/bad.job", text);
+
+        const Result result = run(QStringList{"--job", job} + arguments);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QStringList{});
+        QCOMPARE(result.err.size(), 1);
+        QVERIFY2(result.err.first().startsWith("tarnwick-batch: " + message.arg(job)),
+                 qPrintable(result.err.first()));
+        QCOMPARE(backups(), QStringList{});
+    }
+
     void usageErrors_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("nothing") << QStringList{};
@@ -197,6 +331,7 @@ private slots:
         QTest::newRow("unknown option")
             << QStringList{"--source-pivot", "c:", "--backup-pivot", "d:", "--force", "c:\\a"};
         QTest::newRow("value missing") << QStringList{"--source-pivot"};
+        QTest::newRow("job without its file") << QStringList{"--job"};
         QTest::newRow("pivot on no drive")
             << QStringList{"--source-pivot", "/", "--backup-pivot", "d:", "c:\\a"};
         QTest::newRow("unreadable list") << QStringList{

@@ -46,6 +46,9 @@ public:
                                                const QString& pattern) override {
         return m_real.ListFolderFiles(folder, pattern);
     }
+    std::optional<QStringList> FolderFileNames(const QString& folder) override {
+        return m_real.FolderFileNames(folder);
+    }
 
 private:
     FileServices& m_real;

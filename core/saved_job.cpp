@@ -1,0 +1,298 @@
+#include "saved_job.h"
+
+#include "path_text_rules.h"
+
+#include <QStringDecoder>
+#include <QStringView>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr QStringView VersionWord = u"tarnwick-job";
+constexpr QStringView NoExtension = u"none";
+constexpr std::array<QStringView, 3> Extensions{u".bck", u".bkp", u".bcp"};
+
+struct OverwriteWord {
+    OverwriteChoice choice;
+    QStringView word;
+};
+constexpr std::array<OverwriteWord, 3> OverwriteWords{
+    {{OverwriteChoice::No, u"no"},
+     {OverwriteChoice::Yes, u"yes"},
+     {OverwriteChoice::IfChanged, u"if-changed"}}};
+
+enum class Key { SourcePivot, BackupPivot, Extension, Overwrite, File };
+constexpr std::array<QStringView, 5> KeyNames{u"source-pivot", u"backup-pivot", u"extension",
+                                              u"overwrite", u"file"};
+
+QStringView keyName(Key key) {
+    return KeyNames[std::size_t(key)];
+}
+
+std::optional<Key> keyNamed(QStringView name) {
+    for (std::size_t i = 0; i < KeyNames.size(); ++i)
+        if (KeyNames[i] == name)
+            return Key(i);
+    return std::nullopt;
+}
+
+QStringView overwriteWord(OverwriteChoice choice) {
+    for (const OverwriteWord& word : OverwriteWords)
+        if (word.choice == choice)
+            return word.word;
+    return OverwriteWords.front().word;
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+// C0, DEL and C1: none of them belongs in a path or an option, and a line break among them
+// would end the line.
+bool isControl(QChar c) {
+    const char16_t unit = c.unicode();
+    return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
+}
+
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// "U+0009": how a character that cannot be shown is named.
+QString codePoint(QChar c) {
+    return QStringLiteral("U+") +
+           QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+}
+
+QStringView withoutLeadingBlanks(QStringView text) {
+    qsizetype start = 0;
+    while (start < text.size() && isBlank(text[start]))
+        ++start;
+    return text.sliced(start);
+}
+
+QStringView withoutBlanks(QStringView text) {
+    text = withoutLeadingBlanks(text);
+    qsizetype end = text.size();
+    while (end > 0 && isBlank(text[end - 1]))
+        --end;
+    return text.first(end);
+}
+
+// A drive letter and a colon, then names, each after one backslash: "c:\Work\a.txt". No
+// name is empty or holds a slash (which the drives would take as a separator), as in every
+// path text the program makes itself. Where needsName is false the drive alone will do.
+bool isFullPathText(QStringView text, bool needsName) {
+    if (text.size() < 2 || !isAsciiLetter(text[0]) || text[1] != u':')
+        return false;
+    const QStringView names = text.sliced(2);
+    if (names.isEmpty())
+        return !needsName;
+    if (names.front() != u'\\')
+        return false;
+    for (QStringView name : names.sliced(1).split(u'\\'))
+        if (name.isEmpty() || name.contains(u'/'))
+            return false;
+    return true;
+}
+
+// A folder the backup starts from or goes to: a drive's root, written "c:" as the pivot
+// labels show it or "c:\" as the folder lists do, or a folder below it.
+bool isPivotText(const QString& text) {
+    return isFullPathText(TrimDriveRoot(text), false);
+}
+
+QString quoted(QStringView text) {
+    return u'"' + text.toString() + u'"';
+}
+
+// The text of one line, without its line end, or why it is not text.
+std::variant<QString, JobError> lineText(QByteArrayView bytes, int number) {
+    if (bytes.contains('\0'))
+        return JobError{number, QStringLiteral("the line holds a NUL byte")};
+    // Each line on its own, so that a byte order mark inside the text is taken as a
+    // character rather than skipped.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return JobError{number, QStringLiteral("the line is not valid UTF-8")};
+    return text;
+}
+
+// A job's text, read one line after the other.
+class JobReader {
+public:
+    std::optional<JobError> readLine(int number, QStringView line) {
+        const QStringView text = withoutLeadingBlanks(line);
+        if (text.isEmpty() || text.front() == u'#')
+            return std::nullopt;
+        if (!m_versionRead) {
+            m_versionRead = true;
+            return readVersion(number, text);
+        }
+        const qsizetype colon = text.indexOf(u':');
+        if (colon < 0)
+            return JobError{number, QStringLiteral("the line has no colon: write \"key: "
+                                                   "value\", or begin a comment with #")};
+        const QStringView name = withoutBlanks(text.first(colon));
+        const std::optional<Key> key = keyNamed(name);
+        if (!key && name.size() == 1 && isAsciiLetter(name.front()))
+            return JobError{number, QStringLiteral("unknown key %1: a file is written "
+                                                   "\"file: %2\"")
+                                        .arg(quoted(name), text)};
+        if (!key)
+            return JobError{number, QStringLiteral("unknown key %1").arg(quoted(name))};
+        if (*key != Key::File) {
+            int& first = m_firstLine[std::size_t(*key)];
+            if (first != 0)
+                return JobError{number, QStringLiteral("%1 is given twice (first on line %2)")
+                                            .arg(keyName(*key), NumberText(first))};
+            first = number;
+        }
+        const QStringView value = withoutLeadingBlanks(text.sliced(colon + 1));
+        for (QChar c : value)
+            if (isControl(c))
+                return JobError{number, QStringLiteral("the %1 holds a control character (U+%2)")
+                                            .arg(keyName(*key), codePoint(c))};
+        if (std::optional<QString> problem = readValue(*key, value))
+            return JobError{number, *problem};
+        return std::nullopt;
+    }
+
+    std::variant<SavedJob, JobError> finish() const {
+        if (!m_versionRead)
+            return notAJob(0);
+        for (Key key : {Key::SourcePivot, Key::BackupPivot})
+            if (m_firstLine[std::size_t(key)] == 0)
+                return JobError{0, QStringLiteral("no %1 given").arg(keyName(key))};
+        if (m_job.files.isEmpty())
+            return JobError{0, QStringLiteral("no file given")};
+        return m_job;
+    }
+
+private:
+    static JobError notAJob(int number) {
+        return JobError{number, QStringLiteral("not a Tarnwick job: it begins with no "
+                                               "\"%1 %2\" line")
+                                    .arg(VersionWord, NumberText(JobFormatVersion))};
+    }
+
+    static std::optional<JobError> readVersion(int number, QStringView text) {
+        if (!text.startsWith(VersionWord) || text.size() == VersionWord.size() ||
+            !isBlank(text[VersionWord.size()]))
+            return notAJob(number);
+        const QStringView digits = withoutBlanks(text.sliced(VersionWord.size()));
+        const bool allDigits =
+            !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
+                                             [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!allDigits)
+            return JobError{
+                number,
+                QStringLiteral("the format version %1 is not a number").arg(quoted(digits))};
+        bool fits = false;
+        const int version = digits.toInt(&fits);
+        if (!fits || version > JobFormatVersion)
+            return JobError{number, QStringLiteral("made by a newer version of Tarnwick (format "
+                                                   "%1); this one reads format %2")
+                                        .arg(fits ? NumberText(version) : digits.toString(),
+                                             NumberText(JobFormatVersion))};
+        if (version < 1)
+            return JobError{number, QStringLiteral("there is no format %1").arg(version)};
+        return std::nullopt;
+    }
+
+    std::optional<QString> readValue(Key key, QStringView value) {
+        switch (key) {
+        case Key::SourcePivot:
+        case Key::BackupPivot: {
+            QString& pivot = key == Key::SourcePivot ? m_job.sourcePivot : m_job.backupPivot;
+            pivot = value.toString();
+            if (!isPivotText(pivot))
+                return QStringLiteral("the %1 %2 is not a full path of a folder, as c:\\Work")
+                    .arg(keyName(key), quoted(value));
+            return std::nullopt;
+        }
+        case Key::Extension:
+            if (value == NoExtension) {
+                m_job.extension.clear();
+                return std::nullopt;
+            }
+            for (QStringView extension : Extensions) {
+                if (value == extension) {
+                    m_job.extension = extension.toString();
+                    return std::nullopt;
+                }
+            }
+            return QStringLiteral("the extension is .bck, .bkp, .bcp or none, not %1")
+                .arg(quoted(value));
+        case Key::Overwrite:
+            for (const OverwriteWord& word : OverwriteWords) {
+                if (value == word.word) {
+                    m_job.overwrite = word.choice;
+                    return std::nullopt;
+                }
+            }
+            return QStringLiteral("overwrite is no, yes or if-changed, not %1").arg(quoted(value));
+        case Key::File:
+            if (!isFullPathText(value, true))
+                return QStringLiteral("the file %1 is not a full path of a file, as "
+                                      "c:\\Work\\a.txt")
+                    .arg(quoted(value));
+            m_job.files.append(value.toString());
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    bool m_versionRead = false;
+    // The line each key was first given on; 0 while it is not given.
+    std::array<int, KeyNames.size()> m_firstLine{};
+    SavedJob m_job{{}, {}, {}, Extensions.front().toString(), OverwriteChoice::No};
+};
+
+} // namespace
+
+std::variant<SavedJob, JobError> parseJob(const QByteArray& text) {
+    JobReader reader;
+    QByteArrayView rest(text);
+    // A byte order mark, as some editors write at the start of a UTF-8 text.
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    for (int number = 1; !rest.isEmpty(); ++number) {
+        const qsizetype end = rest.indexOf('\n');
+        QByteArrayView bytes = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        std::variant<QString, JobError> line = lineText(bytes, number);
+        if (const JobError* error = std::get_if<JobError>(&line))
+            return *error;
+        if (std::optional<JobError> error = reader.readLine(number, std::get<QString>(line)))
+            return *error;
+    }
+    return reader.finish();
+}
+
+QByteArray jobText(const SavedJob& job) {
+    QString text;
+    const auto appendLine = [&text](QStringView key, QStringView value) {
+        text.append(key).append(u": ").append(value).append(u'\n');
+    };
+    text.append(u"# Tarnwick job: a backup to run again (see tarnwick-job(5))\n");
+    text.append(VersionWord).append(u' ').append(NumberText(JobFormatVersion)).append(u'\n');
+    appendLine(keyName(Key::SourcePivot), job.sourcePivot);
+    appendLine(keyName(Key::BackupPivot), job.backupPivot);
+    appendLine(keyName(Key::Extension), job.extension.isEmpty() ? NoExtension : job.extension);
+    appendLine(keyName(Key::Overwrite), overwriteWord(job.overwrite));
+    for (const QString& file : job.files)
+        appendLine(keyName(Key::File), file);
+    return text.toUtf8();
+}
+
+} // namespace tarnwick
