@@ -14,7 +14,8 @@ namespace tarnwick {
 // Everything that one backup run finds and holds, from its start to its end: the folders
 // it has found, with those it holds open and what they take from a new file's bits; how
 // exactly its drives keep times; the folders whose leftovers it has removed; and its copies
-// between their writing and their names. Its end is the one place where the last copies are synced and named.
+// between their writing and their names. Its end is the one place where the last copies are synced
+// and named.
 struct RunFiles {
     explicit RunFiles(RunProgress& progress)
         : copies(CopyGroup::defaultLimits(), CopyPace(progress)) {}
