@@ -60,6 +60,8 @@ QString ManualGuideText() {
                        "in \"Overwrite File?\" option."),
         QStringLiteral(
             "Click \"Yes\" if you would like to update the old backup file, if it exists."),
+        QStringLiteral("Click \"If Changed\" to update an old backup file only where its file has "
+                       "changed since."),
         QStringLiteral(""),
         QStringLiteral("Click on \"Reselect Files\" button to reselect files. "),
         QStringLiteral(""),
@@ -96,6 +98,10 @@ QString ManualGuideText() {
         QStringLiteral(""),
         QStringLiteral(
             "When \"Backup Path Pivot\" button is pressed, the \"Start\" button will appear."),
+        QStringLiteral(""),
+        QStringLiteral("To keep the list and the options for another day, click on \"File\" menu, "
+                       "followed by "),
+        QStringLiteral("\"Save Job\u2026\"; \"Open Job\u2026\" brings them back, ready to start."),
         QStringLiteral(""),
         QStringLiteral("*********************************** Step 4 "
                        "******************************************"),

@@ -27,7 +27,7 @@ MainForm::MainForm(HostFileServices& files, MessageService& messages, const Twip
     m_browser = new FileBrowser(files, *m_controls.Drive1, *m_controls.Dir1, *m_controls.File1,
                                 *m_controls.Combo2, *m_controls.GoCmd, this);
     m_workflow = new MainFormWorkflow(*this, m_controls, windows, *m_core, *m_steps, *m_browser,
-                                      files, this);
+                                      files, *m_messages, this);
     m_steps->setSelectionPhaseStep([this] { m_workflow->BackCmd_Click(); });
     connect(m_workflow, &MainFormWorkflow::exitWanted, this, &MainForm::exitWanted);
 }
@@ -46,6 +46,13 @@ void MainForm::setRunStatus(RunStatus* status) {
 void MainForm::buildMenus() {
     MainFormControls& c = m_controls;
     c.mnuFile = addMenuBarMenu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    c.mnuOpenJob =
+        addMenuItem(*c.mnuFile, QStringLiteral("mnuOpenJob"), QStringLiteral("&Open Job\u2026"));
+    c.mnuOpenJob->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    c.mnuSaveJob =
+        addMenuItem(*c.mnuFile, QStringLiteral("mnuSaveJob"), QStringLiteral("&Save Job\u2026"));
+    c.mnuSaveJob->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    c.mnuFile->addSeparator();
     c.mnuRestart =
         addMenuItem(*c.mnuFile, QStringLiteral("mnuRestart"), QStringLiteral("&Restart"));
     c.mnuExit = addMenuItem(*c.mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));

@@ -52,11 +52,14 @@ struct MainFormControls {
     QGroupBox* Frame2 = nullptr;
     OptionButton* OvwrY = nullptr;
     OptionButton* OvwrN = nullptr;
+    OptionButton* OvwrC = nullptr;
     QPushButton* CopiedDCmd = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* ListViewCmd = nullptr;
 
     QMenu* mnuFile = nullptr;
+    QAction* mnuOpenJob = nullptr;
+    QAction* mnuSaveJob = nullptr;
     QAction* mnuRestart = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuAct = nullptr;

@@ -168,12 +168,16 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
     c.BCKLabel = b.label(QStringLiteral("BCKLabel"), QString(), 5520, 3720, 1815, 255);
     c.NumBCKLbl = b.label(QStringLiteral("NumBCKLbl"), QString(), 5520, 4080, 495, 255);
 
+    // The frame reaches to the right, into the free space beside it, for "If Changed" as the
+    // third of its options in one row: the arrow keys go along the row.
     c.Frame2 =
-        b.frame(QStringLiteral("Frame2"), QStringLiteral("Overwrite Files?"), 4440, 720, 1695, 615);
+        b.frame(QStringLiteral("Frame2"), QStringLiteral("Overwrite Files?"), 4440, 720, 3195, 615);
     c.OvwrY =
         b.option(*c.Frame2, QStringLiteral("OvwrY"), QStringLiteral("Yes"), 960, 240, 615, 255);
     c.OvwrN =
         b.option(*c.Frame2, QStringLiteral("OvwrN"), QStringLiteral("No"), 120, 240, 615, 255);
+    c.OvwrC = b.option(*c.Frame2, QStringLiteral("OvwrC"), QStringLiteral("If Changed"), 1800, 240,
+                       1275, 255);
     c.CopiedDCmd = b.button(QStringLiteral("CopiedDCmd"), QStringLiteral("Copied Details"), 7560,
                             3720, 855, 615);
     c.Label1 = b.label(QStringLiteral("Label1"), QStringLiteral("Selected File Box"), 2520, 3600,
@@ -184,10 +188,10 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
 
     // Labels and frames take no focus, so the chain holds the controls that do.
     setTabOrder(
-        {c.FSelectedCmd, c.Addfile, c.Drive1,     c.Dir1,       c.File1,   c.Combo2,
-         c.GoCmd,        c.List2,   c.Clearfile,  c.Option1,    c.Option2, c.ClearSelectedFiles,
-         c.ComboExtFile, c.BackCmd, c.StartCmd,   c.PPSCmd,     c.PPBCmd,  c.BCKList,
-         c.OvwrY,        c.OvwrN,   c.CopiedDCmd, c.ListViewCmd});
+        {c.FSelectedCmd, c.Addfile, c.Drive1,    c.Dir1,       c.File1,      c.Combo2,
+         c.GoCmd,        c.List2,   c.Clearfile, c.Option1,    c.Option2,    c.ClearSelectedFiles,
+         c.ComboExtFile, c.BackCmd, c.StartCmd,  c.PPSCmd,     c.PPBCmd,     c.BCKList,
+         c.OvwrY,        c.OvwrN,   c.OvwrC,     c.CopiedDCmd, c.ListViewCmd});
     return c;
 }
 

@@ -3,12 +3,15 @@
 #include "child_window.h"
 #include "copied_details_form.h"
 #include "core/backup_core.h"
+#include "core/message_service.h"
 #include "file_browser.h"
 #include "files/drives/dropped_files.h"
 #include "files/host_file_services.h"
 #include "form_window_steps.h"
 #include "guide_forms.h"
 #include "guide_texts.h"
+#include "job_file_dialog.h"
+#include "job_files.h"
 #include "main_form_groups.h"
 #include "path_details_form.h"
 #include "widgets/file_drop_list_view.h"
@@ -57,7 +60,8 @@ void openInFront(ChildWindow& window) {
 MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& controls,
                                    const AuxiliaryWindows& windows, BackupCore& core,
                                    FormWindowSteps& steps, FileBrowser& browser,
-                                   HostFileServices& files, QObject* parent)
+                                   HostFileServices& files, MessageService& messages,
+                                   QObject* parent)
     : QObject(parent)
     , m_form1(form1)
     , m_c(controls)
@@ -65,7 +69,8 @@ MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& c
     , m_core(core)
     , m_steps(steps)
     , m_browser(browser)
-    , m_files(files) {
+    , m_files(files)
+    , m_messages(messages) {
     connectControls();
 }
 
@@ -87,12 +92,15 @@ void MainFormWorkflow::connectControls() {
     connect(m_c.ComboExtFile, &PickComboBox::picked, this, &MainFormWorkflow::ComboExtFile_Click);
     connect(m_c.OvwrY, &OptionButton::chosen, this, &MainFormWorkflow::OvwrY_Click);
     connect(m_c.OvwrN, &OptionButton::chosen, this, &MainFormWorkflow::OvwrN_Click);
+    connect(m_c.OvwrC, &OptionButton::chosen, this, &MainFormWorkflow::OvwrC_Click);
     connect(m_c.PPSCmd, &QPushButton::clicked, this, &MainFormWorkflow::PPSCmd_Click);
     connect(m_c.PPBCmd, &QPushButton::clicked, this, &MainFormWorkflow::PPBCmd_Click);
     connect(m_c.StartCmd, &QPushButton::clicked, this, &MainFormWorkflow::StartCmd_Click);
     connect(m_c.ListViewCmd, &QPushButton::clicked, this, &MainFormWorkflow::ListViewCmd_Click);
     connect(m_c.CopiedDCmd, &QPushButton::clicked, this, &MainFormWorkflow::CopiedDCmd_Click);
 
+    connect(m_c.mnuSaveJob, &QAction::triggered, this, &MainFormWorkflow::mnuSaveJob_Click);
+    connect(m_c.mnuOpenJob, &QAction::triggered, this, &MainFormWorkflow::mnuOpenJob_Click);
     connect(m_c.mnuRestart, &QAction::triggered, this, &MainFormWorkflow::Initialization);
     connect(m_c.mnuExit, &QAction::triggered, this, &MainFormWorkflow::exitWanted);
     connect(m_c.mnuMSlc, &QAction::triggered, this, &MainFormWorkflow::mnuMSlc_Click);
@@ -125,6 +133,8 @@ void MainFormWorkflow::runCore(std::function<void()> operation) {
     }
     operation();
     m_steps.flush();
+    // A job holds at least one file: saving is offered while the list has entries.
+    m_c.mnuSaveJob->setEnabled(!m_core.state().Selection.isEmpty());
 }
 
 void MainFormWorkflow::runWaiting() {
@@ -136,35 +146,36 @@ void MainFormWorkflow::runWaiting() {
 }
 
 void MainFormWorkflow::Initialization() {
-    runCore([this] {
-        m_core.ResetState();
-        m_c.Combo2->clear();
-        m_c.Combo2->clearEditText();
-        // Filling the extension box is no pick of an item.
-        const QSignalBlocker quietExtensions(m_c.ComboExtFile);
-        m_c.ComboExtFile->clear();
-        m_c.Combo2->addItems(PresetFolders);
-        m_c.Combo2->setCurrentIndex(-1);
-        m_c.Combo2->clearEditText();
-        m_browser.GoToDefaultFolder();
-        m_c.ComboExtFile->addItems(Extensions);
-        m_c.ComboExtFile->setCurrentIndex(-1);
-        m_form1.showWindow();
-        m_c.File1->setPattern(QStringLiteral("*.*"));
-        m_c.Dir1->setPath(DefaultFolder);
-        m_c.File1->setPath(DefaultFolder);
+    runCore([this] { initialize(); });
+}
 
-        ShowBrowserGroup(m_c, true);
-        m_steps.ShowProceedGroup(false);
-        ShowOptionsGroup(false);
-        m_steps.ShowExtensionGroup(false);
-        m_steps.ShowStartGroup(false);
-        BackCmd_Click();
-        for (ChildWindow* window :
-             std::initializer_list<ChildWindow*>{m_windows.form3, m_windows.form4, m_windows.form5,
-                                                 m_windows.form6, m_windows.form7})
-            window->hideWindow();
-    });
+void MainFormWorkflow::initialize() {
+    m_core.ResetState();
+    m_c.Combo2->clear();
+    m_c.Combo2->clearEditText();
+    // Filling the extension box is no pick of an item.
+    const QSignalBlocker quietExtensions(m_c.ComboExtFile);
+    m_c.ComboExtFile->clear();
+    m_c.Combo2->addItems(PresetFolders);
+    m_c.Combo2->setCurrentIndex(-1);
+    m_c.Combo2->clearEditText();
+    m_browser.GoToDefaultFolder();
+    m_c.ComboExtFile->addItems(Extensions);
+    m_c.ComboExtFile->setCurrentIndex(-1);
+    m_form1.showWindow();
+    m_c.File1->setPattern(QStringLiteral("*.*"));
+    m_c.Dir1->setPath(DefaultFolder);
+    m_c.File1->setPath(DefaultFolder);
+
+    ShowBrowserGroup(m_c, true);
+    m_steps.ShowProceedGroup(false);
+    ShowOptionsGroup(false);
+    m_steps.ShowExtensionGroup(false);
+    m_steps.ShowStartGroup(false);
+    BackCmd_Click();
+    for (ChildWindow* window : std::initializer_list<ChildWindow*>{
+             m_windows.form3, m_windows.form4, m_windows.form5, m_windows.form6, m_windows.form7})
+        window->hideWindow();
 }
 
 void MainFormWorkflow::setSelectionControlsEnabled(bool enabled) {
@@ -259,6 +270,10 @@ void MainFormWorkflow::OvwrN_Click() {
     runCore([this] { m_core.SetOverwriteFiles(OverwriteChoice::No); });
 }
 
+void MainFormWorkflow::OvwrC_Click() {
+    runCore([this] { m_core.SetOverwriteFiles(OverwriteChoice::IfChanged); });
+}
+
 void MainFormWorkflow::PPSCmd_Click() {
     runCore([this] { m_core.SetSourcePivot(m_c.Dir1->path()); });
 }
@@ -303,6 +318,81 @@ void MainFormWorkflow::mnuDrag_Click() {
 void MainFormWorkflow::mnuAbout_Click() {
     openInFront(*m_windows.form3);
     m_windows.form3->Label1()->setText(displayLines(AboutText()));
+}
+
+// Held during a run as every core operation is: the dialog opens once the run is over.
+void MainFormWorkflow::mnuSaveJob_Click() {
+    runCore([this] {
+        // A save asked for during a run that left no entry has no job to save, as the
+        // item, disabled by then, shows.
+        if (m_core.state().Selection.isEmpty())
+            return;
+        const QString path = askForJobFile(m_form1, JobFileUse::Save);
+        if (path.isEmpty())
+            return;
+        const QString failure = saveJobFile(path, m_core.CurrentJob());
+        if (!failure.isEmpty())
+            m_messages.ShowMessage(failure, MessageIcon::None, QString());
+    });
+}
+
+// A job that cannot be read changes nothing; one that can replaces the list and the options,
+// as a restart and the user's choices would.
+void MainFormWorkflow::mnuOpenJob_Click() {
+    runCore([this] {
+        const QString path = askForJobFile(m_form1, JobFileUse::Open);
+        if (path.isEmpty())
+            return;
+        const std::variant<SavedJob, QString> job = openJobFile(path);
+        if (const auto* failure = std::get_if<QString>(&job)) {
+            m_messages.ShowMessage(*failure, MessageIcon::None, QString());
+            return;
+        }
+        initialize();
+        // The user's steps: "Files Selected" shows the options, then the job's choices.
+        setSelectionControlsEnabled(false);
+        ShowOptionsGroup(true);
+        m_core.OpenJob(std::get<SavedJob>(job));
+        showOpenedJob();
+    });
+}
+
+void MainFormWorkflow::showOpenedJob() {
+    const BackupState& state = m_core.state();
+    if (state.Selection.isEmpty()) {
+        BackCmd_Click();
+        return;
+    }
+    // The buttons show the job's choices; their handlers would set the state anew (Yes
+    // under "Add File Extension ?" would put ".bck" back).
+    const bool extension = !state.BackupExtension.isEmpty();
+    chooseQuietly(extension ? *m_c.Option1 : *m_c.Option2);
+    {
+        const QSignalBlocker quietExtensions(m_c.ComboExtFile);
+        m_c.ComboExtFile->setCurrentIndex(m_c.ComboExtFile->findText(state.BackupExtension));
+    }
+    m_steps.ShowExtensionGroup(extension);
+    switch (state.OverwriteFiles) {
+    case OverwriteChoice::No:
+        chooseQuietly(*m_c.OvwrN);
+        break;
+    case OverwriteChoice::Yes:
+        chooseQuietly(*m_c.OvwrY);
+        break;
+    case OverwriteChoice::IfChanged:
+        chooseQuietly(*m_c.OvwrC);
+        break;
+    }
+    m_steps.ShowStartGroup(true);
+    m_c.BCKList->setVisible(true);
+    m_c.BCKList->setEnabled(true);
+    // What is left to do is to start the job.
+    m_c.StartCmd->setFocus();
+}
+
+void MainFormWorkflow::chooseQuietly(OptionButton& option) {
+    const QSignalBlocker quiet(option);
+    option.setChecked(true);
 }
 
 } // namespace tarnwick

@@ -17,6 +17,7 @@ class ChildWindow;
 class FileBrowser;
 class FormWindowSteps;
 class HostFileServices;
+class MessageService;
 class OptionButton;
 class RunStatus;
 
@@ -27,7 +28,8 @@ class MainFormWorkflow : public QObject {
 public:
     MainFormWorkflow(ChildWindow& form1, const MainFormControls& controls,
                      const AuxiliaryWindows& windows, BackupCore& core, FormWindowSteps& steps,
-                     FileBrowser& browser, HostFileServices& files, QObject* parent = nullptr);
+                     FileBrowser& browser, HostFileServices& files, MessageService& messages,
+                     QObject* parent = nullptr);
 
     // The full reset of the working state and of the window.
     void Initialization();
@@ -54,6 +56,7 @@ public:
     void ComboExtFile_Click(int index);
     void OvwrY_Click();
     void OvwrN_Click();
+    void OvwrC_Click();
     void PPSCmd_Click();
     void PPBCmd_Click();
     void StartCmd_Click();
@@ -62,6 +65,9 @@ public:
     void mnuMSlc_Click();
     void mnuDrag_Click();
     void mnuAbout_Click();
+    // "&Save Job…" and "&Open Job…": the list and the options to a job file, and back.
+    void mnuSaveJob_Click();
+    void mnuOpenJob_Click();
 
 signals:
     // "E&xit" of the main window.
@@ -69,9 +75,17 @@ signals:
 
 private:
     void connectControls();
+    // Initialization's steps, within a core operation that is under way.
+    void initialize();
+    // After a job is opened in the options phase: the ready phase with the options that the
+    // backup state holds, as the user leaves the window who has chosen them by hand; the
+    // selection phase where the list is empty.
+    void showOpenedJob();
     void followList2Selection();
     // Focus to an option button; one not chosen becomes chosen and raises its choice.
     void giveFocus(OptionButton& option);
+    // Chooses an option button without its handler.
+    void chooseQuietly(OptionButton& option);
     void setSelectionControlsEnabled(bool enabled);
     void runWaiting();
 
@@ -82,6 +96,7 @@ private:
     FormWindowSteps& m_steps;
     FileBrowser& m_browser;
     HostFileServices& m_files;
+    MessageService& m_messages;
     RunStatus* m_runStatus = nullptr;
     bool m_running = false;
     std::deque<std::function<void()>> m_waiting; // asked for during a run

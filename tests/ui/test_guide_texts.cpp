@@ -70,81 +70,91 @@ private slots:
             << 19
             << QStringLiteral(
                    "Click \"Yes\" if you would like to update the old backup file, if it exists.");
-        QTest::newRow("line 21") << 20 << QStringLiteral("");
-        QTest::newRow("line 22") << 21
+        QTest::newRow("line 21") << 20
+                                 << QStringLiteral("Click \"If Changed\" to update an old backup "
+                                                   "file only where its file has changed since.");
+        QTest::newRow("line 22") << 21 << QStringLiteral("");
+        QTest::newRow("line 23") << 22
                                  << QStringLiteral(
                                         "Click on \"Reselect Files\" button to reselect files. ");
-        QTest::newRow("line 23") << 22 << QStringLiteral("");
-        QTest::newRow("line 24") << 23
+        QTest::newRow("line 24") << 23 << QStringLiteral("");
+        QTest::newRow("line 25") << 24
                                  << QStringLiteral("*********************************** Step 3 "
                                                    "******************************************");
-        QTest::newRow("line 25") << 24
+        QTest::newRow("line 26") << 25
                                  << QStringLiteral("Select the directories to pivot by changing "
                                                    "the desired drives and the directories, ");
-        QTest::newRow("line 26") << 25
+        QTest::newRow("line 27") << 26
                                  << QStringLiteral("followed by clicking on \"Source Path Pivot\" "
                                                    "and \"Backup Path Pivot\" buttons.");
-        QTest::newRow("line 27") << 26
+        QTest::newRow("line 28") << 27
                                  << QStringLiteral("The selected pivot paths to be used will be "
                                                    "displayed to the right of the buttons.");
-        QTest::newRow("line 28") << 27 << QStringLiteral("");
-        QTest::newRow("line 29") << 28
+        QTest::newRow("line 29") << 28 << QStringLiteral("");
+        QTest::newRow("line 30") << 29
                                  << QStringLiteral("Example: Set Source Path Pivot to \"c:\\\" and "
                                                    "Backup Path Pivot to \"d:\\\" would ");
-        QTest::newRow("line 30") << 29
+        QTest::newRow("line 31") << 30
                                  << QStringLiteral(
                                         "copy the selected files from   \"c:\\xyz\\abc\\....  \" "
                                         "to  \"d:\\xyz\\abc\\....\"  .");
-        QTest::newRow("line 31") << 30 << QStringLiteral("");
-        QTest::newRow("line 32") << 31
+        QTest::newRow("line 32") << 31 << QStringLiteral("");
+        QTest::newRow("line 33") << 32
                                  << QStringLiteral("Changing Source Path Pivot to  \"c:\\xyz\"  "
                                                    "and Backup Path Pivot to  \"d:\\mno\"  would ");
-        QTest::newRow("line 33") << 32
+        QTest::newRow("line 34") << 33
                                  << QStringLiteral(
                                         "copy the selected files from  \"c:\\xyz\\abc\\.... \"  to "
                                         " \"d:\\mno\\abc\\....\"  .");
-        QTest::newRow("line 34") << 33 << QStringLiteral("");
-        QTest::newRow("line 35") << 34
+        QTest::newRow("line 35") << 34 << QStringLiteral("");
+        QTest::newRow("line 36") << 35
                                  << QStringLiteral(
                                         "In essence, this backup program works like this :");
-        QTest::newRow("line 36") << 35
+        QTest::newRow("line 37") << 36
                                  << QStringLiteral("Let Source Path Pivot = SPP and Backup Path "
                                                    "Pivot =BPP, then copying files produces ");
-        QTest::newRow("line 37") << 36 << QStringLiteral("");
-        QTest::newRow("line 38")
-            << 37 << QStringLiteral("SPP\\...(other subsequent directory paths)...\\Filename --> ");
-        QTest::newRow("line 39") << 38
+        QTest::newRow("line 38") << 37 << QStringLiteral("");
+        QTest::newRow("line 39")
+            << 38 << QStringLiteral("SPP\\...(other subsequent directory paths)...\\Filename --> ");
+        QTest::newRow("line 40") << 39
                                  << QStringLiteral("BPP\\...exact replica of the above \"other "
                                                    "subsequent directory paths\"...\\Filename.");
-        QTest::newRow("line 40") << 39 << QStringLiteral("");
-        QTest::newRow("line 41") << 40
+        QTest::newRow("line 41") << 40 << QStringLiteral("");
+        QTest::newRow("line 42") << 41
                                  << QStringLiteral("Note that files will not be copied if SPP does "
                                                    "not exist in selected file directories.");
-        QTest::newRow("line 42") << 41
+        QTest::newRow("line 43") << 42
                                  << QStringLiteral(
                                         "Unsuccessful files will remain in \"Selected File Box\".");
-        QTest::newRow("line 43") << 42 << QStringLiteral("");
-        QTest::newRow("line 44") << 43
+        QTest::newRow("line 44") << 43 << QStringLiteral("");
+        QTest::newRow("line 45") << 44
                                  << QStringLiteral("When \"Backup Path Pivot\" button is pressed, "
                                                    "the \"Start\" button will appear.");
-        QTest::newRow("line 45") << 44 << QStringLiteral("");
-        QTest::newRow("line 46") << 45
+        QTest::newRow("line 46") << 45 << QStringLiteral("");
+        QTest::newRow("line 47") << 46
+                                 << QStringLiteral("To keep the list and the options for another "
+                                                   "day, click on \"File\" menu, followed by ");
+        QTest::newRow("line 48") << 47
+                                 << QStringLiteral("\"Save Job\u2026\"; \"Open Job\u2026\" brings "
+                                                   "them back, ready to start.");
+        QTest::newRow("line 49") << 48 << QStringLiteral("");
+        QTest::newRow("line 50") << 49
                                  << QStringLiteral("*********************************** Step 4 "
                                                    "******************************************");
-        QTest::newRow("line 47") << 46
+        QTest::newRow("line 51") << 50
                                  << QStringLiteral(
                                         "Click on \"Start\" button to start backing up files ....");
-        QTest::newRow("line 48") << 47 << QStringLiteral("");
-        QTest::newRow("line 49") << 48
+        QTest::newRow("line 52") << 51 << QStringLiteral("");
+        QTest::newRow("line 53") << 52
                                  << QStringLiteral("Click on \"Copied Details\" button to display "
                                                    "the list of succesful files copied. ");
-        QTest::newRow("line 50")
-            << 49 << QStringLiteral("Unsuccesful files will remain in the \"Selected File Box\". ");
-        QTest::newRow("line 51") << 50 << QStringLiteral("");
-        QTest::newRow("line 52") << 51
+        QTest::newRow("line 54")
+            << 53 << QStringLiteral("Unsuccesful files will remain in the \"Selected File Box\". ");
+        QTest::newRow("line 55") << 54 << QStringLiteral("");
+        QTest::newRow("line 56") << 55
                                  << QStringLiteral("For \"Drag and Drop\" function click on "
                                                    "\"Guide\" menu, followed by \"Drag-Drop\", ");
-        QTest::newRow("line 53") << 52 << QStringLiteral("or click the button below.");
+        QTest::newRow("line 57") << 56 << QStringLiteral("or click the button below.");
     }
     void manualGuide() {
         QFETCH(int, index);
@@ -212,7 +222,7 @@ private slots:
     void lineBreaks_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
-        QTest::newRow("manual guide") << tarnwick::ManualGuideText() << 53;
+        QTest::newRow("manual guide") << tarnwick::ManualGuideText() << 57;
         QTest::newRow("drag and drop guide") << tarnwick::DragAndDropGuideText() << 22;
         QTest::newRow("about") << tarnwick::AboutText() << 10;
     }

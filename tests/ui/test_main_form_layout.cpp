@@ -68,9 +68,10 @@ private slots:
         row("BCKList", "Form1", 5520, 4440, 2895, 1815);
         row("BCKLabel", "Form1", 5520, 3720, 1815, 255);
         row("NumBCKLbl", "Form1", 5520, 4080, 495, 255);
-        row("Frame2", "Form1", 4440, 720, 1695, 615);
+        row("Frame2", "Form1", 4440, 720, 3195, 615);
         row("OvwrY", "Frame2", 960, 240, 615, 255);
         row("OvwrN", "Frame2", 120, 240, 615, 255);
+        row("OvwrC", "Frame2", 1800, 240, 1275, 255);
         row("CopiedDCmd", "Form1", 7560, 3720, 855, 615);
         row("Label1", "Form1", 2520, 3600, 1455, 255);
         row("ListViewCmd", "Form1", 2520, 1100, 1815, 375);
@@ -124,6 +125,7 @@ private slots:
             {"Frame2", "Overwrite Files?"},
             {"OvwrY", "Yes"},
             {"OvwrN", "No"},
+            {"OvwrC", "If Changed"},
             {"CopiedDCmd", "Copied Details"},
             {"Label1", "Selected File Box"},
             {"ListViewCmd", "View Path Details"},
@@ -147,6 +149,22 @@ private slots:
             QFAIL("no caption");
     }
 
+    // Each option button shows its whole caption beside its indicator, and none covers
+    // another of its frame, so that a click lands on the option it is aimed at.
+    void optionButtonsShowTheirWholeCaptions() {
+        Program p;
+        const QList<OptionButton*> options = p.form1().findChildren<OptionButton*>();
+        QCOMPARE(options.size(), 5);
+        for (const OptionButton* option : options) {
+            QVERIFY2(option->sizeHint().width() <= option->width(),
+                     qPrintable(option->objectName()));
+            QVERIFY(option->parentWidget()->rect().contains(option->geometry()));
+            for (const OptionButton* other : options)
+                QVERIFY(other == option || other->parentWidget() != option->parentWidget() ||
+                        !other->geometry().intersects(option->geometry()));
+        }
+    }
+
     void fontsColoursAndBorders() {
         Program p;
         QCOMPARE(p.form1().font().pointSizeF(), 12.0);
@@ -160,7 +178,7 @@ private slots:
             QCOMPARE(widget->font().pointSizeF(), start ? 9.75 : 8.25);
             QCOMPARE(widget->font().bold(), start);
         }
-        QCOMPARE(named, 32);
+        QCOMPARE(named, 33);
         QCOMPARE(QFontInfo(p.c().StartCmd->font()).bold(), true);
         QCOMPARE(p.c().Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QCOMPARE(p.c().List2->palette().color(QPalette::Base),
@@ -193,13 +211,22 @@ private slots:
             tree.append(top->objectName() + u'=' + top->text());
             if (QMenu* menu = top->menu())
                 for (QAction* item : menu->actions()) {
-                    QVERIFY(!item->isSeparator() && !item->isCheckable() &&
-                            item->shortcut().isEmpty());
-                    tree.append(QStringLiteral("  ") + item->objectName() + u'=' + item->text());
+                    QVERIFY(!item->isCheckable());
+                    if (item->isSeparator()) {
+                        tree.append(QStringLiteral("  ----"));
+                        continue;
+                    }
+                    QString line = QStringLiteral("  ") + item->objectName() + u'=' + item->text();
+                    if (!item->shortcut().isEmpty())
+                        line += u' ' + item->shortcut().toString(QKeySequence::PortableText);
+                    tree.append(line);
                 }
         }
         QCOMPARE(tree, (QStringList{
                            "mnuFile=&File",
+                           "  mnuOpenJob=&Open Job\u2026 Ctrl+O",
+                           "  mnuSaveJob=&Save Job\u2026 Ctrl+S",
+                           "  ----",
                            "  mnuRestart=&Restart",
                            "  mnuExit=E&xit",
                            "mnuAct=&Action",
@@ -223,7 +250,13 @@ private slots:
                               "ListViewCmd"}));
     }
 
+    void tabOrderInTheReadyPhase_data() {
+        QTest::addColumn<QString>("overwrite");
+        QTest::newRow("No") << "OvwrN";
+        QTest::newRow("If Changed") << "OvwrC";
+    }
     void tabOrderInTheReadyPhase() {
+        QFETCH(QString, overwrite);
         Program p;
         p.writeFile(QStringLiteral("c/a.txt"), "a");
         p.start();
@@ -232,11 +265,12 @@ private slots:
         click(p.c().Addfile);
         click(p.c().FSelectedCmd);
         click(p.c().PPBCmd);
+        click(qobject_cast<QAbstractButton*>(control(p, overwrite)));
         // Of each group of option buttons only the chosen one takes the focus.
         QCOMPARE(tabCycle(p, p.c().FSelectedCmd),
                  (QStringList{"FSelectedCmd", "Drive1", "Dir1", "Combo2", "GoCmd", "Option1",
                               "ComboExtFile", "BackCmd", "StartCmd", "PPSCmd", "PPBCmd", "BCKList",
-                              "OvwrN", "CopiedDCmd", "ListViewCmd"}));
+                              overwrite, "CopiedDCmd", "ListViewCmd"}));
     }
 
     void noButtonTakesEnterOfTheWindow() {

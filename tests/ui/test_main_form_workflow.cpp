@@ -14,31 +14,6 @@ using namespace tarnwick::testing;
 class TestMainFormWorkflow : public QObject {
     Q_OBJECT
 
-    static QStringList namedControls(const Program& p,
-                                     bool (*test)(const QWidget&, const QWidget&)) {
-        QStringList names;
-        for (const QWidget* widget : p.form1().findChildren<QWidget*>())
-            if (!widget->accessibleDescription().isEmpty() && widget->parentWidget() &&
-                !widget->isWindow() && test(*widget, p.form1()))
-                names.append(widget->objectName());
-        names.sort();
-        return names;
-    }
-    static QStringList hidden(const Program& p) {
-        return namedControls(
-            p, [](const QWidget& w, const QWidget& form) { return !w.isVisibleTo(&form); });
-    }
-    static QStringList disabled(const Program& p) {
-        QStringList names =
-            namedControls(p, [](const QWidget& w, const QWidget&) { return !w.isEnabled(); });
-        for (QAction* item : {p.c().mnuAFL, p.c().mnuCSL, p.c().mnuEFL, p.c().mnuRestart,
-                              p.c().mnuExit, p.c().mnuMSlc, p.c().mnuDrag, p.c().mnuAbout})
-            if (!item->isEnabled())
-                names.append(item->objectName());
-        names.sort();
-        return names;
-    }
-
     static void addFiles(Program& p, const QString& folder, const QStringList& names) {
         goTo(p, folder);
         selectRows(*p.c().File1, names);
@@ -66,7 +41,7 @@ private slots:
         QTest::addColumn<int>("phase");
         QTest::addColumn<QStringList>("hiddenControls");
         QTest::addColumn<QStringList>("disabledControls");
-        const QStringList options = {"Frame1", "Frame2", "Option1",  "Option2", "OvwrN",
+        const QStringList options = {"Frame1", "Frame2", "Option1",  "Option2", "OvwrC",   "OvwrN",
                                      "OvwrY",  "PPBCmd", "PPBLabel", "PPSCmd",  "PPSLabel"};
         const QStringList extension = {"ComboExtFile", "LabelExtFile"};
         const QStringList proceed = {"BackCmd", "FSelectedCmd"};
@@ -77,9 +52,10 @@ private slots:
             names.sort();
             return names;
         };
+        // A job holds files: Save Job waits for the first entry.
         QTest::newRow("selection phase, no entry")
             << 0 << sorted(options + extension + proceed + QStringList{"StartCmd"})
-            << QStringList{};
+            << QStringList{"mnuSaveJob"};
         QTest::newRow("selection phase with entries")
             << 1 << sorted(options + extension + QStringList{"StartCmd"}) << QStringList{};
         QTest::newRow("options phase") << 2 << QStringList{"StartCmd"} << selectionControls;
@@ -120,6 +96,7 @@ private slots:
         QCOMPARE(p.c().NumlistLabel->text(), QStringLiteral("Quantity selected is 2"));
         QVERIFY(p.c().FSelectedCmd->isVisibleTo(&p.form1()));
         QVERIFY(p.c().BackCmd->isVisibleTo(&p.form1()));
+        QVERIFY(p.c().mnuSaveJob->isEnabled());
 
         clickRow(*p.c().List2, 0);
         click(p.c().ClearSelectedFiles);
@@ -131,15 +108,26 @@ private slots:
         QCOMPARE(p.c().NumlistLabel->text(), QStringLiteral("Quantity selected is 0"));
         QVERIFY(p.c().FSelectedCmd->isHidden());
         QVERIFY(p.c().BackCmd->isHidden());
+        QVERIFY(!p.c().mnuSaveJob->isEnabled());
 
         addFiles(p, QStringLiteral("c:\\"), {QStringLiteral("a.txt")});
         QVERIFY(!p.c().FSelectedCmd->isHidden());
+        QVERIFY(p.c().mnuSaveJob->isEnabled());
         click(p.c().Clearfile);
         QVERIFY(p.c().FSelectedCmd->isHidden());
+        QVERIFY(!p.c().mnuSaveJob->isEnabled());
         QCOMPARE(p.c().List2->model()->rowCount(), 0);
     }
 
+    void filesSelectedForcesExtensionAndNoOverwrite_data() {
+        QTest::addColumn<QString>("overwrite"); // the user's choice before the second press
+        QTest::addColumn<OverwriteChoice>("chosen");
+        QTest::newRow("Yes") << "OvwrY" << OverwriteChoice::Yes;
+        QTest::newRow("If Changed") << "OvwrC" << OverwriteChoice::IfChanged;
+    }
     void filesSelectedForcesExtensionAndNoOverwrite() {
+        QFETCH(QString, overwrite);
+        QFETCH(OverwriteChoice, chosen);
         Program p;
         p.writeFile(QStringLiteral("c/a.txt"), "a");
         p.start();
@@ -159,15 +147,16 @@ private slots:
 
         // The user's choices, then "Files Selected" again: the choices are forced back but
         // the extension box keeps showing the item picked.
-        click(p.c().OvwrY);
+        click(p.form1().findChild<OptionButton*>(overwrite));
         p.c().ComboExtFile->setFocus();
         QTest::keyClick(p.c().ComboExtFile, Qt::Key_Down);
         QTest::keyClick(p.c().ComboExtFile, Qt::Key_Down);
         QCOMPARE(p.c().ComboExtFile->currentText(), QStringLiteral(".bkp"));
         QCOMPARE(p.state().BackupExtension, QStringLiteral(".bkp"));
-        QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::Yes);
+        QCOMPARE(p.state().OverwriteFiles, chosen);
         click(p.c().FSelectedCmd);
         QVERIFY(p.c().OvwrN->isChecked());
+        QVERIFY(!p.c().OvwrY->isChecked() && !p.c().OvwrC->isChecked());
         QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::No);
         QCOMPARE(p.state().BackupExtension, QStringLiteral(".bck"));
         QCOMPARE(p.c().ComboExtFile->currentText(), QStringLiteral(".bkp"));
@@ -281,14 +270,23 @@ private slots:
         QVERIFY(p.c().StartCmd->isVisibleTo(&p.form1()));
     }
 
+    void restartInTheReadyPhaseKeepsTheOverwriteChoice_data() {
+        QTest::addColumn<QString>("overwrite");
+        QTest::addColumn<OverwriteChoice>("chosen");
+        QTest::newRow("Yes") << "OvwrY" << OverwriteChoice::Yes;
+        QTest::newRow("If Changed") << "OvwrC" << OverwriteChoice::IfChanged;
+    }
     void restartInTheReadyPhaseKeepsTheOverwriteChoice() {
+        QFETCH(QString, overwrite);
+        QFETCH(OverwriteChoice, chosen);
         Program p;
         p.writeFile(QStringLiteral("c/a.txt"), "a");
         p.makeFolder(QStringLiteral("d/mno"));
         p.start();
         addFiles(p, QStringLiteral("c:\\"), {QStringLiteral("a.txt")});
         readyToRun(p, QStringLiteral("d:\\mno"), QStringLiteral("d:\\mno"));
-        click(p.c().OvwrY);
+        auto* option = p.form1().findChild<OptionButton*>(overwrite);
+        click(option);
         click(p.c().Option2);
         click(p.c().ListViewCmd);
 
@@ -303,11 +301,11 @@ private slots:
         QCOMPARE(p.c().LabelExtFile->text(), QStringLiteral("Backup File\nExtension \n\".bck\""));
         QCOMPARE(p.c().List2->model()->rowCount(), 0);
         QCOMPARE(shownWindows(*p.frame), QStringList{QStringLiteral("Form1")});
-        QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::Yes);
-        QVERIFY(p.c().OvwrY->isChecked());
+        QCOMPARE(p.state().OverwriteFiles, chosen);
+        QVERIFY(option->isChecked());
         QCOMPARE(p.c().ComboExtFile->currentIndex(), -1);
         QCOMPARE(p.c().ComboExtFile->count(), 3);
-        QVERIFY(disabled(p).isEmpty());
+        QCOMPARE(disabled(p), QStringList{QStringLiteral("mnuSaveJob")}); // the list is empty
     }
 
     // The typical run: files below the source pivot are copied to the same relative folders
@@ -418,6 +416,49 @@ private slots:
         QCOMPARE(p.c().List2->model()->rowCount(), 0);
         QCOMPARE(p.c().NumBCKLbl->text(), QStringLiteral("3"));
         QVERIFY(p.c().FSelectedCmd->isHidden());
+    }
+
+    // The overwrite choice of the window reaches the run: a backup of the same size and
+    // time as its file counts as current under "If Changed" and is left as it is, even
+    // with other bytes; one that differs is replaced.
+    void overwriteChoiceReachesTheRun_data() {
+        QTest::addColumn<QString>("overwrite");
+        QTest::addColumn<QByteArray>("sameSizeAndTime"); // the backup a.txt.bck after the run
+        QTest::addColumn<QByteArray>("older");           // the backup b.txt.bck after the run
+        QTest::addColumn<QStringList>("left");           // the list after the run
+        QTest::newRow("No") << "OvwrN" << QByteArray("ALPHA") << QByteArray("old b")
+                            << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("Yes") << "OvwrY" << QByteArray("alpha") << QByteArray("bravo")
+                             << QStringList{};
+        QTest::newRow("If Changed")
+            << "OvwrC" << QByteArray("ALPHA") << QByteArray("bravo") << QStringList{};
+    }
+    void overwriteChoiceReachesTheRun() {
+        QFETCH(QString, overwrite);
+        QFETCH(QByteArray, sameSizeAndTime);
+        QFETCH(QByteArray, older);
+        QFETCH(QStringList, left);
+        Program p;
+        p.writeFile(QStringLiteral("c/Src/a.txt"), "alpha");
+        p.writeFile(QStringLiteral("c/Src/b.txt"), "bravo");
+        p.writeFile(QStringLiteral("d/Bak/a.txt.bck"), "ALPHA");
+        p.writeFile(QStringLiteral("d/Bak/b.txt.bck"), "old b");
+        const QDateTime time = QDateTime::currentDateTime().addDays(-1);
+        for (const char* name : {"c/Src/a.txt", "d/Bak/a.txt.bck"}) {
+            QFile file(p.path(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        p.start();
+        addFiles(p, QStringLiteral("c:\\Src"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        readyToRun(p, QStringLiteral("c:\\Src"), QStringLiteral("d:\\Bak"));
+        click(p.form1().findChild<OptionButton*>(overwrite));
+
+        click(p.c().StartCmd);
+
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/a.txt.bck")), sameSizeAndTime);
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/b.txt.bck")), older);
+        QCOMPARE(rowTexts(*p.c().List2), left);
     }
 
     void failedCopiesAreReportedOnceEach() {

@@ -29,7 +29,8 @@ void toggleAccessibleItem(QComboBox* box, int row) {
     item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
 }
 
-// Chooses an option button of a group of two in one way; partner is the other button.
+// Chooses an option button in one way; partner is the chosen button of its group, where
+// the focus stands for the arrow keys.
 void chooseOption(OptionButton* option, OptionButton* partner, const QString& way) {
     if (way == u"mouse") {
         QTest::mouseClick(option, Qt::LeftButton);
@@ -37,10 +38,14 @@ void chooseOption(OptionButton* option, OptionButton* partner, const QString& wa
         option->setFocus();
         QTest::keyClick(option, Qt::Key_Space);
     } else if (way == u"arrow key") {
+        // Along the row, each button passed on the way being chosen in turn.
         partner->setFocus();
         QCOMPARE(QApplication::focusWidget(), partner);
-        const bool toTheRight = option->x() > partner->x();
-        QTest::keyClick(partner, toTheRight ? Qt::Key_Right : Qt::Key_Left);
+        const Qt::Key key = option->x() > partner->x() ? Qt::Key_Right : Qt::Key_Left;
+        const QList<OptionButton*> row = option->parentWidget()->findChildren<OptionButton*>();
+        for (qsizetype step = 0; step < row.size() && QApplication::focusWidget() != option; ++step)
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(QApplication::focusWidget(), option);
     } else if (way == u"accessible toggle") {
         runAccessibleAction(option, QAccessibleActionInterface::toggleAction());
     } else if (way == u"program") {
@@ -219,7 +224,8 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("way");
         for (const QString& way : optionWays()) {
-            for (const char* control : {"Option2", "OvwrY", "Option1 after No", "OvwrN after Yes"})
+            for (const char* control : {"Option2", "OvwrY", "Option1 after No", "OvwrN after Yes",
+                                        "OvwrC", "OvwrY after If Changed"})
                 QTest::addRow("%s by %s", control, qPrintable(way)) << control << way;
         }
     }
@@ -246,6 +252,15 @@ private slots:
         } else if (control == u"OvwrY") {
             chooseOption(c.OvwrY, c.OvwrN, way);
             QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::Yes);
+        } else if (control == u"OvwrC") {
+            chooseOption(c.OvwrC, c.OvwrN, way);
+            QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::IfChanged);
+            QVERIFY(!c.OvwrN->isChecked() && !c.OvwrY->isChecked());
+        } else if (control == u"OvwrY after If Changed") {
+            click(c.OvwrC);
+            chooseOption(c.OvwrY, c.OvwrC, way);
+            QCOMPARE(p.state().OverwriteFiles, OverwriteChoice::Yes);
+            QVERIFY(!c.OvwrC->isChecked());
         } else {
             click(c.OvwrY);
             chooseOption(c.OvwrN, c.OvwrY, way);

@@ -28,6 +28,7 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -152,6 +153,38 @@ inline QStringList menuBarCaptions(const MainFrame& frame) {
 inline void choose(QAction* item) {
     QVERIFY(item->isEnabled());
     item->trigger();
+}
+
+// The design names of the main window's controls that pass a test, sorted.
+inline QStringList namedControls(const Program& p, bool (*test)(const QWidget&, const QWidget&)) {
+    QStringList names;
+    for (const QWidget* widget : p.form1().findChildren<QWidget*>())
+        if (!widget->accessibleDescription().isEmpty() && widget->parentWidget() &&
+            !widget->isWindow() && test(*widget, p.form1()))
+            names.append(widget->objectName());
+    names.sort();
+    return names;
+}
+
+// The controls of the main window that are hidden.
+inline QStringList hidden(const Program& p) {
+    return namedControls(
+        p, [](const QWidget& w, const QWidget& form) { return !w.isVisibleTo(&form); });
+}
+
+// The controls and menu items of the main window that are disabled.
+inline QStringList disabled(const Program& p) {
+    QStringList names =
+        namedControls(p, [](const QWidget& w, const QWidget&) { return !w.isEnabled(); });
+    // The items of the bar's menus, and the commands standing on the bar itself.
+    for (QAction* top : p.form1().menuBarActions()) {
+        const QList<QAction*> items = top->menu() ? top->menu()->actions() : QList{top};
+        for (const QAction* item : items)
+            if (!item->isSeparator() && !item->isEnabled())
+                names.append(item->objectName());
+    }
+    names.sort();
+    return names;
 }
 
 // The names of the visible child windows of the frame, front first.

@@ -1,0 +1,63 @@
+#include "job_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace tarnwick {
+
+namespace {
+
+// The system's words end a sentence of the message.
+QString sentence(const QString& text) {
+    return text.endsWith(u'.') ? text : text + u'.';
+}
+
+QString notSaved(const QString& path, const QString& reason) {
+    return QStringLiteral("The job could not be saved.\r\n") + QDir::toNativeSeparators(path) +
+           QStringLiteral(": ") + sentence(reason);
+}
+
+QString notOpened(const QString& path, int line, const QString& reason) {
+    QString where = QDir::toNativeSeparators(path);
+    if (line > 0)
+        where += QStringLiteral(", line %1").arg(line);
+    return QStringLiteral("The job could not be opened.\r\n") + where + QStringLiteral(": ") +
+           sentence(reason);
+}
+
+} // namespace
+
+QString jobFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/tarnwick/jobs");
+}
+
+QString saveJobFile(const QString& path, const SavedJob& job) {
+    const QByteArray text = jobText(job);
+    // A name that no job text can carry (a control character in it) would come back as
+    // another job or none: it is refused before anything is written.
+    const std::variant<SavedJob, JobError> readBack = parseJob(text);
+    if (const auto* error = std::get_if<JobError>(&readBack))
+        return notSaved(path, error->text);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return notSaved(path, file.errorString());
+    return QString();
+}
+
+std::variant<SavedJob, QString> openJobFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return notOpened(path, 0, file.errorString());
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return notOpened(path, 0, file.errorString());
+    std::variant<SavedJob, JobError> job = parseJob(text);
+    if (const auto* error = std::get_if<JobError>(&job))
+        return notOpened(path, error->line, error->text);
+    return std::get<SavedJob>(std::move(job));
+}
+
+} // namespace tarnwick
