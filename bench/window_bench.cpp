@@ -49,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,9 +68,11 @@ struct Figures {
     double copiedDetails = 0;
     double runHidden = 0;
     double runShown = 0;
-    double refresh = 0;     // what showing both detail windows adds to the end of a run
-    double runCopies = 0;   // a run of the windows that copies every file
-    double batchCopies = 0; // tarnwick-batch copying the same files
+    double refresh = 0;      // what showing both detail windows adds to the end of a run
+    double runCopies = 0;    // a run of the windows that copies every file
+    double batchCopies = 0;  // tarnwick-batch copying the same files
+    double runChanged = 0;   // a run of the windows again, If Changed, over current copies
+    double batchChanged = 0; // tarnwick-batch --changed over the same copies
     qint64 rssKiB = 0;
     qint64 peakKiB = 0;
     qsizetype logLines = 0;
@@ -155,10 +158,11 @@ public:
                           QItemSelectionModel::ClearAndSelect);
     }
 
-    // From the selection phase to the ready phase: c:\many into d:\bak, overwrite off.
-    void readyToRun() const {
+    // From the selection phase to the ready phase: c:\many into d:\bak, overwrite off or as
+    // chosen by the option given.
+    void readyToRun(OptionButton* overwrite = nullptr) const {
         c().FSelectedCmd->click();
-        c().OvwrN->click();
+        (overwrite ? overwrite : c().OvwrN)->click();
         goTo(Folder);
         c().PPSCmd->click();
         goTo(QStringLiteral("d:\\"));
@@ -179,7 +183,7 @@ public:
     }
 
     // tarnwick-batch copying the files of c:\many to d:, as the windows' run does.
-    double timeBatch(const QString& program, int count) const {
+    double timeBatch(const QString& program, int count, const QStringList& options = {}) const {
         const QString list = m_root.path() + QStringLiteral("/list.txt");
         if (!QFile::exists(list)) {
             QFile file(list);
@@ -197,10 +201,11 @@ public:
         batch.setStandardErrorFile(QProcess::nullDevice());
         QElapsedTimer timer;
         timer.start();
-        batch.start(program,
-                    {QStringLiteral("--source-pivot"), Folder, QStringLiteral("--backup-pivot"),
-                     QStringLiteral("d:\\"), QStringLiteral("--extension"), QStringLiteral(".bck"),
-                     QStringLiteral("--list"), list});
+        batch.start(program, QStringList{QStringLiteral("--source-pivot"), Folder,
+                                         QStringLiteral("--backup-pivot"), QStringLiteral("d:\\"),
+                                         QStringLiteral("--extension"), QStringLiteral(".bck"),
+                                         QStringLiteral("--list"), list} +
+                                 options);
         batch.waitForFinished(-1);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         expect(batch.exitStatus() == QProcess::NormalExit && batch.exitCode() == 0,
@@ -232,7 +237,7 @@ Figures measure(int count, int runs, const QString& batch) {
     Scene scene(count);
     Figures figures;
     QList<double> add, remove, clear, pathDetails, copiedDetails, runHidden, runShown, runCopies,
-        batchCopies;
+        batchCopies, runChanged, batchChanged;
 
     for (int run = 0; run < runs; ++run) {
         scene.goTo(Folder);
@@ -300,9 +305,25 @@ Figures measure(int count, int runs, const QString& batch) {
         runCopies.append(timed([&] { scene.c().StartCmd->click(); }));
         expect(scene.state().DList.size() == count, "the windows did not copy every file");
     }
+    // The same again over the copies that the last run made, every one current.
+    for (int run = 0; !batch.isEmpty() && run < 2 * runs; ++run) {
+        scene.restart();
+        ::sync();
+        if (run % 2 == 0) {
+            batchChanged.append(scene.timeBatch(batch, count, {QStringLiteral("--changed")}));
+            continue;
+        }
+        scene.addAll();
+        scene.readyToRun(scene.c().OvwrC);
+        runChanged.append(timed([&] { scene.c().StartCmd->click(); }));
+        expect(scene.state().DList.isEmpty() && scene.state().Selection.isEmpty(),
+               "the windows' second run did not find every copy current");
+    }
     if (!batch.isEmpty()) {
         figures.runCopies = median(runCopies);
         figures.batchCopies = median(batchCopies);
+        figures.runChanged = median(runChanged);
+        figures.batchChanged = median(batchChanged);
     }
 
     figures.add = median(add);
@@ -421,12 +442,20 @@ int main(int argc, char* argv[]) {
     if (!batch.isEmpty()) {
         row("Run of new copies of every file, windows", "", &Figures::runCopies);
         row("The same files, tarnwick-batch", "", &Figures::batchCopies);
-        out << "\nA run of new copies in the windows ÷ tarnwick-batch on the same files (goal "
-               "≤ 1.2):";
-        for (qsizetype i = 0; i < sizes.size(); ++i)
-            out << ' ' << sizes.at(i) << " entries "
-                << QString::number(results.at(i).runCopies / results.at(i).batchCopies, 'f', 2)
-                << (i + 1 < sizes.size() ? ";" : ".\n");
+        row("Run again, If Changed, every copy current, windows", "", &Figures::runChanged);
+        row("The same files, tarnwick-batch --changed", "", &Figures::batchChanged);
+        for (const auto& [what, windows, alone] :
+             {std::tuple{"A run of new copies", &Figures::runCopies, &Figures::batchCopies},
+              std::tuple{"A second run, If Changed,", &Figures::runChanged,
+                         &Figures::batchChanged}}) {
+            out << "\n"
+                << what << " in the windows ÷ tarnwick-batch on the same files (goal "
+                << "≤ 1.2):";
+            for (qsizetype i = 0; i < sizes.size(); ++i)
+                out << ' ' << sizes.at(i) << " entries "
+                    << QString::number(results.at(i).*windows / results.at(i).*alone, 'f', 2)
+                    << (i + 1 < sizes.size() ? ";" : ".\n");
+        }
     }
     out << "\nCopied-details text of the largest selection: " << results.last().logLines
         << " lines. With " << sizes.last()
