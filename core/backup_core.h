@@ -49,6 +49,19 @@ public:
     // Copies the selection's files; progress follows the run and may stop it. What came of
     // each entry, in the order of the selection before the run.
     RunReport RunBackup(RunProgress& progress);
+    // Restores backups: copies the file of each entry of backups (below plan.backupPivot)
+    // to the same relative folder below plan.restorePivot, the extension taken off, with
+    // every promise of a backup's copy. The state's selection and options are not touched;
+    // the entries restored (or found current) leave backups, and the log tells the run
+    // from its first line on.
+    struct RestorePlan {
+        QString backupPivot;
+        QString restorePivot;
+        QString extension; // empty: every file is restored under its own name
+        OverwriteChoice overwrite = OverwriteChoice::No;
+    };
+    RunReport RunRestore(QList<SelectionEntry>& backups, const RestorePlan& plan,
+                         RunProgress& progress);
 
     // Saved jobs. CurrentJob is the list and the options as they stand; OpenJob resets the
     // state and takes the job's list and options, as if they had been chosen by hand.

@@ -72,24 +72,34 @@ QString claimedByAnotherText(const WrittenBackups::Claims& claims) {
                 : u" made in this run; the names of their backup folders differ only in case");
 }
 
+// Why a file given to a restore is not restored.
+QString notABackupText(const QString& extension) {
+    return u"its name does not end with " % extension % u", so it is no backup to restore";
+}
+
 // Why an entry whose destination folder could not be made or entered was not copied.
 const QString DestinationFailedText =
     QStringLiteral("its backup folder could not be made or entered");
 
 } // namespace
 
-// One run of the selection. What it finds on the drives, the copies it waits for and what
-// it reports belong to it, and end with it.
+// One run over a list of entries: a backup of the selection, or a restore. What it finds on the
+// drives, the copies it waits for and what it reports belong to it, and end with it.
 class BackupCore::Run {
 public:
-    Run(BackupCore& core, RunProgress& progress)
+    // The run copies the files of entries by rule; overwrite says what becomes of a target
+    // that exists.
+    Run(BackupCore& core, RunProgress& progress, QList<SelectionEntry>& entries, TargetRule rule,
+        OverwriteChoice overwrite)
         : m_core(core)
         , m_state(core.m_state)
         , m_files(core.m_files)
         , m_window(core.m_window)
         , m_progress(progress)
-        , m_written(m_state.Selection, m_state.SourcePivot, m_state.BackupPivot,
-                    m_state.BackupExtension) {}
+        , m_entries(entries)
+        , m_rule(std::move(rule))
+        , m_overwrite(overwrite)
+        , m_written(m_entries, m_rule) {}
 
     RunReport execute();
 
@@ -148,6 +158,10 @@ private:
     FileServices& m_files;
     WindowSteps& m_window;
     RunProgress& m_progress;
+    QList<SelectionEntry>& m_entries;
+    const TargetRule m_rule;
+    const OverwriteChoice m_overwrite;
+    bool restoring() const { return m_rule.direction == TargetRule::Direction::Restore; }
 
     // What the run knows is on the drives is kept twice, in two layers: the listings of
     // the destination folders, case-folded, answer the core's existence check; the file
@@ -213,11 +227,12 @@ std::optional<bool> BackupCore::Run::lookUpExisting(const QString& folder, const
 }
 
 void BackupCore::Run::recordCopy(qsizetype i, const BackupTarget& target) {
-    m_state.DList.append(target.targetPath);
+    if (!restoring())
+        m_state.DList.append(target.targetPath);
     appendLog(target.sourcePath);
     // Built in one piece of its exact size: the log keeps a line like it for every copy.
     appendLog(QStringView(CopiedArrow) % target.targetPath);
-    m_state.Selection[i].Marked = true;
+    m_entries[i].Marked = true;
     m_report.entries[i].outcome = EntryOutcome::Copied;
 }
 
@@ -232,7 +247,7 @@ std::optional<CopyResult> BackupCore::Run::copyAtOnce(const BackupTarget& target
         return std::nullopt;
     const std::optional<bool> listed =
         m_listings.contains(m_files, target.destinationFolder, target.targetName);
-    if (!listed || (*listed && m_state.OverwriteFiles == OverwriteChoice::No))
+    if (!listed || (*listed && m_overwrite == OverwriteChoice::No))
         return std::nullopt;
     const CopyResult copy = *listed ? m_files.CopyOverFound(target.sourcePath, target.targetPath)
                                     : m_files.CopyToFreeName(target.sourcePath, target.targetPath);
@@ -293,7 +308,7 @@ std::optional<CopyResult> BackupCore::Run::copyUnderOwnName(qsizetype i, const B
 }
 
 bool BackupCore::Run::leavesExisting(qsizetype i, const BackupTarget& target) {
-    switch (m_state.OverwriteFiles) {
+    switch (m_overwrite) {
     case OverwriteChoice::No:
         logKeptCopy(i, target);
         return true;
@@ -309,7 +324,7 @@ bool BackupCore::Run::leavesExisting(qsizetype i, const BackupTarget& target) {
 }
 
 bool BackupCore::Run::currentInFoundFolder(const BackupTarget& target) {
-    if (m_state.OverwriteFiles != OverwriteChoice::IfChanged ||
+    if (m_overwrite != OverwriteChoice::IfChanged ||
         !m_foundFolders.contains(target.destinationFolder))
         return false;
     const std::optional<bool> listed =
@@ -323,7 +338,7 @@ void BackupCore::Run::logCurrentCopy(qsizetype i, const BackupTarget& target) {
     appendLogInOrder(target.sourcePath);
     appendLogInOrder(CopiedArrow % target.destinationFolder % u"->" % target.targetName %
                      u" is current.");
-    m_state.Selection[i].Marked = true;
+    m_entries[i].Marked = true;
     m_report.entries[i].outcome = EntryOutcome::Current;
 }
 
@@ -348,7 +363,7 @@ bool BackupCore::Run::takeCopy(qsizetype i, const BackupTarget& target, const Co
 // What the entries' files hold, for a follower that shows bytes: -1 for each where it does
 // not, or where a file cannot be looked at. Empty when the follower stopped the run meanwhile.
 QList<qint64> BackupCore::Run::countBytes(qint64* total) {
-    const qsizetype n = m_state.Selection.size();
+    const qsizetype n = m_entries.size();
     QList<qint64> sizes(n, -1);
     *total = -1;
     if (!m_progress.wantsBytes())
@@ -359,8 +374,7 @@ QList<qint64> BackupCore::Run::countBytes(qint64* total) {
     for (qsizetype i = 0; i < n; ++i) {
         if (m_progress.stopRequested())
             return {};
-        if (const std::optional<qint64> size =
-                m_files.FileLength(m_state.Selection[i].fullPath())) {
+        if (const std::optional<qint64> size = m_files.FileLength(m_entries[i].fullPath())) {
             sizes[i] = *size;
             *total += *size;
         }
@@ -412,7 +426,7 @@ bool BackupCore::Run::backUp(qsizetype i, const BackupTarget& target) {
 }
 
 RunReport BackupCore::Run::execute() {
-    const qsizetype n = m_state.Selection.size();
+    const qsizetype n = m_entries.size();
     m_report.entries.resize(n);
     qint64 totalBytes = -1;
     const QList<qint64> sizes = countBytes(&totalBytes);
@@ -422,7 +436,10 @@ RunReport BackupCore::Run::execute() {
         totalBytes = -1;
     m_progress.runStarted(n, totalBytes);
     m_files.StartRun(m_progress);
-    m_state.DList.reserve(m_state.DList.size() + n);
+    if (restoring())
+        appendLog(u"Restore from " % m_rule.fromPivot % u" to " % m_rule.toPivot);
+    else
+        m_state.DList.reserve(m_state.DList.size() + n);
     m_state.BCKList.reserve(m_state.BCKList.size() + 2 * n + 1);
 
     std::optional<BackupTarget> target; // of the entry before, until the next is derived
@@ -431,13 +448,16 @@ RunReport BackupCore::Run::execute() {
             stopped = true;
             break;
         }
-        SelectionEntry& entry = m_state.Selection[i];
+        SelectionEntry& entry = m_entries[i];
         m_progress.fileStarted(entry.fullPath(), sizes[i]);
-        const bool sameFolder =
-            target && i > 0 && m_state.Selection[i - 1].FolderPath == entry.FolderPath;
-        target = DeriveBackupTarget(entry, m_state.SourcePivot, m_state.BackupPivot,
-                                    m_state.BackupExtension, sameFolder ? &*target : nullptr);
-        if (!target) {
+        const bool sameFolder = target && i > 0 && m_entries[i - 1].FolderPath == entry.FolderPath;
+        const bool hasTarget = m_rule.takesName(entry.FileName);
+        target = hasTarget ? m_rule.derive(entry, sameFolder ? &*target : nullptr) : std::nullopt;
+        if (!hasTarget) {
+            entry.Marked = false;
+            m_report.entries[i] = {EntryOutcome::Failed, notABackupText(m_rule.extension)};
+            showMessage(copyFailedMessage(entry.fullPath(), m_report.entries[i].cause));
+        } else if (!target) {
             entry.Marked = false;
             m_outsideSourcePivot = true;
             m_report.entries[i].outcome = EntryOutcome::OutsidePivot;
@@ -450,13 +470,14 @@ RunReport BackupCore::Run::execute() {
             break;
         }
         settleCopies(m_files.TakeSettled());
-        m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
+        if (!restoring())
+            m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
         m_progress.entryDone(i + 1);
         reached = i + 1;
     }
     // Entries not reached stay in the list, also those the user had marked in it.
     for (qsizetype i = reached; stopped && i < n; ++i)
-        m_state.Selection[i].Marked = false;
+        m_entries[i].Marked = false;
     m_report.stopped = stopped;
 
     // The run ends only once the drive holds every copy: END means they are there.
@@ -464,13 +485,14 @@ RunReport BackupCore::Run::execute() {
     if (waiting)
         m_progress.writingToDrive();
     settleCopies(m_files.FinishRun());
-    if (waiting)
+    if (waiting && !restoring())
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
     appendLog(EndLine);
+    // A restore's files lie below the backup pivot and go back below the restore pivot.
     if (m_outsideSourcePivot)
-        showMessage(SourcePivotMessage);
+        showMessage(restoring() ? BackupPivotMessage : SourcePivotMessage);
     if (m_outsideBackupPivot)
-        showMessage(BackupPivotMessage);
+        showMessage(restoring() ? SourcePivotMessage : BackupPivotMessage);
     if (m_destinationFailed)
         showMessage(DestinationMessage);
     if (m_keptCopy)
@@ -484,7 +506,11 @@ void BackupCore::appendLog(const QString& line) {
 }
 
 RunReport BackupCore::RunBackup(RunProgress& progress) {
-    RunReport report = Run(*this, progress).execute();
+    RunReport report = Run(*this, progress, m_state.Selection,
+                           {TargetRule::Direction::Backup, m_state.SourcePivot, m_state.BackupPivot,
+                            m_state.BackupExtension},
+                           m_state.OverwriteFiles)
+                           .execute();
     RemoveMarkedEntries();
     if (m_window.isForm4Shown())
         BuildCopiedDetails();
@@ -492,6 +518,19 @@ RunReport BackupCore::RunBackup(RunProgress& progress) {
         BuildPathDetails();
     m_window.bringForm1ToFront();
     m_window.enterSelectionPhase();
+    return report;
+}
+
+RunReport BackupCore::RunRestore(QList<SelectionEntry>& backups, const RestorePlan& plan,
+                                 RunProgress& progress) {
+    RunReport report =
+        Run(*this, progress, backups,
+            {TargetRule::Direction::Restore, plan.backupPivot, plan.restorePivot, plan.extension},
+            plan.overwrite)
+            .execute();
+    backups.removeIf([](const SelectionEntry& entry) { return entry.Marked; });
+    if (m_window.isForm4Shown())
+        BuildCopiedDetails();
     return report;
 }
 

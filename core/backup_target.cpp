@@ -13,10 +13,12 @@ bool LiesBelowPivot(const QString& folder, const QString& pivot) {
            folder.at(pivot.size()) == u'\\';
 }
 
-std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
-                                               const QString& sourcePivot,
-                                               const QString& backupPivot, const QString& extension,
-                                               const BackupTarget* sameFolder) {
+namespace {
+
+// The texts for an entry below fromPivot, whose target has the name given.
+std::optional<BackupTarget> deriveTarget(const SelectionEntry& entry, const QString& sourcePivot,
+                                         const QString& backupPivot, const BackupTarget* sameFolder,
+                                         const auto& targetName) {
     BackupTarget target;
     if (sameFolder) {
         target.relativePart = sameFolder->relativePart;
@@ -33,11 +35,35 @@ std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
         target.destinationFolder =
             target.relativePart.isEmpty() ? backupPivot : backupPivot % u'\\' % target.relativePart;
     }
-    // Each text is joined in one piece.
-    target.targetName = extension.isEmpty() ? entry.FileName : entry.FileName % extension;
+    target.targetName = targetName();
     target.targetPath = target.destinationFolder % u'\\' % target.targetName;
     target.sourcePath = entry.fullPath();
     return target;
+}
+
+} // namespace
+
+std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
+                                               const QString& sourcePivot,
+                                               const QString& backupPivot, const QString& extension,
+                                               const BackupTarget* sameFolder) {
+    return deriveTarget(entry, sourcePivot, backupPivot, sameFolder, [&]() -> QString {
+        // Joined in one piece.
+        return extension.isEmpty() ? entry.FileName : entry.FileName % extension;
+    });
+}
+
+bool TargetRule::takesName(const QString& name) const {
+    return direction == Direction::Backup || extension.isEmpty() ||
+           (name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive));
+}
+
+std::optional<BackupTarget> TargetRule::derive(const SelectionEntry& entry,
+                                               const BackupTarget* sameFolder) const {
+    if (direction == Direction::Backup)
+        return DeriveBackupTarget(entry, fromPivot, toPivot, extension, sameFolder);
+    return deriveTarget(entry, fromPivot, toPivot, sameFolder,
+                        [&] { return entry.FileName.chopped(extension.size()); });
 }
 
 bool StaysBelowBackupPivot(const BackupTarget& target) {

@@ -31,6 +31,25 @@ std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
                                                const QString& backupPivot, const QString& extension,
                                                const BackupTarget* sameFolder = nullptr);
 
+// How a run derives its targets. A backup copies the files below the source pivot to the
+// same relative folders below the backup pivot, the extension added; a restore copies the
+// backups below the backup pivot back to the same relative folders below a restore pivot,
+// the extension taken off.
+struct TargetRule {
+    enum class Direction { Backup, Restore };
+    Direction direction = Direction::Backup;
+    QString fromPivot; // the source pivot; for a restore, the backup pivot
+    QString toPivot;   // the backup pivot; for a restore, where the files go back to
+    QString extension;
+
+    // Whether a file of that name has a target: every file for a backup; for a restore, a
+    // backup, whose name ends with the extension (in any case) after at least one character.
+    bool takesName(const QString& name) const;
+    // As DeriveBackupTarget, for an entry whose name the rule takes.
+    std::optional<BackupTarget> derive(const SelectionEntry& entry,
+                                       const BackupTarget* sameFolder = nullptr) const;
+};
+
 // Whether the target stays below the backup pivot: no ".." in its relative part or name
 // (a dropped path can carry them), so nothing is written outside the backup pivot.
 bool StaysBelowBackupPivot(const BackupTarget& target);

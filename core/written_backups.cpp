@@ -28,9 +28,9 @@ size_t foldedHash(const QString& text, size_t seed) {
 
 } // namespace
 
-WrittenBackups::WrittenBackups(const QList<SelectionEntry>& selection, const QString& sourcePivot,
-                               const QString& backupPivot, const QString& extension)
+WrittenBackups::WrittenBackups(const QList<SelectionEntry>& selection, const TargetRule& rule)
     : m_mayShare(selection.size(), false) {
+    const QString& sourcePivot = rule.fromPivot;
     // Entries whose backups can share a path, in any case, are found by a hash of their
     // folder below the pivot and name, both case-folded: a run may hold tens of thousands of
     // entries, and as a rule none of them shares. Only those that may are looked at again.
@@ -50,7 +50,9 @@ WrittenBackups::WrittenBackups(const QList<SelectionEntry>& selection, const QSt
                 ++below;
             folderHash = foldedHash(SingleBackslashes(entry.FolderPath.mid(below)), 0) | 1;
         }
-        if (folderHash != 0)
+        // A restore's targets are the names without the extension: as it is the same for
+        // all, names that differ only in case stay so without it.
+        if (folderHash != 0 && rule.takesName(entry.FileName))
             hashes.emplace_back(foldedHash(entry.FileName, folderHash), i);
     }
     std::sort(hashes.begin(), hashes.end());
@@ -70,8 +72,7 @@ WrittenBackups::WrittenBackups(const QList<SelectionEntry>& selection, const QSt
     QHash<QString, QString> names; // folder and case-folded name -> first name
     for (const qsizetype i : std::as_const(mayShare)) {
         m_mayShare[i] = true;
-        const std::optional<BackupTarget> target =
-            DeriveBackupTarget(selection[i], sourcePivot, backupPivot, extension);
+        const std::optional<BackupTarget> target = rule.derive(selection[i]);
         if (!target)
             continue;
         const QString key = keysOf(*target).key % u'\\' % FoldedCase(target->targetName);

@@ -23,8 +23,7 @@ public:
     // Looks ahead at the entries of the run for those whose backups may share a path, in
     // any case, and of those for backups whose names, in one folder, differ only in case:
     // each of those must be matched by its exact name.
-    WrittenBackups(const QList<SelectionEntry>& selection, const QString& sourcePivot,
-                   const QString& backupPivot, const QString& extension);
+    WrittenBackups(const QList<SelectionEntry>& selection, const TargetRule& rule);
 
     // Whether the entry's backup may have the path of another entry's, in any case. The
     // backups of other entries are neither recorded nor looked up: nothing can claim them.
