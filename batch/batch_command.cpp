@@ -8,6 +8,7 @@
 #include "core/saved_job.h"
 #include "files/host_file_services.h"
 #include "headless_window.h"
+#include "restore_list.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,6 +224,69 @@ private:
     QList<std::optional<qsizetype>> m_entries; // per file given: its entry in the selection
 };
 
+// Prints the log, the messages and the paths not copied; the exit status they make.
+int finish(QTextStream& out, QTextStream& err, const BackupCore& core,
+           const RecordingMessageService& messages, const QStringList& notCopied) {
+    printLog(out, core.state().BCKList);
+    for (const RecordedMessage& message : messages.messages())
+        printLines(err, message.text);
+    if (!notCopied.isEmpty()) {
+        err << "Not copied:\n";
+        for (const QString& path : notCopied)
+            err << path << '\n';
+    }
+    err.flush();
+    return notCopied.isEmpty() ? AllCopied : SomeNotCopied;
+}
+
+// Copies backups back below the source pivot: the run of a restore over the backups the
+// paths given name, reported as a backup's run is.
+int runRestore(const BatchOptions& options, const BatchRequest& request, QTextStream& out,
+               QTextStream& err) {
+    HostFileServices files(request.table);
+    RecordingMessageService messages;
+    HeadlessWindow window;
+    BackupCore core(files, messages, window);
+    core.ResetState();
+
+    QStringList paths;
+    QStringList notCopied;
+    for (const QString& file : request.files) {
+        if (const std::optional<QString> path = toPathText(request.table, file))
+            paths.append(*path);
+        else
+            notCopied.append(file);
+    }
+    QString error;
+    std::optional<RestoreList> backups =
+        gatherBackups(files, request.backupPivot, request.extension, paths, &error);
+    if (!backups) {
+        err << "tarnwick-batch: " << error << '\n';
+        return UsageError;
+    }
+    notCopied += backups->notFound;
+    for (const QString& path : std::as_const(notCopied))
+        err << "Not found: " << path << '\n';
+    QStringList given;
+    given.reserve(backups->entries.size());
+    for (const SelectionEntry& entry : std::as_const(backups->entries))
+        given.append(entry.fullPath());
+
+    RunReport report;
+    {
+        BatchRunProgress progress(err, options.progress && ::isatty(STDERR_FILENO));
+        report = core.RunRestore(
+            backups->entries,
+            {request.backupPivot, request.sourcePivot, request.extension, request.overwrite},
+            progress);
+    }
+    QStringList notRestored;
+    for (qsizetype i = 0; i < given.size(); ++i)
+        if (!report.entries.at(i).backedUp())
+            notRestored.append(given.at(i));
+    return finish(out, err, core, messages, notRestored + notCopied);
+}
+
 } // namespace
 
 int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream& err,
@@ -240,6 +304,8 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     const std::optional<BatchRequest> request = readRequest(*options, standardInput, err);
     if (!request)
         return UsageError;
+    if (options->restore)
+        return runRestore(*options, *request, out, err);
 
     HostFileServices files(request->table);
     RecordingMessageService messages;
@@ -260,17 +326,7 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         report = core.RunBackup(progress);
     }
 
-    printLog(out, core.state().BCKList);
-    for (const RecordedMessage& message : messages.messages())
-        printLines(err, message.text);
-    const QStringList notCopied = given.notCopied(report);
-    if (!notCopied.isEmpty()) {
-        err << "Not copied:\n";
-        for (const QString& path : notCopied)
-            err << path << '\n';
-    }
-    err.flush();
-    return notCopied.isEmpty() ? AllCopied : SomeNotCopied;
+    return finish(out, err, core, messages, given.notCopied(report));
 }
 
 } // namespace tarnwick

@@ -8,6 +8,9 @@ const QString BatchUsage = QStringLiteral(
     "                      [--overwrite|--changed|--no-overwrite]\n"
     "                      [--progress] [--list FILE] [FILE...]\n"
     "       tarnwick-batch --job JOB [OPTION...] [FILE...]\n"
+    "       tarnwick-batch --restore --backup-pivot PATH --source-pivot PATH\n"
+    "                      [--extension .bck|.bkp|.bcp|none] [--overwrite|--changed]\n"
+    "                      [--progress] [--list FILE] [PATH...]\n"
     "\n"
     "Copies each FILE below the source pivot to the same relative folder below the\n"
     "backup pivot, with the extension appended (default .bck). Existing copies are kept\n"
@@ -21,6 +24,12 @@ const QString BatchUsage = QStringLiteral(
     "--job JOB runs a saved job (tarnwick-job(5)): its files, pivots, extension and\n"
     "overwrite choice. An option given on the command line replaces the job's; files\n"
     "named or listed replace the job's files.\n"
+    "\n"
+    "--restore copies backups back: each PATH, a backup or a folder below the backup\n"
+    "pivot (all of it where none is given), goes to the same relative folder below the\n"
+    "source pivot with the extension taken off. A folder stands for the files below it\n"
+    "whose names end with the extension (every file with --extension none). A file in\n"
+    "the way is kept unless --overwrite or --changed says otherwise.\n"
     "\n"
     "Prints the log lines of the run on standard output, messages and the files not\n"
     "copied on standard error. SIGINT or SIGTERM stops the run: the copies made so far\n"
@@ -67,6 +76,10 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
             options.progress = true;
             continue;
         }
+        if (argument == u"--restore") {
+            options.restore = true;
+            continue;
+        }
         const bool takesValue = argument == u"--source-pivot" || argument == u"--backup-pivot" ||
                                 argument == u"--extension" || argument == u"--list" ||
                                 argument == u"--job";
@@ -109,7 +122,13 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
         *error = QStringLiteral("a pivot cannot be empty");
         return std::nullopt;
     }
-    if (!options.savedJob && options.files.isEmpty() && options.listFiles.isEmpty()) {
+    if (options.restore && options.savedJob) {
+        *error = QStringLiteral("--restore takes no --job: a job names files to back up");
+        return std::nullopt;
+    }
+    // A restore without files restores the whole backup pivot.
+    if (!options.restore && !options.savedJob && options.files.isEmpty() &&
+        options.listFiles.isEmpty()) {
         *error = QStringLiteral("no files given: name them, give --list FILE or --job JOB");
         return std::nullopt;
     }

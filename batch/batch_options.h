@@ -19,6 +19,7 @@ struct BatchOptions {
     // The last of --overwrite, --changed and --no-overwrite; No where neither gives one.
     std::optional<OverwriteChoice> overwrite;
     bool progress = false; // shown on standard error where it is a terminal
+    bool restore = false;  // backups copied back, from the backup pivot to the source pivot
     QStringList listFiles; // "-" is standard input
     QStringList files;
     bool help = false;

@@ -40,23 +40,39 @@ public:
     // Starts the program; modify runs in the child before the program starts.
     void start(QProcess& process, const QStringList& names,
                const std::function<void()>& modify = {}) const {
+        QStringList arguments{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak"};
+        if (overwrite)
+            arguments.append(QStringLiteral("--overwrite"));
+        for (const QString& name : names)
+            arguments.append("c:\\Work\\" + QString(name).replace(u'/', u'\\'));
+        startWith(process, arguments, modify);
+    }
+
+    // Starts the program with the arguments given.
+    void startWith(QProcess& process, const QStringList& arguments,
+                   const std::function<void()>& modify = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TARNWICK_DRIVES"), drivesVariable());
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(path());
         if (modify)
             process.setChildProcessModifier(modify);
-        QStringList arguments{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak"};
-        if (overwrite)
-            arguments.append(QStringLiteral("--overwrite"));
-        for (const QString& name : names)
-            arguments.append("c:\\Work\\" + QString(name).replace(u'/', u'\\'));
         process.start(program, arguments);
     }
 
     BatchResult run(const QStringList& names, const std::function<void()>& modify = {}) const {
         QProcess process;
         start(process, names, modify);
+        return finished(process);
+    }
+
+    BatchResult runWith(const QStringList& arguments) const {
+        QProcess process;
+        startWith(process, arguments);
+        return finished(process);
+    }
+
+    static BatchResult finished(QProcess& process) {
         BatchResult result;
         result.finished = process.waitForStarted() && process.waitForFinished(300000);
         result.crashed = process.exitStatus() == QProcess::CrashExit;
