@@ -75,7 +75,7 @@ RSYNC = "rsync"
 # existing copies more still, which is why it makes only new ones): a factor that large
 # needs no more than three rounds for its median, and more would double the bench's time.
 RSYNC_FSYNC_ROUNDS = 3
-CASES = ["calls", "tree", "overwrite", "changed", "flat", "big", "sshfs", "sparse"]
+CASES = ["calls", "tree", "overwrite", "changed", "restore", "flat", "big", "sshfs", "sparse"]
 SYNC_CALLS = ("sync", "syncfs", "fsync", "fdatasync", "sync_file_range", "msync")
 
 
@@ -453,6 +453,44 @@ class Bench:
                                  contenders, goal, ""))
         self.remove_copy("tree")
 
+    def tree_restore(self):
+        """Restoring the tree's backups (as cp would have made them, names as they are) into
+        an empty folder, against cp -r and cp -r + sync of the same backups."""
+        self.remove_copy("tree")
+        subprocess.run(["cp", "-a", os.path.join(self.src, "tree"), self.dst], check=True)
+        restored = os.path.join(self.root, "restored")
+        os.makedirs(restored, exist_ok=True)
+        env_drives = "c=%s;d=%s;e=%s" % (self.src, self.dst, restored)
+
+        def empty():
+            shutil.rmtree(os.path.join(restored, "tree"), ignore_errors=True)
+
+        restore = [self.args.batch, "--restore", "--backup-pivot", "d:\\tree", "--source-pivot",
+                   "e:\\tree", "--extension", "none"]
+        backups = os.path.join(self.dst, "tree")
+        cp = ["cp", "-rT", "--preserve=timestamps", backups, os.path.join(restored, "tree")]
+        cp_sync = ["sh", "-c", "%s && sync -f %s" % (shlex.join(cp), shlex.quote(restored))]
+        contenders = [Contender("tarnwick-batch --restore", restore, "tree", empty, kind=BATCH,
+                                dst=restored),
+                      Contender("cp -r", cp, "tree", empty, kind=CP, dst=restored),
+                      Contender("cp -r + sync -f", cp_sync, "tree", empty, kind=CP_SYNC,
+                                dst=restored)]
+        saved_env = self.env
+        self.env = dict(self.env, TARNWICK_DRIVES=env_drives)
+        try:
+            # The restore target must exist, as a person restoring into a fresh folder makes it.
+            for contender in contenders:
+                prepare = contender.prepare
+                contender.prepare = (lambda prepare=prepare:
+                                     (prepare(), os.makedirs(os.path.join(restored, "tree"))))
+            self.measure("tree, restored", contenders, self.args.runs)
+        finally:
+            self.env = saved_env
+        self.results.append(("20,000 × 4 KiB in 200 folders, restored", contenders,
+                             "≤ 1.1 × cp + sync", "≤ 1.1"))
+        empty()
+        self.remove_copy("tree")
+
     def flat(self):
         # 10,000 and 20,000 files take turns, so that both meet the machine alike.
         copies = {tree: self.new_copy_contenders(tree) for tree in ("flat10k", "flat20k")}
@@ -748,6 +786,8 @@ def main():
             bench.tree_overwrite()
         if "changed" in cases:
             bench.tree_changed()
+        if "restore" in cases:
+            bench.tree_restore()
         if "flat" in cases:
             bench.flat()
         if "big" in cases and args.big_mib > 0:

@@ -190,6 +190,47 @@ private slots:
         QCOMPARE(filesBelow(fixture.path("d/Bak")), kept);
     }
 
+    // A restore stops alike: the files restored before the signal stay restored, the file in
+    // the way of the one stopped midway is left byte for byte, those not reached are not
+    // restored, and nothing else is left in the folder restored to.
+    void stopsDuringARestore() {
+        BatchFixture fixture;
+        QVERIFY(fixture.isValid());
+        for (const QString& name : Before + After)
+            fixture.writeFile("d/Bak/" + name + ".bck", contentOf(name));
+        const QByteArray inTheWay = "the big.bin that a restore replaces";
+        fixture.writeFile("c/Restored/Held/big.bin", inTheWay);
+        QVERIFY(QDir().mkpath(fixture.path("d/Bak/Held")));
+        TARNWICK_HELD_SOURCE_OR_SKIP(drive, fixture.path("d/Bak/Held"),
+                                     QStringLiteral("big.bin.bck"), HeldSize, .holdFrom = 2 * MiB,
+                                     .holdTimeoutSeconds = 600);
+        const auto releaseOnFailure = qScopeGuard([&] { drive->release(); });
+        QStringList arguments{"--restore",      "--backup-pivot", "d:\\Bak",
+                              "--source-pivot", "c:\\Restored",   "--overwrite"};
+        for (const QString& name : given())
+            arguments << "d:\\Bak\\" + QString(name).replace(u'/', u'\\') + ".bck";
+
+        QProcess process;
+        fixture.startWith(process, arguments, defaultStopSignals);
+        QVERIFY(process.waitForStarted());
+        stopAtTheHold(process, *drive, SIGINT);
+        QVERIFY(process.waitForFinished(LongWaitMs));
+
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QStringList log{"Restore from d:\\Bak to c:\\Restored"};
+        for (const QString& name : Before)
+            log << "d:\\Bak\\" + QString(name).replace(u'/', u'\\') + ".bck"
+                << "------>c:\\Restored\\" + QString(name).replace(u'/', u'\\');
+        log << EndLine << QString();
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'), log);
+        for (const QString& name : Before)
+            QCOMPARE(fixture.readFile("c/Restored/" + name), contentOf(name));
+        QCOMPARE(fixture.readFile("c/Restored/Held/big.bin"), inTheWay);
+        const QStringList restored{"Before/one.txt", "Before/two.txt", "Held/big.bin"};
+        QCOMPARE(filesBelow(fixture.path("c/Restored")), restored);
+    }
+
     // Once the first signal is taken, the next ends the program, also while it cannot write
     // to standard error: a pipe that is full. The next run copies everything and leaves
     // nothing of the killed one.
