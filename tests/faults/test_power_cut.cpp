@@ -66,6 +66,17 @@ struct RunFile {
     QString pathText() const {
         return QStringLiteral("c:\\Work\\%1\\%2").arg(QString(folder).replace(u'/', u'\\'), name);
     }
+    // A restore writes the same names onto the drive: it takes one extension off backups
+    // of the backups, kept below c:\Backups.
+    QString restoreSource() const {
+        return QStringLiteral("c/Backups/%1/%2.bck.bck").arg(folder, name);
+    }
+    QString restorePathText() const {
+        return QStringLiteral("c:\\Backups\\%1\\%2.bck.bck")
+            .arg(QString(folder).replace(u'/', u'\\'), name);
+    }
+    // What the run's log names the file by.
+    QString loggedAs(bool restore) const { return restore ? restorePathText() : pathText(); }
 };
 
 // perFolder small files (4 to 15 KiB) in each of the folders A, B, C and D\E. Every file of
@@ -356,16 +367,20 @@ private:
         return environment.toStringList();
     }
 
-    static QStringList batchArguments(const QString& list) {
+    static QStringList batchArguments(const QString& list, bool restore = false) {
+        if (restore)
+            return {"--restore", "--backup-pivot", "c:\\Backups", "--source-pivot",
+                    "d:\\Bak",   "--overwrite",    "--list",      list};
         return {"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak", "--overwrite",
                 "--list",         list};
     }
 
     // Writes the list of the files for the program; its path.
-    QString writeList(const QList<RunFile>& files, const QString& name, QByteArray* reason) {
+    QString writeList(const QList<RunFile>& files, const QString& name, QByteArray* reason,
+                      bool restore = false) {
         QByteArray list;
         for (const RunFile& file : files)
-            list += file.pathText().toUtf8() + '\n';
+            list += file.loggedAs(restore).toUtf8() + '\n';
         const QString path = m_work + u'/' + name;
         return writeFile(path, list, reason) ? path : QString();
     }
@@ -388,7 +403,7 @@ private:
 
     // Copies the prepared drive into the run's folder, mounts it as d: and starts the
     // program on the files, held before its first instruction.
-    bool startRun(DriveRun& run, DriveFileSystem fileSystem, QByteArray* reason) {
+    bool startRun(DriveRun& run, DriveFileSystem fileSystem, bool restore, QByteArray* reason) {
         const QString prepared = preparedDrive(fileSystem, reason);
         if (prepared.isEmpty())
             return false;
@@ -402,11 +417,11 @@ private:
             return false;
         run.drive =
             MountedImage::mount(fileSystem, run.image, run.folder.filePath("d"), false, reason);
-        const QString list = writeList(m_files, QStringLiteral("power-cut.list"), reason);
+        const QString list = writeList(m_files, QStringLiteral("power-cut.list"), reason, restore);
         return run.drive && !list.isEmpty() &&
-               run.program.start(QStringLiteral(TARNWICK_BATCH_PROGRAM), batchArguments(list),
-                                 environment(run.drive->path()), run.output(), run.errors(),
-                                 reason);
+               run.program.start(QStringLiteral(TARNWICK_BATCH_PROGRAM),
+                                 batchArguments(list, restore), environment(run.drive->path()),
+                                 run.output(), run.errors(), reason);
     }
 
     // Takes what has reached the run's medium at this instant, repairs and mounts it as
@@ -440,7 +455,8 @@ private slots:
         m_work = m_temp.path();
         m_files = makeRunFiles(300);
         for (const RunFile& file : std::as_const(m_files))
-            QVERIFY2(writeFile(m_work + u'/' + file.source(), file.bytes(), &reason),
+            QVERIFY2(writeFile(m_work + u'/' + file.source(), file.bytes(), &reason) &&
+                         writeFile(m_work + u'/' + file.restoreSource(), file.bytes(), &reason),
                      reason.constData());
     }
 
@@ -458,6 +474,7 @@ private slots:
     void cutPowerDuringARun_data() {
         QTest::addColumn<DriveFileSystem>("fileSystem");
         QTest::addColumn<Moment>("moment");
+        QTest::addColumn<bool>("restore");
         const std::pair<Moment, const char*> moments[] = {
             {Moment::WritingEarly, "while the first copies are written"},
             {Moment::WritingLate, "while the last copies are written"},
@@ -467,12 +484,21 @@ private slots:
         };
         for (DriveFileSystem fileSystem : {DriveFileSystem::Ext4, DriveFileSystem::ExFatFuse}) {
             for (const auto& [moment, name] : moments)
-                QTest::addRow("%s, %s", fileSystemName(fileSystem), name) << fileSystem << moment;
+                QTest::addRow("%s, %s", fileSystemName(fileSystem), name)
+                    << fileSystem << moment << false;
+            // A restore writes onto the drive as a backup does: the files in the way are
+            // replaced with the same care.
+            QTest::addRow("%s, restoring, while the last files are written",
+                          fileSystemName(fileSystem))
+                << fileSystem << Moment::WritingLate << true;
+            QTest::addRow("%s, restoring, before the last sync", fileSystemName(fileSystem))
+                << fileSystem << Moment::BeforeLastSync << true;
         }
     }
     void cutPowerDuringARun() {
         QFETCH(DriveFileSystem, fileSystem);
         QFETCH(Moment, moment);
+        QFETCH(bool, restore);
         const QByteArray unavailable = powerCutDriveUnavailable(fileSystem);
         if (!unavailable.isEmpty())
             QSKIP(unavailable.constData());
@@ -483,7 +509,7 @@ private slots:
         int lastSync = 0;
         if (moment == Moment::BeforeLastSync) {
             DriveRun dry(m_work + QStringLiteral("/dry-XXXXXX"));
-            const bool started = startRun(dry, fileSystem, &reason);
+            const bool started = startRun(dry, fileSystem, restore, &reason);
             if (!started && dry.program.untraceable())
                 QSKIP(reason.constData());
             QVERIFY2(started, reason.constData());
@@ -495,7 +521,7 @@ private slots:
         }
 
         DriveRun run(m_work + QStringLiteral("/run-XXXXXX"));
-        const bool started = startRun(run, fileSystem, &reason);
+        const bool started = startRun(run, fileSystem, restore, &reason);
         if (!started && run.program.untraceable())
             QSKIP(reason.constData());
         QVERIFY2(started, reason.constData());
@@ -545,7 +571,7 @@ private slots:
                                       fileLines(run.errors()).mid(0, 6).join(u" | ")));
             const QSet<QString> claimed = claimedInLog(log);
             for (const RunFile& file : std::as_const(m_files)) {
-                if (claimed.contains(file.pathText()))
+                if (claimed.contains(file.loggedAs(restore)))
                     whole.insert(file.backup());
             }
         }
