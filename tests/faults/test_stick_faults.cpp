@@ -135,6 +135,45 @@ private slots:
                  qPrintable(messages.first()));
         QCOMPARE(messages.last(), destinationMessage());
     }
+
+    // The stick that holds the backups is pulled out while they are restored, after the
+    // first: that one is restored, the others fail and stay in the list, and the file in the
+    // way of the next one is as it was.
+    void stickPulledOutDuringARestore_data() { addFormats(); }
+    void stickPulledOutDuringARestore() {
+        QFETCH(StickFormat, format);
+        CoreStack f;
+        TARNWICK_STICK_OR_SKIP(stick, format, f.path("d"), 40);
+        f.writeFile("d/Bak/a.txt.bck", "A");
+        f.writeFile("d/Bak/b.txt.bck", "B backed up");
+        f.writeFile("d/Bak/Sub/c.txt.bck", "C");
+        f.writeFile("c/Restored/b.txt", "B mine");
+        QList<SelectionEntry> backups{{"a.txt.bck", "d:\\Bak", false, {}},
+                                      {"b.txt.bck", "d:\\Bak", false, {}},
+                                      {"c.txt.bck", "d:\\Bak\\Sub", false, {}}};
+        f.progress.afterEntry = [&](qsizetype done) {
+            if (done == 1)
+                stick->pull();
+        };
+        const TreeSnapshot before = f.snapshot();
+
+        const RunReport report = f.core.RunRestore(
+            backups, {"d:\\Bak", "c:\\Restored", ".bck", OverwriteChoice::Yes}, f.progress);
+
+        QByteArray reason;
+        QVERIFY2(stick->remount(&reason), reason.constData());
+        // a.txt restored; nothing else changed, also no leftover beside the files in the way.
+        // The folder of c.txt is made before its backup is found gone, as for a backup.
+        const QStringList changes = unexpectedChanges(
+            before, f.snapshot(), {{"c/Restored/a.txt", bytesHash("A")}}, "c/Restored");
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(u'\n')));
+        QCOMPARE(report.entries.at(0).outcome, EntryOutcome::Copied);
+        QCOMPARE(report.entries.at(1).outcome, EntryOutcome::Failed);
+        QCOMPARE(report.entries.at(2).outcome, EntryOutcome::Failed);
+        QCOMPARE(backups.size(), 2);
+        QCOMPARE(backups.first().fullPath(), QStringLiteral("d:\\Bak\\b.txt.bck"));
+        QVERIFY(!f.messages.texts().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStickFaults)
