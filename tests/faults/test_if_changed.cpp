@@ -66,6 +66,17 @@ std::optional<timespec> modified(const QString& path) {
     return info.st_mtim;
 }
 
+// The stick mounted as the backup drive d:, or none for a folder; none with a reason where
+// this machine cannot mount the stick.
+std::unique_ptr<StickFileSystem> backupDrive(BackupDrive drive, const CoreStack& f,
+                                             QByteArray* reason) {
+    if (drive == BackupDrive::Folder)
+        return nullptr;
+    return StickFileSystem::mount(drive == BackupDrive::ExFat ? StickFormat::ExFat
+                                                              : StickFormat::Fat32,
+                                  f.path("d"), 40, reason);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(BackupDrive)
@@ -123,15 +134,10 @@ private slots:
         QFETCH(OldBackup, old);
         QFETCH(Expected, expected);
         CoreStack f;
-        std::unique_ptr<StickFileSystem> stick;
-        if (drive != BackupDrive::Folder) {
-            QByteArray reason;
-            stick = StickFileSystem::mount(drive == BackupDrive::ExFat ? StickFormat::ExFat
-                                                                       : StickFormat::Fat32,
-                                           f.path("d"), 40, &reason);
-            if (!stick)
-                QSKIP(reason.constData());
-        }
+        QByteArray reason;
+        const std::unique_ptr<StickFileSystem> stick = backupDrive(drive, f, &reason);
+        if (drive != BackupDrive::Folder && !stick)
+            QSKIP(reason.constData());
         const QStringList names{"a.txt", "b.txt"};
         QVERIFY(QDir().mkpath(f.path("c/Work/Sub")));
         QVERIFY(QDir().mkpath(f.path("d/Bak")));
@@ -215,15 +221,10 @@ private slots:
     void secondRunWritesNothing() {
         QFETCH(BackupDrive, drive);
         CoreStack f;
-        std::unique_ptr<StickFileSystem> stick;
-        if (drive != BackupDrive::Folder) {
-            QByteArray reason;
-            stick = StickFileSystem::mount(drive == BackupDrive::ExFat ? StickFormat::ExFat
-                                                                       : StickFormat::Fat32,
-                                           f.path("d"), 40, &reason);
-            if (!stick)
-                QSKIP(reason.constData());
-        }
+        QByteArray reason;
+        const std::unique_ptr<StickFileSystem> stick = backupDrive(drive, f, &reason);
+        if (drive != BackupDrive::Folder && !stick)
+            QSKIP(reason.constData());
         const QList<FileListRow> rows{{"a.txt", true}, {"b.txt", true}, {"c.txt", true}};
         QVERIFY(QDir().mkpath(f.path("c/Work")));
         for (const FileListRow& row : rows)
