@@ -1,0 +1,63 @@
+#include "files/backups_below.h"
+
+#include "core/backup_target.h"
+#include "core/path_text_rules.h"
+#include "files/host_file_services.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QStringBuilder>
+
+namespace tarnwick {
+
+namespace {
+
+QString joined(const QString& folder, const QString& name) {
+    if (folder.endsWith(u'\\'))
+        return folder % name;
+    return folder % u'\\' % name;
+}
+
+class Walk {
+public:
+    Walk(HostFileServices& files, const QString& extension, QList<SelectionEntry>& found)
+        : m_files(files)
+        , m_rule{TargetRule::Direction::Restore, {}, {}, extension}
+        , m_found(found) {}
+
+    void folder(const QString& folder) {
+        const std::optional<QByteArray> host = m_files.HostPath(folder);
+        if (!host)
+            return;
+        const QString real = QFileInfo(QFile::decodeName(*host)).canonicalFilePath();
+        if (real.isEmpty() || m_walked.contains(real))
+            return;
+        m_walked.insert(real);
+        const QString entryFolder = TrimDriveRoot(folder);
+        if (const std::optional<QStringList> names =
+                m_files.ListFolderFiles(folder, QStringLiteral("*.*")))
+            for (const QString& name : *names)
+                if (m_rule.takesName(name))
+                    m_found.append({name, entryFolder, false, QString()});
+        if (const std::optional<QStringList> folders = m_files.ListSubFolders(folder))
+            for (const QString& name : *folders)
+                this->folder(joined(folder, name));
+    }
+
+private:
+    HostFileServices& m_files;
+    const TargetRule m_rule;
+    QList<SelectionEntry>& m_found;
+    QSet<QString> m_walked; // the real host folders walked
+};
+
+} // namespace
+
+QList<SelectionEntry> backupsBelow(HostFileServices& files, const QString& folder,
+                                   const QString& extension) {
+    QList<SelectionEntry> found;
+    Walk(files, extension, found).folder(folder);
+    return found;
+}
+
+} // namespace tarnwick
