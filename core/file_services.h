@@ -103,6 +103,14 @@ public:
     virtual std::optional<qint64> FileLength(const QString& path) = 0;
     virtual std::optional<QDateTime> FileTimeStamp(const QString& path) = 0;
     virtual std::optional<quint32> FileAttributes(const QString& path) = 0;
+    // Whether a path names a folder (true) or a file (false); none where it names nothing.
+    // Services that know no quicker way ask FileAttributes.
+    virtual std::optional<bool> IsFolder(const QString& path) {
+        const std::optional<quint32> attributes = FileAttributes(path);
+        if (!attributes)
+            return std::nullopt;
+        return (*attributes & DirectoryAttribute) != 0;
+    }
     // The names of the folder's files (not its sub-folders) in the order the file list
     // shows them.
     virtual std::optional<QStringList> ListFolderFiles(const QString& folder,

@@ -52,10 +52,7 @@ bool SplitsInto(const QString& path, QStringView folder, QStringView name) {
 }
 
 std::optional<bool> IsFolderPath(FileServices& files, const QString& path) {
-    const std::optional<quint32> attributes = files.FileAttributes(path);
-    if (!attributes)
-        return std::nullopt;
-    return (*attributes & DirectoryAttribute) != 0;
+    return files.IsFolder(path);
 }
 
 QString SingleBackslashes(const QString& text) {

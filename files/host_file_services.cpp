@@ -518,6 +518,23 @@ std::optional<QDateTime> HostFileServices::FileTimeStamp(const QString& path) {
                                           modified.tv_nsec / 1000000);
 }
 
+// Between TrustFound and ForgetFound, a file of a folder found is known by the kind its
+// folder's listing gives it; a link, a kind the file system does not tell, or a name not
+// spelt as on disk is looked at as FileAttributes does.
+std::optional<bool> HostFileServices::IsFolder(const QString& path) {
+    if (m_trusted) {
+        if (const std::optional<FoundEntry> found = foundEntry(path)) {
+            if (const QHash<QByteArray, unsigned char>* kinds =
+                    m_trusted->entryKinds(found->folder)) {
+                const auto kind = kinds->constFind(QByteArray(found->nameInFolder()));
+                if (kind != kinds->cend() && (*kind == DT_REG || *kind == DT_DIR))
+                    return *kind == DT_DIR;
+            }
+        }
+    }
+    return FileServices::IsFolder(path);
+}
+
 std::optional<quint32> HostFileServices::FileAttributes(const QString& path) {
     if (const std::optional<struct stat> info = trustedStatus(path))
         return attributesOf(*info,

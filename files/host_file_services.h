@@ -44,6 +44,7 @@ public:
     std::optional<qint64> FileLength(const QString& path) override;
     std::optional<QDateTime> FileTimeStamp(const QString& path) override;
     std::optional<quint32> FileAttributes(const QString& path) override;
+    std::optional<bool> IsFolder(const QString& path) override;
     std::optional<QStringList> ListFolderFiles(const QString& folder,
                                                const QString& pattern) override;
     std::optional<QStringList> FolderFileNames(const QString& folder) override;

@@ -1,6 +1,7 @@
 #include "files/drives/found_folders.h"
 
 #include "files/drives/file_modes.h"
+#include "files/drives/folder_listing.h"
 
 #include <algorithm>
 
@@ -33,10 +34,23 @@ std::optional<mode_t> FoundFolders::creationMaskOf(Folder& folder) {
     return *folder.creationMask;
 }
 
+const QHash<QByteArray, unsigned char>* FoundFolders::entryKinds(const QByteArray& host) {
+    auto known = m_entryKinds.find(host);
+    if (known == m_entryKinds.end()) {
+        QHash<QByteArray, unsigned char> kinds;
+        const bool read = forEachEntry(host, [&](DIR*, const dirent& entry) {
+            kinds.insert(QByteArray(entry.d_name), entry.d_type);
+        });
+        known = m_entryKinds.insert(host, read ? std::optional(std::move(kinds)) : std::nullopt);
+    }
+    return known->has_value() ? &**known : nullptr;
+}
+
 void FoundFolders::forget() {
     m_hosts.clear();
     m_recent = {};
     m_caseRules.clear();
+    m_entryKinds.clear();
 }
 
 } // namespace tarnwick

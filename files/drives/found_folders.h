@@ -65,6 +65,11 @@ public:
         m_caseRules.insert(host, tellsApart);
     }
 
+    // The kinds of the entries of a host folder (their d_type by host name), read once while
+    // the folders are taken as found: adding thousands of files from a few folders then reads
+    // each folder once instead of looking at each file. None where it cannot be read.
+    const QHash<QByteArray, unsigned char>* entryKinds(const QByteArray& host);
+
     // Forgets every folder found: something may have changed since.
     void forget();
 
@@ -75,6 +80,7 @@ private:
     QHash<QString, QByteArray> m_hosts; // folder text -> host folder
     std::array<Folder, 2> m_recent;
     QHash<QByteArray, bool> m_caseRules;
+    QHash<QByteArray, std::optional<QHash<QByteArray, unsigned char>>> m_entryKinds;
     quint64 m_uses = 0;
     // The process's umask, read once: only this program could change it, and it never does.
     std::optional<std::optional<mode_t>> m_umask;
