@@ -267,6 +267,14 @@ int runRestore(const BatchOptions& options, const BatchRequest& request, QTextSt
     notCopied += backups->notFound;
     for (const QString& path : std::as_const(notCopied))
         err << "Not found: " << path << '\n';
+    // Nothing to restore is no success: the extension or the pivot may be wrong.
+    if (backups->entries.isEmpty() && notCopied.isEmpty()) {
+        err << "tarnwick-batch: no backup found below " << request.backupPivot;
+        if (!request.extension.isEmpty())
+            err << " whose name ends with " << request.extension;
+        err << '\n';
+        return SomeNotCopied;
+    }
     QStringList given;
     given.reserve(backups->entries.size());
     for (const SelectionEntry& entry : std::as_const(backups->entries))

@@ -11,6 +11,11 @@ std::optional<RestoreList> gatherBackups(HostFileServices& files, const QString&
                                          const QString& extension, const QStringList& paths,
                                          QString* error) {
     RestoreList list;
+    if (IsFolderPath(files, backupPivot) != true) {
+        *error =
+            QStringLiteral("the backup pivot %1 is no folder that can be read").arg(backupPivot);
+        return std::nullopt;
+    }
     if (paths.isEmpty()) {
         list.entries = backupsBelow(files, backupPivot, extension);
         return list;

@@ -23,7 +23,8 @@ struct RestoreList {
 // whose name lacks the extension: the restore says why it is no backup), a folder as every
 // file below it whose name ends with the extension (any file where the extension is empty),
 // folder by folder, each in the order the file list shows it. No path stands for the whole
-// backup pivot. None, with the reason in *error, where a path lies outside the backup pivot.
+// backup pivot. None, with the reason in *error, where the backup pivot is no folder or a
+// path lies outside it.
 std::optional<RestoreList> gatherBackups(HostFileServices& files, const QString& backupPivot,
                                          const QString& extension, const QStringList& paths,
                                          QString* error);

@@ -238,6 +238,10 @@ private slots:
         QTest::newRow("not found")
             << QStringList{"d:\\Bak\\gone.txt.bck", "d:\\Bak\\a.txt.bck"} << QStringList{"a.txt"}
             << 1 << QStringList{"d:\\Bak\\gone.txt.bck"};
+        QTest::newRow("nothing with the extension")
+            << QStringList{"--extension", ".bkp"} << QStringList{} << 1 << QStringList{};
+        QTest::newRow("no backup pivot")
+            << QStringList{"--backup-pivot", "d:\\Gone"} << QStringList{} << 2 << QStringList{};
         QTest::newRow("outside the backup pivot")
             << QStringList{"d:\\Bak\\a.txt.bck", "c:\\Work\\a.txt"} << QStringList{} << 2
             << QStringList{};
@@ -267,8 +271,15 @@ private slots:
         if (QTest::currentDataTag() == QLatin1String("no backup"))
             QVERIFY(err.contains("d:\\Bak\\notes.txt: its name does not end with .bck, so it is "
                                  "no backup to restore."));
-        if (exitCode == 2)
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (tag == "outside the backup pivot")
             QVERIFY(err.first().contains("lies outside the backup pivot"));
+        if (tag == "no backup pivot")
+            QCOMPARE(err.first(), QStringLiteral("tarnwick-batch: the backup pivot d:\\Gone is "
+                                                 "no folder that can be read"));
+        if (tag == "nothing with the extension")
+            QCOMPARE(err, QStringList{"tarnwick-batch: no backup found below d:\\Bak whose name "
+                                      "ends with .bkp"});
     }
 };
 
