@@ -7,6 +7,7 @@ class CopiedDetailsForm;
 class DragDropGuideForm;
 class ManualGuideForm;
 class PathDetailsForm;
+class RestoreForm;
 
 // The child windows beside the main window, made by the frame.
 struct AuxiliaryWindows {
@@ -15,6 +16,7 @@ struct AuxiliaryWindows {
     ManualGuideForm* form5 = nullptr;
     DragDropGuideForm* form6 = nullptr;
     PathDetailsForm* form7 = nullptr;
+    RestoreForm* form8 = nullptr;
 };
 
 } // namespace tarnwick

@@ -111,6 +111,23 @@ QString ManualGuideText() {
             "Click on \"Copied Details\" button to display the list of succesful files copied. "),
         QStringLiteral("Unsuccesful files will remain in the \"Selected File Box\". "),
         QStringLiteral(""),
+        QStringLiteral("*********************************** Restore "
+                       "*****************************************"),
+        QStringLiteral("To copy backups back, click on \"Action\" menu, followed by \"Restore from "
+                       "Backup\u2026\"."),
+        QStringLiteral("Open the folder that holds the backups and click on \"Backup Pivot\": "
+                       "the backups below it "),
+        QStringLiteral("are listed, each with the file it restores to and whether that file is "
+                       "missing, newer, older "),
+        QStringLiteral("or the same. Open the folder to restore below and click on \"Restore "
+                       "To\"."),
+        QStringLiteral("Choose the extension to take off and whether files there may be "
+                       "overwritten,"),
+        QStringLiteral("select the backups (\"Select All\" selects every one) and click on "
+                       "\"Restore\"."),
+        QStringLiteral("Restored backups leave the list; the others stay, and \"Result\" says "
+                       "why."),
+        QStringLiteral(""),
         QStringLiteral(
             "For \"Drag and Drop\" function click on \"Guide\" menu, followed by \"Drag-Drop\", "),
         QStringLiteral("or click the button below."),

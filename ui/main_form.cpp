@@ -43,6 +43,14 @@ void MainForm::setRunStatus(RunStatus* status) {
     m_workflow->setRunStatus(status);
 }
 
+void MainForm::runOperation(std::function<void()> operation) {
+    m_workflow->runCore(std::move(operation));
+}
+
+void MainForm::runInWindows(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run) {
+    m_workflow->runInWindows(kind, std::move(run));
+}
+
 void MainForm::buildMenus() {
     MainFormControls& c = m_controls;
     c.mnuFile = addMenuBarMenu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
@@ -62,6 +70,8 @@ void MainForm::buildMenus() {
         addMenuItem(*c.mnuAct, QStringLiteral("mnuCSL"), QStringLiteral("Clear &Selected List"));
     c.mnuEFL =
         addMenuItem(*c.mnuAct, QStringLiteral("mnuEFL"), QStringLiteral("Clear &Entire File List"));
+    c.mnuRestore = addMenuItem(*c.mnuAct, QStringLiteral("mnuRestore"),
+                               QStringLiteral("Restore from &Backup\u2026"));
     c.mnuGuide = addMenuBarMenu(QStringLiteral("mnuGuide"), QStringLiteral("&Guide"));
     c.mnuMSlc =
         addMenuItem(*c.mnuGuide, QStringLiteral("mnuMSlc"), QStringLiteral("&Manual Selection"));

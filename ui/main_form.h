@@ -3,7 +3,9 @@
 #include "auxiliary_windows.h"
 #include "child_window.h"
 #include "main_form_controls.h"
+#include "run_figures.h"
 
+#include <functional>
 #include <memory>
 
 namespace tarnwick {
@@ -15,6 +17,7 @@ class FormWindowSteps;
 class HostFileServices;
 class MainFormWorkflow;
 class MessageService;
+class RunProgress;
 class RunStatus;
 struct BackupState;
 
@@ -36,6 +39,10 @@ public:
     const MainFormControls& controls() const { return m_controls; }
     // Where runs show how far they are and take Stop.
     void setRunStatus(RunStatus* status);
+    // For the other windows: runs an operation as the main window runs its own, now or once
+    // the run going on is over; and a run of the backup core as "Start" runs one.
+    void runOperation(std::function<void()> operation);
+    void runInWindows(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run);
     const BackupState& state() const;
 
 signals:

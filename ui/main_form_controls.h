@@ -66,6 +66,7 @@ struct MainFormControls {
     QAction* mnuAFL = nullptr;
     QAction* mnuCSL = nullptr;
     QAction* mnuEFL = nullptr;
+    QAction* mnuRestore = nullptr;
     QMenu* mnuGuide = nullptr;
     QAction* mnuMSlc = nullptr;
     QAction* mnuDrag = nullptr;

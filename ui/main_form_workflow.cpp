@@ -14,6 +14,7 @@
 #include "job_files.h"
 #include "main_form_groups.h"
 #include "path_details_form.h"
+#include "restore_form.h"
 #include "widgets/file_drop_list_view.h"
 #include "widgets/file_list_box.h"
 #include "widgets/folder_list_box.h"
@@ -79,6 +80,7 @@ void MainFormWorkflow::connectControls() {
     connect(m_c.mnuAFL, &QAction::triggered, this, &MainFormWorkflow::Addfile_Click);
     connect(m_c.Clearfile, &QPushButton::clicked, this, &MainFormWorkflow::Clearfile_Click);
     connect(m_c.mnuEFL, &QAction::triggered, this, &MainFormWorkflow::Clearfile_Click);
+    connect(m_c.mnuRestore, &QAction::triggered, this, &MainFormWorkflow::mnuRestore_Click);
     connect(m_c.ClearSelectedFiles, &QPushButton::clicked, this,
             &MainFormWorkflow::ClearSelectedFiles_Click);
     connect(m_c.mnuCSL, &QAction::triggered, this, &MainFormWorkflow::ClearSelectedFiles_Click);
@@ -173,8 +175,9 @@ void MainFormWorkflow::initialize() {
     m_steps.ShowExtensionGroup(false);
     m_steps.ShowStartGroup(false);
     BackCmd_Click();
-    for (ChildWindow* window : std::initializer_list<ChildWindow*>{
-             m_windows.form3, m_windows.form4, m_windows.form5, m_windows.form6, m_windows.form7})
+    for (ChildWindow* window :
+         std::initializer_list<ChildWindow*>{m_windows.form3, m_windows.form4, m_windows.form5,
+                                             m_windows.form6, m_windows.form7, m_windows.form8})
         window->hideWindow();
 }
 
@@ -283,12 +286,19 @@ void MainFormWorkflow::PPBCmd_Click() {
 }
 
 void MainFormWorkflow::StartCmd_Click() {
-    runCore([this] {
+    runInWindows(RunKind::Backup,
+                 [](BackupCore& core, RunProgress& progress) { core.RunBackup(progress); });
+}
+
+void MainFormWorkflow::runInWindows(RunKind kind,
+                                    std::function<void(BackupCore&, RunProgress&)> run) {
+    runCore([this, kind, run = std::move(run)] {
         m_running = true;
         m_c.File1->setHeld(true);
         {
-            WindowRunFollower follower(m_form1, m_runStatus, [this] { m_steps.flush(); });
-            m_core.RunBackup(follower);
+            WindowRunFollower follower(
+                m_form1, m_runStatus, [this] { m_steps.flush(); }, kind);
+            run(m_core, follower);
         }
         m_c.File1->setHeld(false);
         m_running = false;
@@ -313,6 +323,10 @@ void MainFormWorkflow::mnuMSlc_Click() {
 void MainFormWorkflow::mnuDrag_Click() {
     m_windows.form6->Text1()->setPlainText(displayLines(DragAndDropGuideText()));
     openInFront(*m_windows.form6);
+}
+
+void MainFormWorkflow::mnuRestore_Click() {
+    runCore([this] { m_windows.form8->open(m_core.state()); });
 }
 
 void MainFormWorkflow::mnuAbout_Click() {

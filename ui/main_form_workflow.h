@@ -2,6 +2,7 @@
 
 #include "auxiliary_windows.h"
 #include "main_form_controls.h"
+#include "run_figures.h"
 
 #include <QObject>
 
@@ -19,6 +20,7 @@ class FormWindowSteps;
 class HostFileServices;
 class MessageService;
 class OptionButton;
+class RunProgress;
 class RunStatus;
 
 // The phases of the main window and the handlers of its controls and menus: every event
@@ -44,6 +46,9 @@ public:
     // Runs one operation of the backup core and brings the windows up to date; while a run
     // goes on, it runs once the run is over.
     void runCore(std::function<void()> operation);
+    // Runs a run of the backup core in the windows: followed in the status bar, the user's
+    // input held until it is over, the windows brought up to date as it goes.
+    void runInWindows(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run);
     // Where a run shows how far it is and takes Stop: the frame's status bar.
     void setRunStatus(RunStatus* status) { m_runStatus = status; }
 
@@ -65,6 +70,8 @@ public:
     void mnuMSlc_Click();
     void mnuDrag_Click();
     void mnuAbout_Click();
+    // "Restore from &Backup…": the restore window, starting from the main window's options.
+    void mnuRestore_Click();
     // "&Save Job…" and "&Open Job…": the list and the options to a job file, and back.
     void mnuSaveJob_Click();
     void mnuOpenJob_Click();

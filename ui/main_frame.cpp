@@ -6,6 +6,7 @@
 #include "guide_forms.h"
 #include "main_form.h"
 #include "path_details_form.h"
+#include "restore_form.h"
 #include "run_status.h"
 #include "widgets/control_names.h"
 #include "widgets/drive_list_box.h"
@@ -52,10 +53,12 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     m_windows.form5 = new ManualGuideForm(m_twips);
     m_windows.form6 = new DragDropGuideForm(m_twips);
     m_windows.form7 = new PathDetailsForm(m_twips);
+    m_windows.form8 = new RestoreForm(files, m_twips);
     m_form1 = new MainForm(files, messages, m_twips, m_windows);
-    for (ChildWindow* window :
-         std::initializer_list<ChildWindow*>{m_windows.form3, m_windows.form4, m_windows.form5,
-                                             m_windows.form6, m_windows.form7, m_form1})
+    m_windows.form8->setMainForm(m_form1);
+    for (ChildWindow* window : std::initializer_list<ChildWindow*>{
+             m_windows.form3, m_windows.form4, m_windows.form5, m_windows.form6, m_windows.form7,
+             m_windows.form8, m_form1})
         attach(*window);
 
     connect(m_windows.form5, &ManualGuideForm::dragDropGuideWanted, m_form1, &MainForm::mnuDragX);
@@ -116,6 +119,7 @@ void MainFrame::updateMenuBar() {
 
 void MainFrame::drivesChanged() {
     m_form1->controls().Drive1->refresh();
+    m_windows.form8->drivesChanged();
 }
 
 void MainFrame::endProgram() {

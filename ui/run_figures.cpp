@@ -48,7 +48,9 @@ QString RunFigures::text() const {
         return bytes.isEmpty() ? tr("Copying %1; %2").arg(name, files)
                                : tr("Copying %1: %2; %3").arg(name, bytes, files);
     }
-    const QString what = stopped ? tr("Backup stopped") : tr("Backup");
+    const bool restore = kind == RunKind::Restore;
+    const QString what = restore ? (stopped ? tr("Restore stopped") : tr("Restore"))
+                                 : (stopped ? tr("Backup stopped") : tr("Backup"));
     return bytes.isEmpty() ? tr("%1: %2").arg(what, files)
                            : tr("%1: %2, %3").arg(what, files, bytes);
 }

@@ -8,8 +8,12 @@
 
 namespace tarnwick {
 
-// How far a backup run is, as the status bar shows it.
+// What a run copies: files to their backups, or backups back to their files.
+enum class RunKind { Backup, Restore };
+
+// How far a run is, as the status bar shows it.
 struct RunFigures {
+    RunKind kind = RunKind::Backup;
     RunTally tally;
     std::optional<double> bytesPerSecond; // once the rate is steady
     bool stopped = false;                 // the run ended at the user's Stop

@@ -17,10 +17,11 @@ constexpr qint64 RateWindowMs = 5000;
 } // namespace
 
 WindowRunFollower::WindowRunFollower(QWidget& window, RunStatus* status,
-                                     std::function<void()> refresh)
+                                     std::function<void()> refresh, RunKind kind)
     : m_status(status)
     , m_refresh(std::move(refresh))
     , m_held(window, status ? status->stopButton() : nullptr, [this] { requestStop(); }) {
+    m_figures.kind = kind;
     m_run.start();
     if (m_status) {
         QObject::connect(m_status, &RunStatus::stopWanted, m_status, [this] { requestStop(); });

@@ -24,7 +24,8 @@ class WindowRunFollower : public RunProgress {
 public:
     // status may be null (a main window without its frame): the run is then followed
     // without figures, and stopped by Esc alone.
-    WindowRunFollower(QWidget& window, RunStatus* status, std::function<void()> refresh);
+    WindowRunFollower(QWidget& window, RunStatus* status, std::function<void()> refresh,
+                      RunKind kind = RunKind::Backup);
     ~WindowRunFollower() override;
 
     // Once every entry is done, what is copied is being written to the drive, and there

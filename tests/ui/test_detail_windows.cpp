@@ -244,7 +244,8 @@ private slots:
         choose(p.c().mnuAbout);
         choose(p.c().mnuMSlc);
         choose(p.c().mnuDrag);
-        QCOMPARE(shownWindows(*p.frame).size(), 6);
+        choose(p.c().mnuRestore);
+        QCOMPARE(shownWindows(*p.frame).size(), 7);
 
         choose(p.c().mnuRestart);
         QCOMPARE(shownWindows(*p.frame), QStringList{QStringLiteral("Form1")});
@@ -263,7 +264,7 @@ private slots:
         choose(p.c().mnuMSlc);
         QCOMPARE(shownWindows(*p.frame), (QStringList{"Form5", "Form1"}));
         QCOMPARE(p.windows().form5->windowTitle(), QStringLiteral("Manual Guide"));
-        QCOMPARE(p.windows().form5->Text1()->toPlainText().split(u'\n').size(), 57);
+        QCOMPARE(p.windows().form5->Text1()->toPlainText().split(u'\n').size(), 66);
         QVERIFY(p.windows().form5->Text1()->toPlainText().startsWith(u"*****"));
 
         click(p.windows().form5->cmdDrag());

@@ -152,9 +152,38 @@ private slots:
             << 53 << QStringLiteral("Unsuccesful files will remain in the \"Selected File Box\". ");
         QTest::newRow("line 55") << 54 << QStringLiteral("");
         QTest::newRow("line 56") << 55
+                                 << QStringLiteral("*********************************** Restore "
+                                                   "*****************************************");
+        QTest::newRow("line 57") << 56
+                                 << QStringLiteral(
+                                        "To copy backups back, click on \"Action\" "
+                                        "menu, followed by \"Restore from Backup\u2026\".");
+        QTest::newRow("line 58") << 57
+                                 << QStringLiteral(
+                                        "Open the folder that holds the backups and "
+                                        "click on \"Backup Pivot\": the backups below it ");
+        QTest::newRow("line 59") << 58
+                                 << QStringLiteral(
+                                        "are listed, each with the file it restores to "
+                                        "and whether that file is missing, newer, older ");
+        QTest::newRow("line 60") << 59
+                                 << QStringLiteral("or the same. Open the folder to restore below "
+                                                   "and click on \"Restore To\".");
+        QTest::newRow("line 61") << 60
+                                 << QStringLiteral("Choose the extension to take off and whether "
+                                                   "files there may be overwritten,");
+        QTest::newRow("line 62") << 61
+                                 << QStringLiteral(
+                                        "select the backups (\"Select All\" selects every "
+                                        "one) and click on \"Restore\".");
+        QTest::newRow("line 63") << 62
+                                 << QStringLiteral("Restored backups leave the list; the others "
+                                                   "stay, and \"Result\" says why.");
+        QTest::newRow("line 64") << 63 << QStringLiteral("");
+        QTest::newRow("line 65") << 64
                                  << QStringLiteral("For \"Drag and Drop\" function click on "
                                                    "\"Guide\" menu, followed by \"Drag-Drop\", ");
-        QTest::newRow("line 57") << 56 << QStringLiteral("or click the button below.");
+        QTest::newRow("line 66") << 65 << QStringLiteral("or click the button below.");
     }
     void manualGuide() {
         QFETCH(int, index);
@@ -222,7 +251,7 @@ private slots:
     void lineBreaks_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
-        QTest::newRow("manual guide") << tarnwick::ManualGuideText() << 57;
+        QTest::newRow("manual guide") << tarnwick::ManualGuideText() << 66;
         QTest::newRow("drag and drop guide") << tarnwick::DragAndDropGuideText() << 22;
         QTest::newRow("about") << tarnwick::AboutText() << 10;
     }

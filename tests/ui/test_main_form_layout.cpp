@@ -233,6 +233,7 @@ private slots:
                            "  mnuAFL=Add to File List",
                            "  mnuCSL=Clear &Selected List",
                            "  mnuEFL=Clear &Entire File List",
+                           "  mnuRestore=Restore from &Backup\u2026",
                            "mnuGuide=&Guide",
                            "  mnuMSlc=&Manual Selection",
                            "  mnuDrag=&Drag-Drop",

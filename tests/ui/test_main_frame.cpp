@@ -175,6 +175,8 @@ private slots:
                                << "Drag and Drop" << true;
         QTest::newRow("Form7") << "Form7"
                                << "Complete File Path Details" << true;
+        QTest::newRow("Form8") << "Form8"
+                               << "Restore Backup Files" << false;
     }
     void childWindowsHaveTheirTitleBarButtonsAndFixedSizes() {
         QFETCH(QString, name);
@@ -201,7 +203,7 @@ private slots:
     // does); the frame then offers scroll bars that bring every part of it into sight.
     void everyChildWindowCanBeScrolledIntoSight_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"Form1", "Form3", "Form4", "Form5", "Form6", "Form7"})
+        for (const char* name : {"Form1", "Form3", "Form4", "Form5", "Form6", "Form7", "Form8"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void everyChildWindowCanBeScrolledIntoSight() {

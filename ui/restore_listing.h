@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/backup_state.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tarnwick {
+
+class FileServices;
+class HostFileServices;
+struct TargetRule;
+
+// Where a backup would go back to, and how the file standing there compares with it.
+enum class TargetState {
+    Missing,   // no file stands there
+    Same,      // same size and modification time
+    Newer,     // modified later than the backup
+    Older,     // modified earlier than the backup
+    OtherSize, // modified at the same time, but of another size
+};
+
+// One backup below the backup pivot, as the restore window lists it.
+struct ListedBackup {
+    SelectionEntry entry; // its name and folder, as the restore takes it
+    std::optional<qint64> size;
+    std::optional<QDateTime> modified;
+    QString target; // the file it restores to; empty where it has none
+    TargetState state = TargetState::Missing;
+};
+
+// The backups below the rule's backup pivot (fromPivot), each with the file it restores to
+// below toPivot and how that file compares with it.
+QList<ListedBackup> listBackups(HostFileServices& files, const TargetRule& rule);
+
+// How the file at target compares with the backup: times within two seconds count as the
+// same, as FAT drives keep them no finer.
+TargetState compareTarget(FileServices& files, const QString& backup, const QString& target);
+
+// The words the restore window shows for a target's state.
+QString targetStateText(TargetState state);
+
+} // namespace tarnwick
