@@ -40,12 +40,12 @@ enum Column {
 };
 
 // The extensions a backup may carry; the last item restores every file under its own name.
-const QStringList Extensions = {QStringLiteral(".bck"), QStringLiteral(".bkp"),
+const QStringList ExtensionChoices = {QStringLiteral(".bck"), QStringLiteral(".bkp"),
                                 QStringLiteral(".bcp"), QStringLiteral("none")};
 constexpr int NoExtensionIndex = 3;
 
 const QString NoPivot = QStringLiteral("(none chosen)");
-const QString DefaultFolder = QStringLiteral("c:\\");
+const QString FirstFolder = QStringLiteral("c:\\");
 
 // Why a backup stayed in the list.
 QString resultText(const EntryReport& entry) {
@@ -137,7 +137,7 @@ void RestoreForm::buildControls() {
     m_extensionLabel->setBuddy(m_extension);
     nameControl(*m_extension, QStringLiteral("RestoreExtCombo"), Named);
     place(*m_extension, 3660, 1560, 975, 315);
-    m_extension->addItems(Extensions);
+    m_extension->addItems(ExtensionChoices);
     m_extension->setCurrentIndex(0);
 
     nameControl(*m_overwriteFrame, QStringLiteral("RestoreOvwrFrame"));
@@ -223,15 +223,15 @@ void RestoreForm::whenIdle(std::function<void()> handler) {
 
 QString RestoreForm::extension() const {
     const int index = m_extension->currentIndex();
-    return index < 0 || index == NoExtensionIndex ? QString() : Extensions.at(index);
+    return index < 0 || index == NoExtensionIndex ? QString() : ExtensionChoices.at(index);
 }
 
 void RestoreForm::open(const BackupState& state) {
-    m_restorePivot = state.SourcePivot.isEmpty() ? TrimDriveRoot(DefaultFolder) : state.SourcePivot;
+    m_restorePivot = state.SourcePivot.isEmpty() ? TrimDriveRoot(FirstFolder) : state.SourcePivot;
     {
         // Setting the defaults is no choice of the user's: the list is made once, below.
         const QSignalBlocker quietExtension(m_extension);
-        const qsizetype index = Extensions.indexOf(state.BackupExtension);
+        const qsizetype index = ExtensionChoices.indexOf(state.BackupExtension);
         m_extension->setCurrentIndex(index < 0 ? NoExtensionIndex : int(index));
         const QSignalBlocker quietOverwrite(m_overwriteNo);
         m_overwriteNo->setChecked(true);
@@ -241,7 +241,7 @@ void RestoreForm::open(const BackupState& state) {
     if (m_dir->path().isEmpty()) {
         goToFolder(state.BackupPivot);
         if (m_dir->path().isEmpty())
-            goToFolder(DefaultFolder);
+            goToFolder(FirstFolder);
     }
     relist();
     showNormalState();

@@ -1,6 +1,7 @@
 #include "files/copy/leftover_copies.h"
 
 #include "files/drives/file_descriptor.h"
+#include "files/drives/same_file.h"
 
 #include <cstring>
 
@@ -10,14 +11,6 @@
 #include <sys/stat.h>
 
 namespace tarnwick {
-
-namespace {
-
-bool isSameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-} // namespace
 
 int removeLeftoverCopies(const QByteArray& folder) {
     if (folder.isEmpty() || folder.contains('\0'))

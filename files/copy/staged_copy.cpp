@@ -3,6 +3,7 @@
 #include "files/copy/copy_failure.h"
 #include "files/copy/leftover_copies.h"
 #include "files/drives/host_names.h"
+#include "files/drives/same_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -20,10 +21,6 @@ namespace tarnwick {
 namespace {
 
 constexpr time_t TimeOfRenameTolerance = 4; // seconds
-
-bool isSameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 unsigned long long randomNumber() {
     thread_local std::mt19937_64 numbers{std::random_device{}()};
