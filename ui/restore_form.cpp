@@ -41,7 +41,7 @@ enum Column {
 
 // The extensions a backup may carry; the last item restores every file under its own name.
 const QStringList ExtensionChoices = {QStringLiteral(".bck"), QStringLiteral(".bkp"),
-                                QStringLiteral(".bcp"), QStringLiteral("none")};
+                                      QStringLiteral(".bcp"), QStringLiteral("none")};
 constexpr int NoExtensionIndex = 3;
 
 const QString NoPivot = QStringLiteral("(none chosen)");
