@@ -116,7 +116,10 @@ private:
     QList<qint64> countBytes(qint64* total);
     // Does entry i; false where the run was stopped during it.
     bool backUp(qsizetype i, const BackupTarget& target);
-    std::optional<CopyResult> copyAtOnce(const BackupTarget& target);
+    // Whether the entry's backup stands in a folder that this run has found or made, by that
+    // folder's listing; none where the run has not found the folder or cannot read it.
+    std::optional<bool> listedInFoundFolder(const BackupTarget& target);
+    std::optional<CopyResult> copyAtOnce(const BackupTarget& target, bool listed);
     std::optional<CopyResult> copyUnderOwnName(qsizetype i, const BackupTarget& target,
                                                const WrittenBackups::Claims& claims);
     // Makes the entry's destination folders and looks whether its backup exists there,
@@ -137,9 +140,6 @@ private:
     bool leavesExisting(qsizetype i, const BackupTarget& target);
     void logKeptCopy(qsizetype i, const BackupTarget& target);
     void logCurrentCopy(qsizetype i, const BackupTarget& target);
-    // Whether the entry's backup stands in a folder that this run has found or made and
-    // matches its file, where only changed files are copied: looked at without a lookup.
-    bool currentInFoundFolder(const BackupTarget& target);
     void settleCopies(const QList<CopyResult>& settled);
     void appendLog(const QString& line) { m_core.appendLog(line); }
     void appendLogInOrder(const QString& line);
@@ -236,21 +236,23 @@ void BackupCore::Run::recordCopy(qsizetype i, const BackupTarget& target) {
     m_report.entries[i].outcome = EntryOutcome::Copied;
 }
 
+std::optional<bool> BackupCore::Run::listedInFoundFolder(const BackupTarget& target) {
+    if (!m_foundFolders.contains(target.destinationFolder))
+        return std::nullopt;
+    return m_listings.contains(m_files, target.destinationFolder, target.targetName);
+}
+
 // Acts first: an entry whose destination folder this run has found or made is copied at
 // once where that folder's listing does not hold its name, and over the backup that it
 // holds where backups may be overwritten. When that copy fails, something may have changed
 // since (a drive pulled out, a folder removed): everything found so far is forgotten and
 // the entry takes the careful way, which reports what it finds, as it would have from the
 // start. The copy made, or stopped; none where the entry takes the careful way.
-std::optional<CopyResult> BackupCore::Run::copyAtOnce(const BackupTarget& target) {
-    if (!m_foundFolders.contains(target.destinationFolder))
+std::optional<CopyResult> BackupCore::Run::copyAtOnce(const BackupTarget& target, bool listed) {
+    if (listed && m_overwrite == OverwriteChoice::No)
         return std::nullopt;
-    const std::optional<bool> listed =
-        m_listings.contains(m_files, target.destinationFolder, target.targetName);
-    if (!listed || (*listed && m_overwrite == OverwriteChoice::No))
-        return std::nullopt;
-    const CopyResult copy = *listed ? m_files.CopyOverFound(target.sourcePath, target.targetPath)
-                                    : m_files.CopyToFreeName(target.sourcePath, target.targetPath);
+    const CopyResult copy = listed ? m_files.CopyOverFound(target.sourcePath, target.targetPath)
+                                   : m_files.CopyToFreeName(target.sourcePath, target.targetPath);
     // A copy stopped midway is no sign of a change: the run ends.
     if (!copy.copied() && copy.cause != CopyCause::Stopped) {
         forgetFound();
@@ -321,15 +323,6 @@ bool BackupCore::Run::leavesExisting(qsizetype i, const BackupTarget& target) {
         break;
     }
     return false;
-}
-
-bool BackupCore::Run::currentInFoundFolder(const BackupTarget& target) {
-    if (m_overwrite != OverwriteChoice::IfChanged ||
-        !m_foundFolders.contains(target.destinationFolder))
-        return false;
-    const std::optional<bool> listed =
-        m_listings.contains(m_files, target.destinationFolder, target.targetName);
-    return listed == true && m_files.BackupMatches(target.sourcePath, target.targetPath);
 }
 
 // A backup that matches its file counts as backed up: its entry leaves the list, without a
@@ -404,17 +397,21 @@ bool BackupCore::Run::backUp(qsizetype i, const BackupTarget& target) {
             return !copy || takeCopy(i, target, *copy);
         }
     }
-    if (currentInFoundFolder(target)) {
-        m_window.pointFile1At(target.destinationFolder);
-        logCurrentCopy(i, target);
-        return true;
-    }
-    if (const std::optional<CopyResult> copy = copyAtOnce(target)) {
-        if (copy->cause == CopyCause::Stopped)
-            return false;
-        m_window.pointFile1At(target.destinationFolder);
-        madeCopy(i, target, *copy);
-        return true;
+    if (const std::optional<bool> listed = listedInFoundFolder(target)) {
+        // A backup found current is looked at without a lookup, as a copy is made.
+        if (*listed && m_overwrite == OverwriteChoice::IfChanged &&
+            m_files.BackupMatches(target.sourcePath, target.targetPath)) {
+            m_window.pointFile1At(target.destinationFolder);
+            logCurrentCopy(i, target);
+            return true;
+        }
+        if (const std::optional<CopyResult> copy = copyAtOnce(target, *listed)) {
+            if (copy->cause == CopyCause::Stopped)
+                return false;
+            m_window.pointFile1At(target.destinationFolder);
+            madeCopy(i, target, *copy);
+            return true;
+        }
     }
     const std::optional<bool> exists = reachDestination(i, target);
     if (!exists)
