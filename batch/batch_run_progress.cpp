@@ -82,6 +82,12 @@ void BatchRunProgress::stillWaiting() {
     showProgress();
 }
 
+void BatchRunProgress::verifying(qint64 bytes, qint64 total) {
+    m_tally.verifying(bytes, total);
+    lookForStop(Clock::now());
+    showProgress();
+}
+
 bool BatchRunProgress::stopRequested() {
     lookForStop(Clock::now());
     return m_stopped;
@@ -135,8 +141,12 @@ void BatchRunProgress::showProgress(bool atOnce) {
                     .arg(sizeText(m_tally.bytesDone()), sizeText(m_tally.totalBytes()));
     // One line of the terminal, or '\r' no longer goes back to its start: a long path
     // keeps its end, which names the file.
-    const QString what = m_tally.isWritingToDrive() ? QStringLiteral("writing to the backup drive")
-                                                    : m_tally.currentFile();
+    const QString what =
+        m_tally.isVerifying()
+            ? QStringLiteral("Verifying %1 of %2")
+                  .arg(sizeText(m_tally.verifiedBytes()), sizeText(m_tally.verifyTotal()))
+        : m_tally.isWritingToDrive() ? QStringLiteral("writing to the backup drive")
+                                     : m_tally.currentFile();
     const qsizetype room = m_columns - 3 - line.size();
     if (!what.isEmpty() && room > 1)
         line += QStringLiteral(": ") + (what.size() <= room ? what : u'…' + what.right(room - 1));

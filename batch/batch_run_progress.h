@@ -44,6 +44,7 @@ public:
     void entryDone(qsizetype done) override;
     void writingToDrive() override;
     void stillWaiting() override;
+    void verifying(qint64 bytes, qint64 total) override;
     bool stopRequested() override;
 
 private:

@@ -57,6 +57,10 @@ void BackupCore::SetOverwriteFiles(OverwriteChoice choice) {
     m_state.OverwriteFiles = choice;
 }
 
+void BackupCore::SetVerifyCopies(bool verify) {
+    m_state.VerifyCopies = verify;
+}
+
 void BackupCore::SetSourcePivot(const QString& folder) {
     const QString pivot = TrimDriveRoot(folder);
     m_window.setPPSLabel(pivot);

@@ -33,6 +33,7 @@ public:
     void DisableExtension();
     void ChooseExtension(const QString& ext);
     void SetOverwriteFiles(OverwriteChoice choice);
+    void SetVerifyCopies(bool verify);
     void SetSourcePivot(const QString& folder);
     void SetBackupPivot(const QString& folder);
 
@@ -59,9 +60,16 @@ public:
         QString restorePivot;
         QString extension; // empty: every file is restored under its own name
         OverwriteChoice overwrite = OverwriteChoice::No;
+        bool verify = false; // each restored file read back and compared before it is named
     };
     RunReport RunRestore(QList<SelectionEntry>& backups, const RestorePlan& plan,
                          RunProgress& progress);
+
+    // Checks the backups of the selection's files without copying anything: reads each
+    // backup (below the backup pivot, with the extension) from its drive and compares it with
+    // its file. The log tells each, from its first line on; the selection stays as it is.
+    // Each entry's outcome is Same, or Failed with what was found (missing, differs, ...).
+    RunReport RunCheck(RunProgress& progress);
 
     // Saved jobs. CurrentJob is the list and the options as they stand; OpenJob resets the
     // state and takes the job's list and options, as if they had been chosen by hand.
@@ -82,7 +90,8 @@ private:
     void showNotAddedMessage(qsizetype notAdded);
     void refreshAndFront();
     void appendLog(const QString& line);
-    class Run; // one run of RunBackup, and what it finds
+    class Run;   // one run of RunBackup, and what it finds
+    class Check; // one run of RunCheck
 
     FileServices& m_files;
     MessageService& m_messages;

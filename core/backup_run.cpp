@@ -90,7 +90,7 @@ public:
     // The run copies the files of entries by rule; overwrite says what becomes of a target
     // that exists.
     Run(BackupCore& core, RunProgress& progress, QList<SelectionEntry>& entries, TargetRule rule,
-        OverwriteChoice overwrite)
+        OverwriteChoice overwrite, CopyCheck check)
         : m_core(core)
         , m_state(core.m_state)
         , m_files(core.m_files)
@@ -99,6 +99,7 @@ public:
         , m_entries(entries)
         , m_rule(std::move(rule))
         , m_overwrite(overwrite)
+        , m_check(check)
         , m_written(m_entries, m_rule) {}
 
     RunReport execute();
@@ -161,6 +162,7 @@ private:
     QList<SelectionEntry>& m_entries;
     const TargetRule m_rule;
     const OverwriteChoice m_overwrite;
+    const CopyCheck m_check;
     bool restoring() const { return m_rule.direction == TargetRule::Direction::Restore; }
 
     // What the run knows is on the drives is kept twice, in two layers: the listings of
@@ -198,6 +200,13 @@ void BackupCore::Run::settleCopies(const QList<CopyResult>& settled) {
         m_pending.pop_front();
         if (result.copied()) {
             recordCopy(copy.entry, copy.target);
+            continue;
+        }
+        // Its file has no new backup: it stays in the list, even where the user marked it.
+        m_entries[copy.entry].Marked = false;
+        // Stopped while it was read back: the entry counts as not reached, and stays listed.
+        if (result.cause == CopyCause::Stopped) {
+            m_report.stopped = true;
             continue;
         }
         m_report.entries[copy.entry] = {EntryOutcome::Failed, copyCauseText(result)};
@@ -432,7 +441,7 @@ RunReport BackupCore::Run::execute() {
     if (stopped)
         totalBytes = -1;
     m_progress.runStarted(n, totalBytes);
-    m_files.StartRun(m_progress);
+    m_files.StartRun(m_progress, m_check);
     if (restoring())
         appendLog(u"Restore from " % m_rule.fromPivot % u" to " % m_rule.toPivot);
     else
@@ -475,7 +484,7 @@ RunReport BackupCore::Run::execute() {
     // Entries not reached stay in the list, also those the user had marked in it.
     for (qsizetype i = reached; stopped && i < n; ++i)
         m_entries[i].Marked = false;
-    m_report.stopped = stopped;
+    m_report.stopped = m_report.stopped || stopped;
 
     // The run ends only once the drive holds every copy: END means they are there.
     const bool waiting = !m_pending.empty();
@@ -503,11 +512,12 @@ void BackupCore::appendLog(const QString& line) {
 }
 
 RunReport BackupCore::RunBackup(RunProgress& progress) {
-    RunReport report = Run(*this, progress, m_state.Selection,
-                           {TargetRule::Direction::Backup, m_state.SourcePivot, m_state.BackupPivot,
-                            m_state.BackupExtension},
-                           m_state.OverwriteFiles)
-                           .execute();
+    RunReport report =
+        Run(*this, progress, m_state.Selection,
+            {TargetRule::Direction::Backup, m_state.SourcePivot, m_state.BackupPivot,
+             m_state.BackupExtension},
+            m_state.OverwriteFiles, m_state.VerifyCopies ? CopyCheck::ReadBack : CopyCheck::None)
+            .execute();
     RemoveMarkedEntries();
     if (m_window.isForm4Shown())
         BuildCopiedDetails();
@@ -523,7 +533,7 @@ RunReport BackupCore::RunRestore(QList<SelectionEntry>& backups, const RestorePl
     RunReport report =
         Run(*this, progress, backups,
             {TargetRule::Direction::Restore, plan.backupPivot, plan.restorePivot, plan.extension},
-            plan.overwrite)
+            plan.overwrite, plan.verify ? CopyCheck::ReadBack : CopyCheck::None)
             .execute();
     backups.removeIf([](const SelectionEntry& entry) { return entry.Marked; });
     if (m_window.isForm4Shown())

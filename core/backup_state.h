@@ -38,6 +38,9 @@ struct BackupState {
     QString BackupPivot;
     QString BackupExtension;
     OverwriteChoice OverwriteFiles = OverwriteChoice::No;
+    // Whether each copy is read back from the backup drive and compared with its file
+    // before it takes the backup's name.
+    bool VerifyCopies = false;
     QStringList DList;   // target of every successful copy since the last reset
     QStringList BCKList; // the completed-backup log since the last reset
     bool DirWarningArmed = false;

@@ -1,5 +1,6 @@
 #include "copy_result.h"
 
+#include <QStringBuilder>
 #include <QtGlobal>
 
 namespace tarnwick {
@@ -40,11 +41,34 @@ QString copyCauseText(const CopyResult& result) {
             .arg(qt_error_string(result.systemError));
     case CopyCause::Stopped:
         return QStringLiteral("the run was stopped before the copy was complete");
+    case CopyCause::ReadBackDiffers:
+        return u"the backup drive gave back other bytes than were written, from byte " %
+               bytePlaceText(result.differsAt) %
+               u"; the drive may be failing or smaller than it claims";
+    case CopyCause::SourceChanged:
+        return QStringLiteral("the file changed while it was copied, so its copy was not kept; "
+                              "back it up again once it is no longer being written");
     case CopyCause::SystemError:
         break;
     }
     return QStringLiteral("reading or writing failed (%1)")
         .arg(qt_error_string(result.systemError));
+}
+
+} // namespace tarnwick
+
+namespace tarnwick {
+
+QString bytePlaceText(qint64 offset) {
+    const QString digits = QString::number(offset + 1);
+    QString grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += u',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 } // namespace tarnwick

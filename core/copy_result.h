@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace tarnwick {
 
@@ -23,6 +24,8 @@ enum class CopyCause {
     BackupFolderGone,  // the backup's folder was moved or removed before the copy was named
     SystemError,       // reading or writing failed otherwise; the system's error says how
     Stopped,           // the run was asked to stop while the copy was written
+    ReadBackDiffers,   // the copy read back from the backup drive is not what was written
+    SourceChanged,     // the file changed while it was copied, so its copy was not kept
 };
 
 // What one copy came to. The system's error number is kept for SystemError and
@@ -32,11 +35,17 @@ struct CopyResult {
     CopyCause cause = CopyCause::None;
     int systemError = 0;
     bool pending = false;
+    // For ReadBackDiffers: the first byte (counted from 0) that the drive gave back wrong.
+    qint64 differsAt = -1;
 
     bool copied() const { return cause == CopyCause::None; }
 };
 
 // The cause of a failed copy in plain words, without a closing full stop.
 QString copyCauseText(const CopyResult& result);
+
+// A byte's place in a file as people count it, from 1 and with thousands grouped: the byte at
+// offset 65536 is "65,537".
+QString bytePlaceText(qint64 offset);
 
 } // namespace tarnwick

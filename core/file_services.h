@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup_comparison.h"
 #include "copy_result.h"
 
 #include <QDateTime>
@@ -13,6 +14,10 @@
 namespace tarnwick {
 
 class RunProgress;
+
+// Whether a run reads each copy back from its backup drive, once the drive holds it, and
+// compares it with its file before the copy gets the backup's name.
+enum class CopyCheck { None, ReadBack };
 
 // Attribute bits as the program reports them, with the values that Windows uses.
 enum FileAttribute : quint32 {
@@ -76,8 +81,14 @@ public:
     // that write every copy through at once have nothing pending.
     // The run's follower is told of the bytes of long copies, and asked between their
     // pieces whether to stop: a copy stopped so is discarded, with the cause Stopped.
-    virtual void StartRun(RunProgress& progress) {
+    // With CopyCheck::ReadBack, each copy is read back from its drive, past every cache,
+    // once the drive holds it, and named only where that gives back its file's bytes: one
+    // that does not comes to ReadBackDiffers (or SourceChanged, where its file changed
+    // meanwhile) and is discarded. The follower is told of that reading while the run waits
+    // for it, and may stop it: the copies not read back then come to Stopped.
+    virtual void StartRun(RunProgress& progress, CopyCheck check) {
         Q_UNUSED(progress);
+        Q_UNUSED(check);
         ForgetFound();
     }
     virtual QList<CopyResult> TakeSettled() { return {}; }
@@ -92,6 +103,11 @@ public:
     // folders at once, or counting their bytes. What they cannot find that way they look up
     // the careful way.
     virtual void TrustFound() {}
+    // Compares the backup target with its file source, reading the backup from its drive
+    // past every cache (where the drive allows that). Changes nothing. The follower is told
+    // of the bytes read, and asked between pieces whether to stop.
+    virtual BackupComparison CompareBackup(const QString& source, const QString& target,
+                                           RunProgress& progress) = 0;
     // Makes one folder; false when it exists already or cannot be made.
     virtual bool MakeFolder(const QString& name) = 0;
     // Makes the drive named by the first letter of text current.

@@ -31,6 +31,11 @@ public:
     virtual void writingToDrive() = 0;
     // While the run waits for a drive: called every tenth of a second or so.
     virtual void stillWaiting() = 0;
+    // Copies (or, in a check, backups) are being read back from the backup drive and
+    // compared with their files: bytes of total so far. Called while the run waits for that,
+    // in place of stillWaiting, and between the pieces of a big file. The follower may stop
+    // it: what was not read back to its end is not taken as a backup.
+    virtual void verifying(qint64 bytes, qint64 total) = 0;
     // Whether the follower asks the run to stop. A run that is asked ends as if the
     // entries not yet done had not been reached: the copy being written is discarded, and
     // the copies already written are still made durable and named.

@@ -13,7 +13,9 @@ enum class EntryOutcome {
     Kept,         // a backup existed and overwriting was off
     Current,      // its backup matched it, and only changed files were copied
     OutsidePivot, // it lies outside the source pivot, or its backup would leave the backup pivot
-    Failed,       // no backup was made; the cause says why
+    Failed,       // no backup was made (in a check: its backup is not its file's copy); the cause
+                  // says why
+    Same,         // a check read its backup back from the drive, and it is its file's copy
 };
 
 struct EntryReport {

@@ -17,6 +17,7 @@ public:
         m_totalBytes = bytes;
     }
     void fileStarted(const QString& source, qint64 bytes) {
+        m_verifying = false;
         m_currentFile = source;
         m_fileBytes = std::max<qint64>(bytes, 0);
         m_fileWritten = 0;
@@ -32,9 +33,16 @@ public:
         m_writingToDrive = true;
         m_currentFile.clear();
     }
+    // Copies are read back from the drive and compared: bytes of total so far.
+    void verifying(qint64 bytes, qint64 total) {
+        m_verifying = true;
+        m_verifiedBytes = bytes;
+        m_verifyTotal = total;
+    }
     // The run is over: what it was writing of a file that it did not finish was dropped.
     void runEnded() {
         m_writingToDrive = false;
+        m_verifying = false;
         m_currentFile.clear();
         m_fileBytes = 0;
         m_fileWritten = 0;
@@ -49,6 +57,10 @@ public:
     qint64 bytesDone() const { return m_bytesBefore + std::min(m_fileWritten, m_fileBytes); }
     const QString& currentFile() const { return m_currentFile; }
     bool isWritingToDrive() const { return m_writingToDrive; }
+    // Whether the run reads copies back, as it said last; what it has compared of what.
+    bool isVerifying() const { return m_verifying; }
+    qint64 verifiedBytes() const { return m_verifiedBytes; }
+    qint64 verifyTotal() const { return m_verifyTotal; }
 
 private:
     qsizetype m_entries = 0;
@@ -59,6 +71,9 @@ private:
     qint64 m_fileWritten = 0; // of the current file
     QString m_currentFile;
     bool m_writingToDrive = false;
+    bool m_verifying = false;
+    qint64 m_verifiedBytes = 0;
+    qint64 m_verifyTotal = 0;
 };
 
 } // namespace tarnwick

@@ -1,8 +1,10 @@
 #include "files/host_file_services.h"
 
+#include "core/run_progress.h"
 #include "files/case_rule.h"
 #include "files/copy/copy_failure.h"
 #include "files/copy/leftover_copies.h"
+#include "files/copy/read_back.h"
 #include "files/drives/backup_stamp.h"
 #include "files/drives/file_attributes.h"
 #include "files/drives/folder_listing.h"
@@ -282,9 +284,9 @@ void HostFileServices::TrustFound() {
     m_trusted.emplace();
 }
 
-void HostFileServices::StartRun(RunProgress& progress) {
+void HostFileServices::StartRun(RunProgress& progress, CopyCheck check) {
     m_trusted.reset();
-    m_run.emplace(progress);
+    m_run.emplace(progress, check == CopyCheck::ReadBack);
 }
 
 namespace {
@@ -408,6 +410,60 @@ bool HostFileServices::BackupMatches(const QString& source, const QString& targe
     if (known == m_run->stampPrecisions.cend())
         known = m_run->stampPrecisions.insert(backup.st_dev, precision());
     return stampsMatch(file, backup, *known);
+}
+
+BackupComparison HostFileServices::CompareBackup(const QString& source, const QString& target,
+                                                 RunProgress& progress) {
+    const auto unreadable = [](ComparisonFinding finding, int error) {
+        return BackupComparison{finding, -1, error};
+    };
+    const std::optional<ResolvedPath> from = resolve(source);
+    if (!from || !from->exists)
+        return unreadable(ComparisonFinding::SourceUnreadable, ENOENT);
+    // Non-blocking and looked at before it is read: a FIFO or device is never waited on.
+    constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const FileDescriptor file(::open(from->host.constData(), ReadFlags));
+    struct stat status;
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
+        return unreadable(ComparisonFinding::SourceUnreadable, errno);
+    if (!S_ISREG(status.st_mode))
+        return unreadable(ComparisonFinding::SourceUnreadable,
+                          S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    const std::optional<ResolvedPath> to = resolve(target);
+    if (!to || !to->exists)
+        return {ComparisonFinding::Missing};
+    // A link under the backup's name is no backup, wherever it leads.
+    const FileDescriptor backup(::open(to->host.constData(), ReadFlags | O_NOFOLLOW));
+    if (backup.get() < 0)
+        return errno == ELOOP ? BackupComparison{ComparisonFinding::BackupNotFile}
+                              : unreadable(ComparisonFinding::BackupUnreadable, errno);
+    struct stat kept;
+    if (::fstat(backup.get(), &kept) != 0)
+        return unreadable(ComparisonFinding::BackupUnreadable, errno);
+    if (!S_ISREG(kept.st_mode))
+        return {ComparisonFinding::BackupNotFile};
+    progress.verifying(0, kept.st_size);
+    const ReadBack found = readBackAndCompare(backup.get(), file.get(), [&](qint64 bytes) {
+        progress.verifying(bytes, kept.st_size);
+        return !progress.stopRequested();
+    });
+    switch (found.found) {
+    case ReadBack::Found::Same:
+        return {ComparisonFinding::Same};
+    case ReadBack::Found::Differs:
+        return {ComparisonFinding::Differs, found.at};
+    case ReadBack::Found::Shorter:
+        return {ComparisonFinding::Shorter, found.at};
+    case ReadBack::Found::Longer:
+        return {ComparisonFinding::Longer, found.at};
+    case ReadBack::Found::CopyUnreadable:
+        return unreadable(ComparisonFinding::BackupUnreadable, found.error);
+    case ReadBack::Found::SourceUnreadable:
+        return unreadable(ComparisonFinding::SourceUnreadable, found.error);
+    case ReadBack::Found::Stopped:
+        break;
+    }
+    return {ComparisonFinding::Stopped};
 }
 
 std::optional<bool> HostFileServices::TellsCaseApart(const QString& folder) {

@@ -33,9 +33,11 @@ public:
     CopyResult CopyToOwnName(const QString& source, const QString& target) override;
     std::optional<bool> TellsCaseApart(const QString& folder) override;
     bool BackupMatches(const QString& source, const QString& target) override;
+    BackupComparison CompareBackup(const QString& source, const QString& target,
+                                   RunProgress& progress) override;
     void ForgetFound() override;
     void TrustFound() override;
-    void StartRun(RunProgress& progress) override;
+    void StartRun(RunProgress& progress, CopyCheck check) override;
     QList<CopyResult> TakeSettled() override;
     QList<CopyResult> FinishRun() override;
     bool MakeFolder(const QString& name) override;

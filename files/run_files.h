@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
+
 #include <sys/types.h>
 
 namespace tarnwick {
@@ -17,8 +19,9 @@ namespace tarnwick {
 // between their writing and their names. Its end is the one place where the last copies are synced
 // and named.
 struct RunFiles {
-    explicit RunFiles(RunProgress& progress)
-        : copies(CopyGroup::defaultLimits(), CopyPace(progress)) {}
+    // readBack: each copy is read back from its drive before it is named (CopyGroup).
+    RunFiles(RunProgress& progress, bool readBack)
+        : copies(limitsFor(readBack), CopyPace(progress), readBack) {}
 
     FoundFolders found;
     CopyGroup copies;
@@ -26,6 +29,15 @@ struct RunFiles {
     QHash<dev_t, StampPrecision> stampPrecisions;
     // What became of staged copies, in the order they were staged, not yet told.
     QList<HostCopyResult> settled;
+
+private:
+    // A copy that is read back holds its source open too, so a group holds half as many.
+    static CopyGroup::Limits limitsFor(bool readBack) {
+        CopyGroup::Limits limits = CopyGroup::defaultLimits();
+        if (readBack)
+            limits.files = std::max<qsizetype>(limits.files / 2, 1);
+        return limits;
+    }
 };
 
 } // namespace tarnwick

@@ -60,6 +60,7 @@ QString resultText(const EntryReport& entry) {
         return QStringLiteral("not restored: the run was stopped");
     case EntryOutcome::Copied:
     case EntryOutcome::Current:
+    case EntryOutcome::Same:
         break;
     }
     return QString();

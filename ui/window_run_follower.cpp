@@ -68,6 +68,11 @@ void WindowRunFollower::stillWaiting() {
     answer();
 }
 
+void WindowRunFollower::verifying(qint64 bytes, qint64 total) {
+    m_figures.tally.verifying(bytes, total);
+    answer();
+}
+
 bool WindowRunFollower::stopRequested() {
     answer();
     return m_stopWanted;

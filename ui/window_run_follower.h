@@ -29,8 +29,12 @@ public:
     ~WindowRunFollower() override;
 
     // Once every entry is done, what is copied is being written to the drive, and there
-    // is nothing left to stop.
-    void requestStop() { m_stopWanted = m_stopWanted || !m_figures.tally.isWritingToDrive(); }
+    // is nothing left to stop, unless the copies are being read back: a copy not read back
+    // to its end is not taken.
+    void requestStop() {
+        const RunTally& tally = m_figures.tally;
+        m_stopWanted = m_stopWanted || !tally.isWritingToDrive() || tally.isVerifying();
+    }
 
     bool wantsBytes() const override { return true; }
     void runStarted(qsizetype entries, qint64 bytes) override;
@@ -39,6 +43,7 @@ public:
     void entryDone(qsizetype done) override;
     void writingToDrive() override;
     void stillWaiting() override;
+    void verifying(qint64 bytes, qint64 total) override;
     bool stopRequested() override;
 
 private:

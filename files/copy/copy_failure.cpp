@@ -84,6 +84,13 @@ CopyResult copyResultOf(const HostCopyResult& copy) {
         return {CopyCause::BackupFolderGone};
     case CopyOutcome::Stopped:
         return {CopyCause::Stopped};
+    case CopyOutcome::ReadBackDiffers: {
+        CopyResult result{CopyCause::ReadBackDiffers};
+        result.differsAt = copy.differsAt;
+        return result;
+    }
+    case CopyOutcome::SourceChanged:
+        return {CopyCause::SourceChanged};
     case CopyOutcome::SystemError:
         break;
     }

@@ -3,6 +3,7 @@
 #include "files/drives/host_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -72,9 +73,10 @@ CopyGroup::Limits CopyGroup::defaultLimits() {
     return {files, qint64(256) << 20};
 }
 
-CopyGroup::CopyGroup(Limits limits, CopyPace pace)
+CopyGroup::CopyGroup(Limits limits, CopyPace pace, bool readBack)
     : m_limits(limits)
-    , m_pace(pace) {
+    , m_pace(pace)
+    , m_readBack(readBack) {
     m_staged.reserve(std::size_t(m_limits.files));
 }
 
@@ -132,15 +134,41 @@ struct CopyGroup::SyncJob {
     std::vector<int> fileErrors;
     std::vector<std::optional<HostCopyResult>> named;
     bool linksByDescriptor = true;
+    // Where copies are read back: each copy of the group, what reading it back found where it
+    // is not to be named, the bytes compared so far of all, and whether to stop.
+    bool readBack = false;
+    std::vector<StagedCopy*> copies;
+    std::vector<std::optional<HostCopyResult>> notNamed;
+    std::atomic<qint64> compared{0};
+    qint64 toCompare = 0;
+    std::atomic<bool> stop{false};
+
+    // Reads the copy back: why it is not to be named, if it is not.
+    std::optional<HostCopyResult> checkCopy(StagedCopy& copy) {
+        if (stop.load())
+            return HostCopyResult{CopyOutcome::Stopped, ECANCELED};
+        const qint64 before = compared.load(std::memory_order_relaxed);
+        const HostCopyResult found = copy.readBack([&](qint64 bytes) {
+            compared.store(before + bytes, std::memory_order_relaxed);
+            return !stop.load();
+        });
+        compared.store(before + copy.size(), std::memory_order_relaxed);
+        if (found.outcome == CopyOutcome::Copied)
+            return std::nullopt;
+        return found;
+    }
 
     void run() {
         fileErrors.assign(perFile.size(), 0);
         named.assign(perFile.size(), std::nullopt);
+        notNamed.assign(copies.size(), std::nullopt);
         for (std::size_t i = 0; i < perFile.size(); ++i) {
             if (!perFile[i])
                 continue;
             fileErrors[i] = syncFile(perFile[i]->fd());
             if (fileErrors[i] != 0)
+                continue;
+            if (readBack && (notNamed[i] = checkCopy(*perFile[i])))
                 continue;
             DriveSync& drive = drives[std::size_t(driveOfCopy[i])];
             FileDescriptor keep;
@@ -168,6 +196,11 @@ struct CopyGroup::SyncJob {
                     drive.error = error;
             }
         }
+        // The copies on drives synced whole are on them now, unless the sync failed.
+        for (std::size_t i = 0; readBack && i < copies.size(); ++i) {
+            if (!perFile[i] && drives[std::size_t(driveOfCopy[i])].error == 0)
+                notNamed[i] = checkCopy(*copies[i]);
+        }
     }
 };
 
@@ -186,10 +219,16 @@ void CopyGroup::startSync() {
     m_job->linksByDescriptor = m_kernel.linksByDescriptor;
     m_job->perFile.reserve(m_syncing.size());
     m_job->driveOfCopy.reserve(m_syncing.size());
+    m_job->readBack = m_readBack;
+    m_job->stop.store(m_readBackStopped);
     for (Waiting& waiting : m_syncing) {
         m_job->perFile.push_back(m_drives[std::size_t(waiting.drive)].syncsPerFile ? &waiting.copy
                                                                                    : nullptr);
         m_job->driveOfCopy.push_back(waiting.drive);
+        if (m_readBack) {
+            m_job->copies.push_back(&waiting.copy);
+            m_job->toCompare += waiting.copy.size();
+        }
     }
     m_sync = std::async(std::launch::async, [job = m_job.get()] { job->run(); });
 }
@@ -197,12 +236,17 @@ void CopyGroup::startSync() {
 QList<HostCopyResult> CopyGroup::commit() {
     QList<HostCopyResult> settled;
     if (m_job) {
-        m_pace.waitUntil([this](std::chrono::milliseconds slice) {
+        const auto synced = [this](std::chrono::milliseconds slice) {
             return m_sync.wait_for(slice) == std::future_status::ready;
-        });
+        };
+        if (m_readBack && m_job->toCompare > 0)
+            m_pace.waitWhileReadingBack(synced, m_job->compared, m_job->toCompare, m_job->stop);
+        else
+            m_pace.waitUntil(synced);
         m_sync.get();
-        const SyncJob job = std::move(*m_job);
-        m_job.reset();
+        const std::unique_ptr<SyncJob> ended = std::move(m_job);
+        const SyncJob& job = *ended;
+        m_readBackStopped = m_readBackStopped || job.stop.load();
         m_kernel.linksByDescriptor = m_kernel.linksByDescriptor && job.linksByDescriptor;
         for (std::size_t d = 0; d < job.drives.size(); ++d) {
             WrittenDrives::Drive& drive = m_drives[int(d)];
@@ -228,6 +272,11 @@ QList<HostCopyResult> CopyGroup::commit() {
         // synced per file were named by the job, and their names synced with it.
         for (std::size_t i = 0; i < m_syncing.size(); ++i) {
             Waiting& waiting = m_syncing[i];
+            // Read back and found wanting: it goes unnamed, with the old target as it was.
+            if (job.readBack && job.notNamed[i]) {
+                m_named.push_back({*job.notNamed[i], waiting.drive, true});
+                continue;
+            }
             if (job.named[i]) {
                 m_named.push_back(
                     {afterSync(*job.named[i], job.drives[std::size_t(waiting.drive)].error),

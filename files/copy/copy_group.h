@@ -50,7 +50,12 @@ public:
 
     // A copy that passes the file size limit of the process fails; the program goes on.
     // The pace is that of the copies written into the group, and of its waits for a sync.
-    explicit CopyGroup(Limits limits = defaultLimits(), CopyPace pace = {});
+    // Where readBack is given, each copy keeps its source open, and is read back from its
+    // drive after the sync and compared with it (StagedCopy::readBack); only a copy that gives
+    // back its source's bytes is named. The reading runs on the sync's thread, while the next
+    // group is written; a follower that asks to stop meanwhile ends it, and the copies not
+    // read back come to Stopped.
+    explicit CopyGroup(Limits limits = defaultLimits(), CopyPace pace = {}, bool readBack = false);
     // What is still staged is discarded: nameless files vanish, temporary files are removed.
     ~CopyGroup();
     CopyGroup(const CopyGroup&) = delete;
@@ -62,6 +67,7 @@ public:
     int driveOf(const QByteArray& folder, int held) { return m_drives.driveOf(folder, held); }
     DriveAbilities& abilities(int drive) { return m_drives[drive].abilities; }
     CopyPace& pace() { return m_pace; }
+    bool readsBack() const { return m_readBack; }
     void add(StagedCopy copy, int drive);
     bool isFull() const;
 
@@ -104,6 +110,8 @@ private:
     std::unique_ptr<SyncJob> m_job;
     std::future<void> m_sync; // of the sync running on its own thread
     CopyPace m_pace;
+    const bool m_readBack;
+    bool m_readBackStopped = false; // the follower asked to stop while copies were read back
     qint64 m_stagedBytes = 0;
     int m_stagedSyncedPerFile = 0; // staged copies on drives synced per file
     SweptFolders m_swept;

@@ -33,6 +33,13 @@ bool CopyPace::advance(qint64 count) {
     return !m_progress->stopRequested();
 }
 
+bool CopyPace::readingBack(qint64 bytes, qint64 total) {
+    if (!m_progress)
+        return true;
+    m_progress->verifying(bytes, total);
+    return !m_progress->stopRequested();
+}
+
 void CopyPace::stillWaiting() {
     if (m_progress)
         m_progress->stillWaiting();

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 
@@ -35,7 +36,21 @@ public:
             stillWaiting();
     }
 
+    // As waitUntil, while copies are read back from their drive: tells the follower of the
+    // bytes compared so far, and sets stop where the follower asks to stop.
+    template <class Wait>
+    void waitWhileReadingBack(Wait wait, const std::atomic<qint64>& bytes, qint64 total,
+                              std::atomic<bool>& stop) {
+        while (!wait(m_progress ? WaitSlice : std::chrono::milliseconds(std::chrono::hours(24)))) {
+            if (!readingBack(bytes.load(std::memory_order_relaxed), total))
+                stop.store(true);
+        }
+    }
+
 private:
+    // Tells the follower of the bytes read back; whether to go on.
+    bool readingBack(qint64 bytes, qint64 total);
+
     using Clock = std::chrono::steady_clock;
     static constexpr std::size_t FirstPiece = std::size_t(1) << 20;
     static constexpr std::size_t NoFollowerPiece = std::size_t(1) << 30;

@@ -16,6 +16,8 @@ enum class CopyOutcome {
     BackupFolderGone, // the backup's folder was moved or removed after the copy was written
     SystemError,      // reading or writing failed; the old backup is untouched
     Stopped,          // the run was asked to stop during the copy; the old backup is untouched
+    ReadBackDiffers,  // read back from the drive, the copy was not what was written; not named
+    SourceChanged,    // the source changed while it was copied; the copy was not named
 };
 
 // What a copy came to. A failed one keeps the system's error number of the step that
@@ -31,6 +33,8 @@ struct HostCopyResult {
     // Written in full but waiting for its group's sync before it gets its name; what it
     // comes to is told when the group settles.
     bool pending = false;
+    // For ReadBackDiffers: the first byte (counted from 0) that the drive gave back wrong.
+    long long differsAt = -1;
 
     operator CopyOutcome() const { return outcome; }
 };

@@ -2,6 +2,7 @@
 
 #include "files/copy/copy_failure.h"
 #include "files/copy/leftover_copies.h"
+#include "files/copy/read_back.h"
 #include "files/drives/host_names.h"
 #include "files/drives/same_file.h"
 
@@ -99,6 +100,7 @@ StagedCopy::StagedCopy(FileDescriptor file, QByteArray temporary, QByteArray tar
 
 StagedCopy::StagedCopy(StagedCopy&& other) noexcept
     : m_file(std::move(other.m_file))
+    , m_sourceFile(std::move(other.m_sourceFile))
     , m_temporary(std::exchange(other.m_temporary, QByteArray()))
     , m_target(std::move(other.m_target))
     , m_source(other.m_source)
@@ -108,6 +110,51 @@ StagedCopy::~StagedCopy() {
     // The lock is held until the name is gone, so no cleaning takes the file meanwhile.
     if (!m_temporary.isEmpty())
         ::unlink(m_temporary.constData());
+}
+
+namespace {
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the file was written (or cut, or its bits or attributes changed) since it was
+// looked at when its copy began.
+bool changedSince(int file, const struct stat& then) {
+    struct stat now;
+    if (::fstat(file, &now) != 0)
+        return true;
+    return now.st_size != then.st_size || !sameTime(now.st_mtim, then.st_mtim) ||
+           !sameTime(now.st_ctim, then.st_ctim);
+}
+
+} // namespace
+
+HostCopyResult StagedCopy::readBack(const std::function<bool(qint64)>& piece) {
+    const ReadBack found = readBackAndCompare(m_file.get(), m_sourceFile.get(), piece);
+    switch (found.found) {
+    case ReadBack::Found::Same:
+        // A file written meanwhile could still be copied whole, if its writer was done
+        // before the copy began reading: the bytes compared are the bytes it has now.
+        return {CopyOutcome::Copied};
+    case ReadBack::Found::Stopped:
+        return {CopyOutcome::Stopped, ECANCELED};
+    case ReadBack::Found::SourceUnreadable:
+        return {CopyOutcome::SourceChanged, found.error};
+    case ReadBack::Found::CopyUnreadable:
+    case ReadBack::Found::Differs:
+    case ReadBack::Found::Shorter:
+    case ReadBack::Found::Longer:
+        break;
+    }
+    // The copy is not what the file holds now: the file's doing where it changed since its
+    // copy began, else the drive's.
+    if (changedSince(m_sourceFile.get(), m_source))
+        return {CopyOutcome::SourceChanged};
+    HostCopyResult differs{CopyOutcome::ReadBackDiffers, found.error};
+    differs.atSync = true;
+    differs.differsAt = found.at;
+    return differs;
 }
 
 HostCopyResult StagedCopy::name(bool& linksByDescriptor, DriveAbilities& drive,

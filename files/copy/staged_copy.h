@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace tarnwick {
@@ -24,6 +26,9 @@ public:
     StagedCopy(const StagedCopy&) = delete;
 
     int fd() const { return m_file.get(); }
+    // Keeps the source open until the copy is read back (readBack).
+    void holdSource(FileDescriptor source) { m_sourceFile = std::move(source); }
+    bool holdsSource() const { return m_sourceFile.get() >= 0; }
     const QByteArray& target() const { return m_target; }
     qint64 size() const { return m_source.st_size; }
 
@@ -35,13 +40,19 @@ public:
     // drive. The file stays open, where keepOpen is given, for the drive's sync of names.
     HostCopyResult name(bool& linksByDescriptor, DriveAbilities& drive,
                         FileDescriptor* keepOpen = nullptr);
+    // Reads the copy back from its drive, which must hold it (synced), and compares it with
+    // the source held open (holdSource): Copied where it gives back the source's bytes, else
+    // ReadBackDiffers, or SourceChanged where the source is no longer as it was when it was
+    // copied; Stopped where piece, told the bytes compared after each piece, says to stop.
+    HostCopyResult readBack(const std::function<bool(qint64)>& piece);
 
 private:
     HostCopyResult replaceNameless(bool& linksByDescriptor, FileDescriptor* keepOpen);
     HostCopyResult renameTemporary(DriveAbilities& drive, FileDescriptor* keepOpen);
 
     FileDescriptor m_file;
-    QByteArray m_temporary; // the temporary file's path; empty for a nameless file
+    FileDescriptor m_sourceFile; // held only until the copy is read back
+    QByteArray m_temporary;      // the temporary file's path; empty for a nameless file
     QByteArray m_target;
     struct stat m_source;
     bool m_replacing;

@@ -52,7 +52,8 @@ const char* nameIn(int heldFolder, const QByteArray& path) {
 // the drive, so nothing half written ever stands under a name, not even after the program
 // was killed: the kernel removes a nameless file with its last descriptor.
 int openNamelessFile(const QByteArray& folder, mode_t mode = 0600, int held = -1) {
-    constexpr int flags = O_TMPFILE | O_WRONLY | O_CLOEXEC;
+    // Readable too, so that the copy can be read back from the drive before it is named.
+    constexpr int flags = O_TMPFILE | O_RDWR | O_CLOEXEC;
     return held >= 0 ? ::openat(held, ".", flags, mode) : ::open(folder.constData(), flags, mode);
 }
 
@@ -152,7 +153,7 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
 
     // Non-blocking, so that a source swapped for a FIFO since it was looked at never waits
     // for a writer; what was opened is checked again below.
-    const FileDescriptor in(
+    FileDescriptor in(
         ::openat(sourceFolder, sourceName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (in.get() < 0)
         return {errno == ENOENT ? CopyOutcome::SourceNotFile : CopyOutcome::SystemError, errno,
@@ -216,7 +217,10 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
                            masked ? MadeMode{MadeMode::SourceLessMask, *held.targetCreationMask}
                                   : MadeMode{}))
                 return failureAt(CopyStep::Writing, errno, target);
-            group.add(StagedCopy(std::move(copy), QByteArray(), target, from, replacing), drive);
+            StagedCopy staged(std::move(copy), QByteArray(), target, from, replacing);
+            if (group.readsBack())
+                staged.holdSource(std::move(in));
+            group.add(std::move(staged), drive);
             return stagedResult();
         }
         if (!namelessUnsupported(errno))
@@ -234,6 +238,8 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     StagedCopy staged(std::move(copy), temporary, target, from, true);
     if (!writeCopy(staged.fd(), {MadeMode::Seen, made}))
         return failureAt(CopyStep::Writing, errno, target);
+    if (group.readsBack())
+        staged.holdSource(std::move(in));
     group.add(std::move(staged), drive);
     return stagedResult();
 }

@@ -45,7 +45,7 @@ private slots:
         RecordingProgress progress;
         progress.stopWhen = [&] { return progress.bytesWrittenSoFar > 0; };
 
-        files.StartRun(progress);
+        files.StartRun(progress, CopyCheck::None);
         const CopyResult copy =
             files.CopyFile(QStringLiteral("c:\\big.bin"), QStringLiteral("d:\\big.bin.bck"));
         const QList<CopyResult> settled = files.FinishRun();
@@ -75,7 +75,7 @@ private slots:
             return false;
         };
 
-        files.StartRun(progress);
+        files.StartRun(progress, CopyCheck::None);
         const CopyResult copy =
             files.CopyFile(QStringLiteral("c:\\big.bin"), QStringLiteral("d:\\big.bin.bck"));
         const QList<CopyResult> settled = files.FinishRun();
@@ -100,7 +100,7 @@ private slots:
         RecordingProgress progress;
         progress.stopWhen = [] { return true; };
 
-        files.StartRun(progress);
+        files.StartRun(progress, CopyCheck::None);
         const CopyResult copy =
             files.CopyFile(QStringLiteral("c:\\small.bin"), QStringLiteral("d:\\small.bin.bck"));
         files.FinishRun();

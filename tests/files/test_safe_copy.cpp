@@ -64,6 +64,10 @@ char* toString(CopyOutcome outcome) {
         return qstrdup("SystemError");
     case CopyOutcome::Stopped:
         return qstrdup("Stopped");
+    case CopyOutcome::ReadBackDiffers:
+        return qstrdup("ReadBackDiffers");
+    case CopyOutcome::SourceChanged:
+        return qstrdup("SourceChanged");
     }
     return qstrdup(QByteArray::number(int(outcome)).constData());
 }

@@ -25,6 +25,9 @@ public:
     }
     std::optional<bool> TellsCaseApart(const QString&) override { return std::nullopt; }
     bool BackupMatches(const QString&, const QString&) override { return false; }
+    BackupComparison CompareBackup(const QString&, const QString&, RunProgress&) override {
+        return {ComparisonFinding::Missing};
+    }
     bool MakeFolder(const QString&) override { return false; }
     bool ChangeDrive(const QString&) override { return false; }
     bool ChangeFolder(const QString&) override { return false; }

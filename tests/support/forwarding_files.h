@@ -30,6 +30,10 @@ public:
     bool BackupMatches(const QString& source, const QString& target) override {
         return m_real.BackupMatches(source, target);
     }
+    BackupComparison CompareBackup(const QString& source, const QString& target,
+                                   RunProgress& progress) override {
+        return m_real.CompareBackup(source, target, progress);
+    }
     bool MakeFolder(const QString& name) override { return m_real.MakeFolder(name); }
     bool ChangeDrive(const QString& text) override { return m_real.ChangeDrive(text); }
     bool ChangeFolder(const QString& path) override { return m_real.ChangeFolder(path); }

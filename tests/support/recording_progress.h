@@ -27,6 +27,10 @@ public:
     // Asked when the run asks whether to stop; true stops it.
     std::function<bool()> stopWhen;
     qint64 bytesWrittenSoFar = 0;
+    // What the run last said of the copies it reads back ("verifying" is recorded once for
+    // each stretch of such calls).
+    qint64 verifiedBytes = -1;
+    qint64 verifiedTotal = -1;
 
     bool wantsBytes() const override { return countBytes; }
     void runStarted(qsizetype entries, qint64 bytes) override {
@@ -49,6 +53,12 @@ public:
     }
     void writingToDrive() override { steps.append(QStringLiteral("writing to drive")); }
     void stillWaiting() override {}
+    void verifying(qint64 bytes, qint64 total) override {
+        if (steps.isEmpty() || !steps.constLast().startsWith(QStringLiteral("verifying")))
+            steps.append(QStringLiteral("verifying"));
+        verifiedBytes = bytes;
+        verifiedTotal = total;
+    }
     bool stopRequested() override { return stopWhen && stopWhen(); }
 
 private:
