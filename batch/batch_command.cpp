@@ -1,17 +1,15 @@
 #include "batch_command.h"
 
 #include "batch_options.h"
+#include "batch_request.h"
 #include "batch_run_progress.h"
 #include "core/backup_core.h"
 #include "core/path_text_rules.h"
 #include "core/recording_message_service.h"
-#include "core/saved_job.h"
 #include "files/host_file_services.h"
 #include "headless_window.h"
 #include "restore_list.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -19,46 +17,6 @@
 namespace tarnwick {
 
 namespace {
-
-// A path text already names its drive; anything else is a host path, relative ones taken
-// from the working directory.
-std::optional<QString> toPathText(const DriveTable& table, const QString& argument) {
-    const auto isLetter = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-    };
-    if (argument.size() >= 2 && isLetter(argument[0]) && argument[1] == u':' &&
-        (argument.size() == 2 || argument[2] == u'\\'))
-        return argument;
-    if (argument.isEmpty())
-        return std::nullopt;
-    return table.pathTextForHostPath(QDir::cleanPath(QDir::current().absoluteFilePath(argument)));
-}
-
-bool readList(const QString& name, QIODevice& standardInput, QStringList& files, QString* error) {
-    QFile file;
-    QIODevice* device = &standardInput;
-    if (name != u"-") {
-        file.setFileName(name);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            *error = QStringLiteral("cannot read the list %1: %2").arg(name, file.errorString());
-            return false;
-        }
-        device = &file;
-    }
-    const QByteArray text = device->readAll();
-    files.reserve(files.size() + text.count('\n') + 1);
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
-        QString line = QString::fromUtf8(QByteArrayView(text).sliced(start, end - start));
-        line.remove(u'\r');
-        if (!line.trimmed().isEmpty())
-            files.append(line);
-        start = end + 1;
-    }
-    return true;
-}
 
 void printLines(QTextStream& stream, const QString& text) {
     for (const QString& line : text.split(QStringLiteral("\r\n")))
@@ -77,76 +35,6 @@ void printLog(QTextStream& out, const QStringList& log) {
     }
     out << lines;
     out.flush();
-}
-
-// The job that --job names, or none after a fault, which is said on err as
-// "FILE:LINE: what", or "FILE: what" where it is about the whole text.
-std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err) {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "tarnwick-batch: cannot read the job " << name << ": " << file.errorString() << '\n';
-        return std::nullopt;
-    }
-    std::variant<SavedJob, JobError> parsed = parseJob(file.readAll());
-    if (const JobError* error = std::get_if<JobError>(&parsed)) {
-        err << "tarnwick-batch: " << name;
-        if (error->line > 0)
-            err << ':' << error->line;
-        err << ": " << error->text << '\n';
-        return std::nullopt;
-    }
-    return std::get<SavedJob>(std::move(parsed));
-}
-
-// What the command line asks for: its options over those of the saved job it names, the
-// files it names and lists, or else the job's, and its pivots as path texts; none after a
-// fault, which is said on err.
-struct BatchRequest {
-    DriveTable table;
-    QStringList files;
-    QString sourcePivot;
-    QString backupPivot;
-    QString extension;
-    OverwriteChoice overwrite = OverwriteChoice::No;
-};
-
-std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& standardInput,
-                                        QTextStream& err) {
-    QString warning;
-    BatchRequest request{DriveTable::fromEnvironment(&warning), options.files, {}, {}, {}, {}};
-    if (!warning.isEmpty())
-        err << "tarnwick-batch: " << warning << '\n';
-    SavedJob saved;
-    saved.extension = QStringLiteral(".bck");
-    if (options.savedJob) {
-        std::optional<SavedJob> job = readSavedJob(*options.savedJob, err);
-        if (!job)
-            return std::nullopt;
-        saved = std::move(*job);
-    }
-    // Files named or listed take the place of the job's.
-    if (options.files.isEmpty() && options.listFiles.isEmpty())
-        request.files = saved.files;
-    QString error;
-    for (const QString& list : options.listFiles) {
-        if (!readList(list, standardInput, request.files, &error)) {
-            err << "tarnwick-batch: " << error << '\n';
-            return std::nullopt;
-        }
-    }
-    for (const auto& [pivot, given] :
-         {std::pair{&request.sourcePivot, options.sourcePivot.value_or(saved.sourcePivot)},
-          std::pair{&request.backupPivot, options.backupPivot.value_or(saved.backupPivot)}}) {
-        const std::optional<QString> text = toPathText(request.table, given);
-        if (!text) {
-            err << "tarnwick-batch: " << given << " lies on no drive\n";
-            return std::nullopt;
-        }
-        *pivot = *text;
-    }
-    request.extension = options.extension.value_or(saved.extension);
-    request.overwrite = options.overwrite.value_or(saved.overwrite);
-    return request;
 }
 
 // The files given, as they enter the selection and as they are reported. Each file's path
@@ -195,18 +83,18 @@ public:
         }
     }
 
-    // The files given that the run did not copy, in the order given, as path texts where
-    // they have one.
-    QStringList notCopied(const RunReport& report) const {
-        QStringList notCopied;
+    // The files given whose entry the run did not bring to what it was for (done), in the
+    // order given, as path texts where they have one.
+    QStringList notDone(const RunReport& report, bool (*done)(const EntryReport&)) const {
+        QStringList left;
         for (qsizetype i = 0; i < m_files.size(); ++i) {
             const std::optional<qsizetype> entry = m_entries.at(i);
-            if (entry && report.entries.at(*entry).backedUp())
+            if (entry && done(report.entries.at(*entry)))
                 continue;
             const std::optional<SplitPath> split = splitAt(i);
-            notCopied.append(split ? split->folder + u'\\' + split->name : m_files.at(i));
+            left.append(split ? split->folder + u'\\' + split->name : m_files.at(i));
         }
-        return notCopied;
+        return left;
     }
 
 private:
@@ -224,19 +112,29 @@ private:
     QList<std::optional<qsizetype>> m_entries; // per file given: its entry in the selection
 };
 
-// Prints the log, the messages and the paths not copied; the exit status they make.
+// Prints the log, the messages and, after their heading, the paths that the run did not
+// do; the exit status they make.
 int finish(QTextStream& out, QTextStream& err, const BackupCore& core,
-           const RecordingMessageService& messages, const QStringList& notCopied) {
+           const RecordingMessageService& messages, const QStringList& notDone,
+           const char* heading = "Not copied:") {
     printLog(out, core.state().BCKList);
     for (const RecordedMessage& message : messages.messages())
         printLines(err, message.text);
-    if (!notCopied.isEmpty()) {
-        err << "Not copied:\n";
-        for (const QString& path : notCopied)
+    if (!notDone.isEmpty()) {
+        err << heading << '\n';
+        for (const QString& path : notDone)
             err << path << '\n';
     }
     err.flush();
-    return notCopied.isEmpty() ? AllCopied : SomeNotCopied;
+    return notDone.isEmpty() ? AllCopied : SomeNotCopied;
+}
+
+bool backedUp(const EntryReport& entry) {
+    return entry.backedUp();
+}
+
+bool sameAsItsFile(const EntryReport& entry) {
+    return entry.outcome == EntryOutcome::Same;
 }
 
 // Copies backups back below the source pivot: the run of a restore over the backups the
@@ -283,10 +181,10 @@ int runRestore(const BatchOptions& options, const BatchRequest& request, QTextSt
     RunReport report;
     {
         BatchRunProgress progress(err, options.progress && ::isatty(STDERR_FILENO));
-        report = core.RunRestore(
-            backups->entries,
-            {request.backupPivot, request.sourcePivot, request.extension, request.overwrite},
-            progress);
+        report = core.RunRestore(backups->entries,
+                                 {request.backupPivot, request.sourcePivot, request.extension,
+                                  request.overwrite, request.verify},
+                                 progress);
     }
     QStringList notRestored;
     for (qsizetype i = 0; i < given.size(); ++i)
@@ -323,7 +221,7 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     // Opened as the windows open a saved job: as if it had all been chosen by hand, the files
     // dropped on the list.
     core.OpenJob({given.drop().paths, request->sourcePivot, request->backupPivot,
-                  request->extension, request->overwrite});
+                  request->extension, request->overwrite, request->verify});
     given.matchEntries(core.state().Selection, files, err);
 
     RunReport report;
@@ -331,10 +229,15 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         // SIGINT and SIGTERM stop the run only while it lives: after it, the log is printed
         // and a signal ends the program as usual.
         BatchRunProgress progress(err, options->progress && ::isatty(STDERR_FILENO));
-        report = core.RunBackup(progress);
+        report = options->check ? core.RunCheck(progress) : core.RunBackup(progress);
     }
 
-    return finish(out, err, core, messages, given.notCopied(report));
+    // A check succeeds for the files whose backup it found the same as the file; a file
+    // it never reached, or one not found, has no backup that it vouches for.
+    if (options->check)
+        return finish(out, err, core, messages, given.notDone(report, sameAsItsFile),
+                      "Not the same:");
+    return finish(out, err, core, messages, given.notDone(report, backedUp));
 }
 
 } // namespace tarnwick

@@ -6,11 +6,14 @@ const QString BatchUsage = QStringLiteral(
     "Usage: tarnwick-batch --source-pivot PATH --backup-pivot PATH\n"
     "                      [--extension .bck|.bkp|.bcp|none]\n"
     "                      [--overwrite|--changed|--no-overwrite]\n"
-    "                      [--progress] [--list FILE] [FILE...]\n"
+    "                      [--verify|--no-verify] [--progress] [--list FILE] [FILE...]\n"
     "       tarnwick-batch --job JOB [OPTION...] [FILE...]\n"
+    "       tarnwick-batch --check --source-pivot PATH --backup-pivot PATH\n"
+    "                      [--extension .bck|.bkp|.bcp|none] [--progress] [--list FILE]\n"
+    "                      [FILE...]\n"
     "       tarnwick-batch --restore --backup-pivot PATH --source-pivot PATH\n"
     "                      [--extension .bck|.bkp|.bcp|none] [--overwrite|--changed]\n"
-    "                      [--progress] [--list FILE] [PATH...]\n"
+    "                      [--verify] [--progress] [--list FILE] [PATH...]\n"
     "\n"
     "Copies each FILE below the source pivot to the same relative folder below the\n"
     "backup pivot, with the extension appended (default .bck). Existing copies are kept\n"
@@ -20,10 +23,18 @@ const QString BatchUsage = QStringLiteral(
     "(\"c:\\Work\\a.txt\") or host paths; TARNWICK_DRIVES maps drive letters to host\n"
     "folders. --list FILE reads one file a line (\"-\" reads standard input).\n"
     "--progress shows the files and bytes done on standard error while it is a terminal.\n"
+    "--verify reads each copy back from the backup drive and compares it with its\n"
+    "file before it takes the backup's name; a copy that differs is dropped and the\n"
+    "old backup kept. Of --verify and --no-verify the last one given counts.\n"
     "\n"
-    "--job JOB runs a saved job (tarnwick-job(5)): its files, pivots, extension and\n"
-    "overwrite choice. An option given on the command line replaces the job's; files\n"
-    "named or listed replace the job's files.\n"
+    "--job JOB runs a saved job (tarnwick-job(5)): its files, pivots, extension,\n"
+    "overwrite and verify choices. An option given on the command line replaces the\n"
+    "job's; files named or listed replace the job's files.\n"
+    "\n"
+    "--check copies nothing: it reads the backup of each file given (or of the job)\n"
+    "from the backup drive and compares it with its file. The log tells of each; the\n"
+    "files whose backup is not the same are listed on standard error. It takes no\n"
+    "--restore and no --verify.\n"
     "\n"
     "--restore copies backups back: each PATH, a backup or a folder below the backup\n"
     "pivot (all of it where none is given), goes to the same relative folder below the\n"
@@ -34,7 +45,8 @@ const QString BatchUsage = QStringLiteral(
     "Prints the log lines of the run on standard output, messages and the files not\n"
     "copied on standard error. SIGINT or SIGTERM stops the run: the copies made so far\n"
     "are kept and the rest is not copied; a second signal ends the program at once.\n"
-    "Exit status: 0 all copied, 1 some not copied, 2 usage or a bad job.\n");
+    "Exit status: 0 all copied (with --check: every backup the same as its file), 1 some\n"
+    "not copied (some backups missing or not the same), 2 usage or a bad job.\n");
 
 namespace {
 
@@ -70,6 +82,14 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
         }
         if (const std::optional<OverwriteChoice> choice = overwriteFlag(argument)) {
             options.overwrite = choice;
+            continue;
+        }
+        if (argument == u"--verify" || argument == u"--no-verify") {
+            options.verify = argument == u"--verify";
+            continue;
+        }
+        if (argument == u"--check") {
+            options.check = true;
             continue;
         }
         if (argument == u"--progress") {
@@ -124,6 +144,15 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
     }
     if (options.restore && options.savedJob) {
         *error = QStringLiteral("--restore takes no --job: a job names files to back up");
+        return std::nullopt;
+    }
+    if (options.check && options.restore) {
+        *error = QStringLiteral("--check takes no --restore: it checks the backups of files");
+        return std::nullopt;
+    }
+    // A check reads every backup back already; it copies nothing that could be verified.
+    if (options.check && options.verify == true) {
+        *error = QStringLiteral("--check takes no --verify: it copies nothing");
         return std::nullopt;
     }
     // A restore without files restores the whole backup pivot.

@@ -18,8 +18,12 @@ struct BatchOptions {
     std::optional<QString> extension; // empty for "none"; .bck where neither gives one
     // The last of --overwrite, --changed and --no-overwrite; No where neither gives one.
     std::optional<OverwriteChoice> overwrite;
+    // The last of --verify and --no-verify: each copy read back from the backup drive before
+    // it is named; off where neither gives it.
+    std::optional<bool> verify;
     bool progress = false; // shown on standard error where it is a terminal
     bool restore = false;  // backups copied back, from the backup pivot to the source pivot
+    bool check = false;    // the backups read and compared with their files; nothing copied
     QStringList listFiles; // "-" is standard input
     QStringList files;
     bool help = false;

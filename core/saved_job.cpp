@@ -26,9 +26,12 @@ constexpr std::array<OverwriteWord, 3> OverwriteWords{
      {OverwriteChoice::Yes, u"yes"},
      {OverwriteChoice::IfChanged, u"if-changed"}}};
 
-enum class Key { SourcePivot, BackupPivot, Extension, Overwrite, File };
-constexpr std::array<QStringView, 5> KeyNames{u"source-pivot", u"backup-pivot", u"extension",
-                                              u"overwrite", u"file"};
+constexpr QStringView YesWord = u"yes";
+constexpr QStringView NoWord = u"no";
+
+enum class Key { SourcePivot, BackupPivot, Extension, Overwrite, Verify, File };
+constexpr std::array<QStringView, 6> KeyNames{u"source-pivot", u"backup-pivot", u"extension",
+                                              u"overwrite",    u"verify",       u"file"};
 
 QStringView keyName(Key key) {
     return KeyNames[std::size_t(key)];
@@ -239,6 +242,11 @@ private:
                 }
             }
             return QStringLiteral("overwrite is no, yes or if-changed, not %1").arg(quoted(value));
+        case Key::Verify:
+            if (value != YesWord && value != NoWord)
+                return QStringLiteral("verify is yes or no, not %1").arg(quoted(value));
+            m_job.verify = value == YesWord;
+            return std::nullopt;
         case Key::File:
             if (!isFullPathText(value, true))
                 return QStringLiteral("the file %1 is not a full path of a file, as "
@@ -253,7 +261,7 @@ private:
     bool m_versionRead = false;
     // The line each key was first given on; 0 while it is not given.
     std::array<int, KeyNames.size()> m_firstLine{};
-    SavedJob m_job{{}, {}, {}, Extensions.front().toString(), OverwriteChoice::No};
+    SavedJob m_job{{}, {}, {}, Extensions.front().toString(), OverwriteChoice::No, false};
 };
 
 } // namespace
@@ -290,6 +298,8 @@ QByteArray jobText(const SavedJob& job) {
     appendLine(keyName(Key::BackupPivot), job.backupPivot);
     appendLine(keyName(Key::Extension), job.extension.isEmpty() ? NoExtension : job.extension);
     appendLine(keyName(Key::Overwrite), overwriteWord(job.overwrite));
+    if (job.verify)
+        appendLine(keyName(Key::Verify), YesWord);
     for (const QString& file : job.files)
         appendLine(keyName(Key::File), file);
     return text.toUtf8();

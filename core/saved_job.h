@@ -18,6 +18,7 @@ struct SavedJob {
     QString backupPivot;
     QString extension; // ".bck", ".bkp" or ".bcp"; empty for none
     OverwriteChoice overwrite = OverwriteChoice::No;
+    bool verify = false; // each copy read back from the backup drive before it is named
 
     friend bool operator==(const SavedJob&, const SavedJob&) = default;
 };
@@ -45,6 +46,7 @@ inline constexpr int JobFormatVersion = 1;
 //                                  each once, both needed
 //     extension                    .bck, .bkp, .bcp or none; at most once, .bck if not given
 //     overwrite                    no, yes or if-changed; at most once, no if not given
+//     verify                       yes or no; at most once, no if not given
 //     file                         a full path text of a file ("c:\a.txt", "c:\Work\a.txt");
 //                                  once a file, in the list's order, at least one
 //
@@ -52,10 +54,12 @@ inline constexpr int JobFormatVersion = 1;
 std::variant<SavedJob, JobError> parseJob(const QByteArray& text);
 
 // The text of a job, UTF-8: a comment, the version line, the four options (each given, so
-// a person sees them all) and a line for each file, every line ending in LF. parseJob gives
-// the same job back where the job's values are ones that parseJob takes. Values are written
-// as they are, so the caller must not pass one that holds a line break, another control
-// character or a lone surrogate: such a text reads back as another job, or as none.
+// a person sees them all), "verify: yes" where the job verifies (left out otherwise, so
+// that versions that know no such key still read the job) and a line for each file, every
+// line ending in LF. parseJob gives the same job back where the job's values are ones that
+// parseJob takes. Values are written as they are, so the caller must not pass one that
+// holds a line break, another control character or a lone surrogate: such a text reads
+// back as another job, or as none.
 QByteArray jobText(const SavedJob& job);
 
 } // namespace tarnwick

@@ -11,6 +11,7 @@ SavedJob BackupCore::CurrentJob() const {
     job.backupPivot = m_state.BackupPivot;
     job.extension = m_state.BackupExtension;
     job.overwrite = m_state.OverwriteFiles;
+    job.verify = m_state.VerifyCopies;
     return job;
 }
 
@@ -27,6 +28,8 @@ void BackupCore::OpenJob(const SavedJob& job) {
         ChooseExtension(job.extension);
     }
     SetOverwriteFiles(job.overwrite);
+    // A restart keeps the choice; a job makes its own.
+    SetVerifyCopies(job.verify);
     AddDroppedFiles(FileDrop{true, job.files});
     SetSourcePivot(job.sourcePivot);
     SetBackupPivot(job.backupPivot);

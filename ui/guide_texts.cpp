@@ -128,6 +128,22 @@ QString ManualGuideText() {
         QStringLiteral("Restored backups leave the list; the others stay, and \"Result\" says "
                        "why."),
         QStringLiteral(""),
+        QStringLiteral("*********************************** Verify "
+                       "******************************************"),
+        QStringLiteral("Tick \"Verify Copies\" to have each copy read back from the backup drive "
+                       "and compared "),
+        QStringLiteral("with its file before it takes the backup's name. A copy that differs is "
+                       "not kept: the old "),
+        QStringLiteral("backup stays, the file remains in \"Selected File Box\" and a message "
+                       "says why."),
+        QStringLiteral(""),
+        QStringLiteral("To see whether the backups of the listed files are still the same as the "
+                       "files, click on "),
+        QStringLiteral("\"Action\" menu, followed by \"Check Backups\". Nothing is copied; "
+                       "\"Copied File Details\" "),
+        QStringLiteral("shows for each file whether its backup is the same, differs or is "
+                       "missing."),
+        QStringLiteral(""),
         QStringLiteral(
             "For \"Drag and Drop\" function click on \"Guide\" menu, followed by \"Drag-Drop\", "),
         QStringLiteral("or click the button below."),

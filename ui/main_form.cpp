@@ -72,6 +72,8 @@ void MainForm::buildMenus() {
         addMenuItem(*c.mnuAct, QStringLiteral("mnuEFL"), QStringLiteral("Clear &Entire File List"));
     c.mnuRestore = addMenuItem(*c.mnuAct, QStringLiteral("mnuRestore"),
                                QStringLiteral("Restore from &Backup\u2026"));
+    c.mnuCheck =
+        addMenuItem(*c.mnuAct, QStringLiteral("mnuCheck"), QStringLiteral("&Check Backups"));
     c.mnuGuide = addMenuBarMenu(QStringLiteral("mnuGuide"), QStringLiteral("&Guide"));
     c.mnuMSlc =
         addMenuItem(*c.mnuGuide, QStringLiteral("mnuMSlc"), QStringLiteral("&Manual Selection"));

@@ -1,6 +1,7 @@
 #pragma once
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -53,6 +54,7 @@ struct MainFormControls {
     OptionButton* OvwrY = nullptr;
     OptionButton* OvwrN = nullptr;
     OptionButton* OvwrC = nullptr;
+    QCheckBox* VerifyChk = nullptr;
     QPushButton* CopiedDCmd = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* ListViewCmd = nullptr;
@@ -67,6 +69,7 @@ struct MainFormControls {
     QAction* mnuCSL = nullptr;
     QAction* mnuEFL = nullptr;
     QAction* mnuRestore = nullptr;
+    QAction* mnuCheck = nullptr;
     QMenu* mnuGuide = nullptr;
     QAction* mnuMSlc = nullptr;
     QAction* mnuDrag = nullptr;

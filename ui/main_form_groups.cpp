@@ -8,6 +8,7 @@
 #include "widgets/option_button.h"
 #include "widgets/pick_combo_box.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,9 +45,9 @@ void ShowBrowserGroup(const MainFormControls& c, bool visible) {
 }
 
 void ShowOptionsGroup(const MainFormControls& c, bool visible, const OptionsCaptions& captions) {
-    setVisible(
-        {c.Frame1, c.Option1, c.Option2, c.Frame2, c.OvwrY, c.OvwrN, c.OvwrC, c.PPSCmd, c.PPBCmd},
-        visible);
+    setVisible({c.Frame1, c.Option1, c.Option2, c.Frame2, c.OvwrY, c.OvwrN, c.OvwrC, c.VerifyChk,
+                c.PPSCmd, c.PPBCmd},
+               visible);
     c.PPSLabel->setText(captions.sourcePivot);
     c.PPBLabel->setText(captions.backupPivot);
     setVisible({c.PPSLabel, c.PPBLabel}, visible);

@@ -12,6 +12,7 @@
 #include "widgets/text_list_model.h"
 #include "widgets/twips.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -62,6 +63,11 @@ public:
     QGroupBox* frame(const QString& name, const QString& caption, int left, int top, int width,
                      int height) {
         return place(new QGroupBox(caption, &m_form), name, left, top, width, height);
+    }
+
+    QCheckBox* checkBox(const QString& name, const QString& caption, int left, int top, int width,
+                        int height) {
+        return place(new QCheckBox(caption, &m_form), name, left, top, width, height);
     }
 
     OptionButton* option(QGroupBox& frame, const QString& name, const QString& caption, int left,
@@ -178,6 +184,10 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
         b.option(*c.Frame2, QStringLiteral("OvwrN"), QStringLiteral("No"), 120, 240, 615, 255);
     c.OvwrC = b.option(*c.Frame2, QStringLiteral("OvwrC"), QStringLiteral("If Changed"), 1800, 240,
                        1275, 255);
+    // The free corner above the overwrite choice, right of the extension label: the frame
+    // takes the whole row below it.
+    c.VerifyChk = b.checkBox(QStringLiteral("VerifyChk"), QStringLiteral("Verify Copies"), 7110,
+                             405, 1350, 255);
     c.CopiedDCmd = b.button(QStringLiteral("CopiedDCmd"), QStringLiteral("Copied Details"), 7560,
                             3720, 855, 615);
     c.Label1 = b.label(QStringLiteral("Label1"), QStringLiteral("Selected File Box"), 2520, 3600,
@@ -188,10 +198,10 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
 
     // Labels and frames take no focus, so the chain holds the controls that do.
     setTabOrder(
-        {c.FSelectedCmd, c.Addfile, c.Drive1,    c.Dir1,       c.File1,      c.Combo2,
-         c.GoCmd,        c.List2,   c.Clearfile, c.Option1,    c.Option2,    c.ClearSelectedFiles,
-         c.ComboExtFile, c.BackCmd, c.StartCmd,  c.PPSCmd,     c.PPBCmd,     c.BCKList,
-         c.OvwrY,        c.OvwrN,   c.OvwrC,     c.CopiedDCmd, c.ListViewCmd});
+        {c.FSelectedCmd, c.Addfile, c.Drive1,    c.Dir1,      c.File1,      c.Combo2,
+         c.GoCmd,        c.List2,   c.Clearfile, c.Option1,   c.Option2,    c.ClearSelectedFiles,
+         c.ComboExtFile, c.BackCmd, c.StartCmd,  c.PPSCmd,    c.PPBCmd,     c.BCKList,
+         c.OvwrY,        c.OvwrN,   c.OvwrC,     c.VerifyChk, c.CopiedDCmd, c.ListViewCmd});
     return c;
 }
 

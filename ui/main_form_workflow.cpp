@@ -24,11 +24,14 @@
 #include "window_run_follower.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <memory>
 
 namespace tarnwick {
 
@@ -50,6 +53,14 @@ const QStringList Extensions = {QStringLiteral(".bck"), QStringLiteral(".bkp"),
                                 QStringLiteral(".bcp")};
 
 const QString DefaultFolder = QStringLiteral("c:\\");
+
+// Told once a check has found a backup that is not its file's copy; the log says which.
+const QString BackupsDifferText = QStringLiteral("Some backups are not the same as their files.\r\n"
+                                                 "\"Copied File Details\" shows which.");
+
+bool someBackupNotSame(const RunReport& report) {
+    return report.count(EntryOutcome::Failed) + report.count(EntryOutcome::OutsidePivot) > 0;
+}
 
 void openInFront(ChildWindow& window) {
     window.showWindow();
@@ -73,6 +84,7 @@ MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& c
     , m_files(files)
     , m_messages(messages) {
     connectControls();
+    updateMenuItems();
 }
 
 void MainFormWorkflow::connectControls() {
@@ -81,6 +93,7 @@ void MainFormWorkflow::connectControls() {
     connect(m_c.Clearfile, &QPushButton::clicked, this, &MainFormWorkflow::Clearfile_Click);
     connect(m_c.mnuEFL, &QAction::triggered, this, &MainFormWorkflow::Clearfile_Click);
     connect(m_c.mnuRestore, &QAction::triggered, this, &MainFormWorkflow::mnuRestore_Click);
+    connect(m_c.mnuCheck, &QAction::triggered, this, &MainFormWorkflow::mnuCheck_Click);
     connect(m_c.ClearSelectedFiles, &QPushButton::clicked, this,
             &MainFormWorkflow::ClearSelectedFiles_Click);
     connect(m_c.mnuCSL, &QAction::triggered, this, &MainFormWorkflow::ClearSelectedFiles_Click);
@@ -95,6 +108,8 @@ void MainFormWorkflow::connectControls() {
     connect(m_c.OvwrY, &OptionButton::chosen, this, &MainFormWorkflow::OvwrY_Click);
     connect(m_c.OvwrN, &OptionButton::chosen, this, &MainFormWorkflow::OvwrN_Click);
     connect(m_c.OvwrC, &OptionButton::chosen, this, &MainFormWorkflow::OvwrC_Click);
+    // Toggled by a click, Space and the accessibility bus alike.
+    connect(m_c.VerifyChk, &QCheckBox::toggled, this, &MainFormWorkflow::VerifyChk_Click);
     connect(m_c.PPSCmd, &QPushButton::clicked, this, &MainFormWorkflow::PPSCmd_Click);
     connect(m_c.PPBCmd, &QPushButton::clicked, this, &MainFormWorkflow::PPBCmd_Click);
     connect(m_c.StartCmd, &QPushButton::clicked, this, &MainFormWorkflow::StartCmd_Click);
@@ -135,8 +150,18 @@ void MainFormWorkflow::runCore(std::function<void()> operation) {
     }
     operation();
     m_steps.flush();
+    updateMenuItems();
+}
+
+void MainFormWorkflow::updateMenuItems() {
     // A job holds at least one file: saving is offered while the list has entries.
     m_c.mnuSaveJob->setEnabled(!m_core.state().Selection.isEmpty());
+    m_c.mnuCheck->setEnabled(checkOffered());
+}
+
+// As "Start": in the ready phase, once the backup pivot is chosen, with entries to check.
+bool MainFormWorkflow::checkOffered() const {
+    return !m_core.state().Selection.isEmpty() && !m_c.StartCmd->isHidden();
 }
 
 void MainFormWorkflow::runWaiting() {
@@ -153,6 +178,8 @@ void MainFormWorkflow::Initialization() {
 
 void MainFormWorkflow::initialize() {
     m_core.ResetState();
+    // A restart keeps the choice, as the state does.
+    showVerifyChoice();
     m_c.Combo2->clear();
     m_c.Combo2->clearEditText();
     // Filling the extension box is no pick of an item.
@@ -203,6 +230,7 @@ void MainFormWorkflow::BackCmd_Click() {
     for (QWidget* control :
          std::initializer_list<QWidget*>{m_c.BCKLabel, m_c.NumBCKLbl, m_c.CopiedDCmd})
         control->setVisible(true);
+    updateMenuItems();
 }
 
 // Every press leaves the extension on with ".bck" and overwriting off, whatever was chosen
@@ -277,6 +305,15 @@ void MainFormWorkflow::OvwrC_Click() {
     runCore([this] { m_core.SetOverwriteFiles(OverwriteChoice::IfChanged); });
 }
 
+void MainFormWorkflow::VerifyChk_Click(bool checked) {
+    runCore([this, checked] { m_core.SetVerifyCopies(checked); });
+}
+
+void MainFormWorkflow::showVerifyChoice() {
+    const QSignalBlocker quiet(m_c.VerifyChk);
+    m_c.VerifyChk->setChecked(m_core.state().VerifyCopies);
+}
+
 void MainFormWorkflow::PPSCmd_Click() {
     runCore([this] { m_core.SetSourcePivot(m_c.Dir1->path()); });
 }
@@ -291,8 +328,9 @@ void MainFormWorkflow::StartCmd_Click() {
 }
 
 void MainFormWorkflow::runInWindows(RunKind kind,
-                                    std::function<void(BackupCore&, RunProgress&)> run) {
-    runCore([this, kind, run = std::move(run)] {
+                                    std::function<void(BackupCore&, RunProgress&)> run,
+                                    std::function<void()> afterRun) {
+    runCore([this, kind, run = std::move(run), afterRun = std::move(afterRun)] {
         m_running = true;
         m_c.File1->setHeld(true);
         {
@@ -302,8 +340,30 @@ void MainFormWorkflow::runInWindows(RunKind kind,
         }
         m_c.File1->setHeld(false);
         m_running = false;
+        if (afterRun)
+            afterRun();
     });
     runWaiting();
+}
+
+// Asked for during a run, the check waits for its end as every operation does, and is then
+// made only where it is still offered: the run may have emptied the list.
+void MainFormWorkflow::mnuCheck_Click() {
+    runCore([this] {
+        if (!checkOffered())
+            return;
+        auto report = std::make_shared<RunReport>();
+        runInWindows(
+            RunKind::Check,
+            [report](BackupCore& core, RunProgress& progress) {
+                *report = core.RunCheck(progress);
+            },
+            [this, report] {
+                m_core.BuildCopiedDetails();
+                if (someBackupNotSame(*report))
+                    m_messages.ShowMessage(BackupsDifferText, MessageIcon::None, QString());
+            });
+    });
 }
 
 void MainFormWorkflow::ListViewCmd_Click() {
@@ -373,6 +433,7 @@ void MainFormWorkflow::mnuOpenJob_Click() {
 
 void MainFormWorkflow::showOpenedJob() {
     const BackupState& state = m_core.state();
+    showVerifyChoice();
     if (state.Selection.isEmpty()) {
         BackCmd_Click();
         return;

@@ -47,8 +47,11 @@ public:
     // goes on, it runs once the run is over.
     void runCore(std::function<void()> operation);
     // Runs a run of the backup core in the windows: followed in the status bar, the user's
-    // input held until it is over, the windows brought up to date as it goes.
-    void runInWindows(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run);
+    // input held until it is over, the windows brought up to date as it goes. afterRun,
+    // where given, follows once the status bar shows the run's end, before anything asked
+    // for during the run.
+    void runInWindows(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run,
+                      std::function<void()> afterRun = {});
     // Where a run shows how far it is and takes Stop: the frame's status bar.
     void setRunStatus(RunStatus* status) { m_runStatus = status; }
 
@@ -62,6 +65,7 @@ public:
     void OvwrY_Click();
     void OvwrN_Click();
     void OvwrC_Click();
+    void VerifyChk_Click(bool checked);
     void PPSCmd_Click();
     void PPBCmd_Click();
     void StartCmd_Click();
@@ -72,6 +76,9 @@ public:
     void mnuAbout_Click();
     // "Restore from &Backup…": the restore window, starting from the main window's options.
     void mnuRestore_Click();
+    // "&Check Backups": the backups of the list read and compared with their files, nothing
+    // copied; the log then shows in "Copied File Details".
+    void mnuCheck_Click();
     // "&Save Job…" and "&Open Job…": the list and the options to a job file, and back.
     void mnuSaveJob_Click();
     void mnuOpenJob_Click();
@@ -94,6 +101,12 @@ private:
     // Chooses an option button without its handler.
     void chooseQuietly(OptionButton& option);
     void setSelectionControlsEnabled(bool enabled);
+    // The menu items that depend on the list and the phase: "Save Job" needs entries,
+    // "Check Backups" what "Start" needs.
+    void updateMenuItems();
+    bool checkOffered() const;
+    // The "Verify Copies" box shows the state's choice, without choosing anew.
+    void showVerifyChoice();
     void runWaiting();
 
     ChildWindow& m_form1;

@@ -15,6 +15,7 @@
 #include "widgets/option_button.h"
 #include "widgets/pick_combo_box.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -92,6 +93,7 @@ RestoreForm::RestoreForm(HostFileServices& files, const TwipsScale& twips, QWidg
     , m_overwriteNo(new OptionButton(QStringLiteral("No"), m_overwriteFrame))
     , m_overwriteYes(new OptionButton(QStringLiteral("Yes"), m_overwriteFrame))
     , m_overwriteChanged(new OptionButton(QStringLiteral("If Changed"), m_overwriteFrame))
+    , m_verifyChk(new QCheckBox(QStringLiteral("Verify Copies"), this))
     , m_restoreCmd(addButton(QStringLiteral("RestoreCmd"), QStringLiteral("Restore")))
     , m_close(addCloseCommands(QStringLiteral("cmdCloseF8"), QStringLiteral("mnuF8Close"),
                                QStringLiteral("&Close"), [this] { mnuF8Close_Click(); })) {
@@ -150,6 +152,11 @@ void RestoreForm::buildControls() {
     nameControl(*m_overwriteChanged, QStringLiteral("RestoreOvwrC"));
     place(*m_overwriteChanged, 1800, 240, 1275, 255);
     m_overwriteNo->setChecked(true);
+    nameControl(*m_verifyChk, QStringLiteral("RestoreVerifyChk"));
+    place(*m_verifyChk, 4860, 2100, 1500, 255);
+    m_verifyChk->setWhatsThis(QStringLiteral("Reads each restored file back from its drive and "
+                                             "compares it with its backup before it takes the "
+                                             "file's name"));
 
     nameControl(*m_list, QStringLiteral("RestoreList"), Named);
     place(*m_list, 120, 2640, 9120, 2400);
@@ -186,7 +193,7 @@ void RestoreForm::buildControls() {
 
     // Labels and frames take no focus, so the chain holds the controls that do.
     chainTabs({m_drive, m_dir, m_pivotCmd, m_toCmd, m_extension, m_overwriteNo, m_overwriteYes,
-               m_overwriteChanged, m_list, m_selectAll, m_restoreCmd, m_close});
+               m_overwriteChanged, m_verifyChk, m_list, m_selectAll, m_restoreCmd, m_close});
 }
 
 void RestoreForm::connectControls() {
@@ -210,6 +217,7 @@ void RestoreForm::connectControls() {
                                          {m_overwriteYes, OverwriteChoice::Yes},
                                          {m_overwriteChanged, OverwriteChoice::IfChanged}})
         connect(option, &OptionButton::chosen, this, [this, choice] { RestoreOvwr_Click(choice); });
+    connect(m_verifyChk, &QCheckBox::toggled, this, &RestoreForm::RestoreVerifyChk_Click);
     connect(m_restoreCmd, &QPushButton::clicked, this, &RestoreForm::RestoreCmd_Click);
 }
 
@@ -237,6 +245,9 @@ void RestoreForm::open(const BackupState& state) {
         const QSignalBlocker quietOverwrite(m_overwriteNo);
         m_overwriteNo->setChecked(true);
         m_overwrite = OverwriteChoice::No;
+        const QSignalBlocker quietVerify(m_verifyChk);
+        m_verifyChk->setChecked(state.VerifyCopies);
+        m_verify = state.VerifyCopies;
     }
     // The first opening shows the main window's backup pivot, where backups are found.
     if (m_dir->path().isEmpty()) {
@@ -282,6 +293,10 @@ void RestoreForm::RestoreExtCombo_Click(int index) {
 
 void RestoreForm::RestoreOvwr_Click(OverwriteChoice choice) {
     whenIdle([this, choice] { m_overwrite = choice; });
+}
+
+void RestoreForm::RestoreVerifyChk_Click(bool checked) {
+    whenIdle([this, checked] { m_verify = checked; });
 }
 
 void RestoreForm::SelectAllCmd_Click() {
@@ -345,7 +360,7 @@ void RestoreForm::restoreSelected(BackupCore& core, RunProgress& progress) {
     for (const QTreeWidgetItem* row : rows)
         backups.append({row->text(NameColumn), row->text(FolderColumn), false, QString()});
     const RunReport report = core.RunRestore(
-        backups, {m_backupPivot, m_restorePivot, extension(), m_overwrite}, progress);
+        backups, {m_backupPivot, m_restorePivot, extension(), m_overwrite, m_verify}, progress);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const EntryReport entry = report.entries.value(i);
         if (entry.backedUp())

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -35,8 +36,9 @@ public:
 
     // The main window that runs the restore; the handlers do nothing without it.
     void setMainForm(MainForm* form1);
-    // Every opening starts from the main window's source pivot and extension, with
-    // overwriting off, and lists the backups below the chosen backup pivot anew.
+    // Every opening starts from the main window's source pivot, extension and "Verify
+    // Copies", with overwriting off, and lists the backups below the chosen backup pivot
+    // anew.
     void open(const BackupState& state);
     // Drives came or went: the drive box lists them anew.
     void drivesChanged();
@@ -46,6 +48,7 @@ public:
     void RestoreToCmd_Click();
     void RestoreExtCombo_Click(int index);
     void RestoreOvwr_Click(OverwriteChoice choice);
+    void RestoreVerifyChk_Click(bool checked);
     void SelectAllCmd_Click();
     void RestoreCmd_Click();
     void mnuF8Close_Click();
@@ -55,6 +58,8 @@ public:
     // The extension taken off: empty for "none".
     QString extension() const;
     OverwriteChoice overwrite() const { return m_overwrite; }
+    // Whether each restored file is read back and compared before it takes its name.
+    bool verify() const { return m_verify; }
 
     DriveListBox* RestoreDrive() const { return m_drive; }
     FolderListBox* RestoreDir() const { return m_dir; }
@@ -68,6 +73,7 @@ public:
     OptionButton* RestoreOvwrN() const { return m_overwriteNo; }
     OptionButton* RestoreOvwrY() const { return m_overwriteYes; }
     OptionButton* RestoreOvwrC() const { return m_overwriteChanged; }
+    QCheckBox* RestoreVerifyChk() const { return m_verifyChk; }
     QPushButton* RestoreCmd() const { return m_restoreCmd; }
     QPushButton* cmdCloseF8() const { return m_close; }
 
@@ -88,6 +94,7 @@ private:
     QString m_backupPivot; // empty until chosen
     QString m_restorePivot;
     OverwriteChoice m_overwrite = OverwriteChoice::No;
+    bool m_verify = false;
 
     DriveListBox* m_drive;
     FolderListBox* m_dir;
@@ -103,6 +110,7 @@ private:
     OptionButton* m_overwriteNo;
     OptionButton* m_overwriteYes;
     OptionButton* m_overwriteChanged;
+    QCheckBox* m_verifyChk;
     QPushButton* m_restoreCmd;
     QPushButton* m_close;
 };

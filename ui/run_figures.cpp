@@ -22,17 +22,34 @@ QString durationText(qint64 seconds) {
     return tr("%1 h %2 min").arg(seconds / 3600).arg(seconds % 3600 / 60);
 }
 
+// What the run is about, at its end and where no file is under way.
+QString runName(RunKind kind, bool stopped) {
+    switch (kind) {
+    case RunKind::Restore:
+        return stopped ? tr("Restore stopped") : tr("Restore");
+    case RunKind::Check:
+        return stopped ? tr("Check stopped") : tr("Check");
+    case RunKind::Backup:
+        break;
+    }
+    return stopped ? tr("Backup stopped") : tr("Backup");
+}
+
 } // namespace
 
 QString RunFigures::text() const {
+    const QLocale locale;
+    const auto size = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1); };
+    const QString files = tr("%1 of %2 files done").arg(tally.done()).arg(tally.entries());
+    // Reading back is what the run waits for, also once it writes to the drive.
+    if (tally.isVerifying())
+        return tr("Verifying %1 of %2; %3")
+            .arg(size(tally.verifiedBytes()), size(tally.verifyTotal()), files);
     if (tally.isWritingToDrive())
         return tr("Writing to the backup drive\u2026");
     const qint64 totalBytes = tally.totalBytes();
     const qint64 bytesDone = tally.bytesDone();
     const QString& currentFile = tally.currentFile();
-    const QLocale locale;
-    const auto size = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1); };
-    QString files = tr("%1 of %2 files done").arg(tally.done()).arg(tally.entries());
     QString bytes;
     if (totalBytes >= 0) {
         bytes = tr("%1 of %2").arg(size(bytesDone), size(totalBytes));
@@ -45,12 +62,12 @@ QString RunFigures::text() const {
     // The status bar is narrow: the file being copied and the time left come first.
     if (!currentFile.isEmpty()) {
         const QString name = currentFile.section(u'\\', -1);
+        if (kind == RunKind::Check)
+            return tr("Checking %1; %2").arg(name, files);
         return bytes.isEmpty() ? tr("Copying %1; %2").arg(name, files)
                                : tr("Copying %1: %2; %3").arg(name, bytes, files);
     }
-    const bool restore = kind == RunKind::Restore;
-    const QString what = restore ? (stopped ? tr("Restore stopped") : tr("Restore"))
-                                 : (stopped ? tr("Backup stopped") : tr("Backup"));
+    const QString what = runName(kind, stopped);
     return bytes.isEmpty() ? tr("%1: %2").arg(what, files)
                            : tr("%1: %2, %3").arg(what, files, bytes);
 }

@@ -8,8 +8,9 @@
 
 namespace tarnwick {
 
-// What a run copies: files to their backups, or backups back to their files.
-enum class RunKind { Backup, Restore };
+// What a run does: copies files to their backups, or backups back to their files, or
+// checks the backups against their files without copying.
+enum class RunKind { Backup, Restore, Check };
 
 // How far a run is, as the status bar shows it.
 struct RunFigures {
@@ -18,7 +19,8 @@ struct RunFigures {
     std::optional<double> bytesPerSecond; // once the rate is steady
     bool stopped = false;                 // the run ended at the user's Stop
 
-    // The status bar's text: files, bytes, rate and time left where known, and the file.
+    // The status bar's text: files, bytes, rate and time left where known, and the file; or
+    // what of the copies being read back has been compared.
     QString text() const;
 };
 

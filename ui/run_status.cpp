@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
@@ -67,7 +69,19 @@ void RunStatus::show(const RunFigures& figures) {
                               : text + QStringLiteral(" (%1)").arg(tally.currentFile());
     m_text->setToolTip(whole);
     m_text->setAccessibleName(whole);
-    if (tally.isWritingToDrive()) {
+    if (tally.isVerifying()) {
+        // The copies read back so far; this may still be stopped, as the copy being read
+        // back is then not taken.
+        m_stop->setEnabled(true);
+        if (tally.verifyTotal() > 0) {
+            m_bar->setRange(0, BarSteps);
+            m_bar->setValue(
+                int(double(std::clamp(tally.verifiedBytes(), qint64(0), tally.verifyTotal())) /
+                    double(tally.verifyTotal()) * BarSteps));
+        } else {
+            m_bar->setRange(0, 0);
+        }
+    } else if (tally.isWritingToDrive()) {
         // A bar without a range moves by itself: how long the drive takes is not known.
         m_bar->setRange(0, 0);
         // What is copied is being made durable; there is nothing left to stop.

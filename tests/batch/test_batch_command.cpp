@@ -1,14 +1,48 @@
+#include "batch/batch_options.h"
+#include "batch/batch_request.h"
 #include "tests/support/drive_tree.h"
 #include "tests/support/host_bytes.h"
+#include "tests/support/tree_snapshot.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
+
+#include <optional>
 
 #include <unistd.h>
+
+namespace {
+
+const QString EndLine = QStringLiteral("END ------------------------------------");
+
+// The options of a command line, where it is one; else the message that refuses it.
+std::variant<tarnwick::BatchOptions, QString> parsed(const QStringList& arguments) {
+    QString error;
+    std::optional<tarnwick::BatchOptions> options =
+        tarnwick::parseBatchArguments(arguments, &error);
+    if (!options)
+        return error;
+    return *options;
+}
+
+// The message that refused the options; empty where none did.
+QString refusal(const std::variant<tarnwick::BatchOptions, QString>& options) {
+    const QString* message = std::get_if<QString>(&options);
+    return message ? *message : QString();
+}
+
+// -1 where neither --verify nor --no-verify (nor a job) says, else whether copies are verified.
+int verifyChoice(const std::optional<bool>& verify) {
+    return verify ? int(*verify) : -1;
+}
+
+} // namespace
 
 // Runs tarnwick-batch as a user does, over a temporary drive table (c: and d:).
 class TestBatchCommand : public QObject {
@@ -321,6 +355,240 @@ private slots:
         QCOMPARE(backups(), QStringList{});
     }
 
+    // --verify and --no-verify: the last one given counts; neither leaves the choice to the
+    // job. --check runs with the other options of a backup, also --no-verify.
+    void verifyAndCheckOptions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("verify"); // -1: not given
+        QTest::addColumn<bool>("check");
+        const QStringList backup{"--source-pivot", "c:", "--backup-pivot", "d:", "c:\\a"};
+        QTest::newRow("neither") << backup << -1 << false;
+        QTest::newRow("--verify") << QStringList{"--verify"} + backup << 1 << false;
+        QTest::newRow("--no-verify") << backup + QStringList{"--no-verify"} << 0 << false;
+        QTest::newRow("--verify, then --no-verify")
+            << QStringList{"--verify", "--no-verify"} + backup << 0 << false;
+        QTest::newRow("--no-verify, then --verify")
+            << QStringList{"--no-verify"} + backup + QStringList{"--verify"} << 1 << false;
+        QTest::newRow("--verify after -- is a file")
+            << backup + QStringList{"--", "--verify"} << -1 << false;
+        QTest::newRow("--check") << QStringList{"--check"} + backup << -1 << true;
+        QTest::newRow("--check with --no-verify and --changed")
+            << QStringList{"--check", "--no-verify", "--changed"} + backup << 0 << true;
+        QTest::newRow("--check of a job") << QStringList{"--job", "x.job", "--check"} << -1 << true;
+        QTest::newRow("--restore with --verify")
+            << QStringList{"--restore", "--verify", "--source-pivot", "c:", "--backup-pivot", "d:"}
+            << 1 << false;
+    }
+    void verifyAndCheckOptions() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, verify);
+        QFETCH(bool, check);
+        const std::variant<tarnwick::BatchOptions, QString> options = parsed(arguments);
+        QVERIFY2(std::holds_alternative<tarnwick::BatchOptions>(options),
+                 qPrintable(refusal(options)));
+        QCOMPARE(verifyChoice(std::get<tarnwick::BatchOptions>(options).verify), verify);
+        QCOMPARE(std::get<tarnwick::BatchOptions>(options).check, check);
+    }
+
+    // A check copies nothing: it cannot restore, and has nothing to verify.
+    void checkRefusesRestoreAndVerify_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("refused"); // the option the message names beside --check
+        const QStringList pivots{"--source-pivot", "c:", "--backup-pivot", "d:"};
+        QTest::newRow("--check --restore")
+            << QStringList{"--check", "--restore"} + pivots << "--restore";
+        QTest::newRow("--restore --check")
+            << QStringList{"--restore"} + pivots + QStringList{"--check"} << "--restore";
+        QTest::newRow("--check --verify")
+            << QStringList{"--check", "--verify"} + pivots + QStringList{"c:\\a"} << "--verify";
+        QTest::newRow("--verify of a job, then --check")
+            << QStringList{"--job", "x.job", "--verify", "--check"} << "--verify";
+    }
+    void checkRefusesRestoreAndVerify() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, refused);
+        const std::variant<tarnwick::BatchOptions, QString> options = parsed(arguments);
+        QVERIFY(std::holds_alternative<QString>(options));
+        const QString message = refusal(options);
+        QVERIFY2(message.contains(u"--check") && message.contains(refused), qPrintable(message));
+    }
+
+    // A job's own verify choice counts unless the command line says otherwise.
+    void jobVerifiesUnlessTheCommandLineSays_data() {
+        QTest::addColumn<QByteArray>("jobVerify"); // the job's line; empty: none
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("verify");
+        QTest::newRow("job verifies") << QByteArray("verify: yes\n") << QStringList{} << true;
+        QTest::newRow("job verifies, --no-verify")
+            << QByteArray("verify: yes\n") << QStringList{"--no-verify"} << false;
+        QTest::newRow("job verifies, --no-verify then --verify")
+            << QByteArray("verify: yes\n") << QStringList{"--no-verify", "--verify"} << true;
+        QTest::newRow("job says no, --verify")
+            << QByteArray("verify: no\n") << QStringList{"--verify"} << true;
+        QTest::newRow("job without the key") << QByteArray() << QStringList{} << false;
+        QTest::newRow("job without the key, --verify")
+            << QByteArray() << QStringList{"--verify"} << true;
+    }
+    void jobVerifiesUnlessTheCommandLineSays() {
+        QFETCH(QByteArray, jobVerify);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, verify);
+        tree.writeFile("jobs/v.job", "tarnwick-job 1\nsource-pivot: c:\\Work\n"
+                                     "backup-pivot: d:\\Bak\n" +
+                                         jobVerify + "file: c:\\Work\\a.txt\n");
+        const std::variant<tarnwick::BatchOptions, QString> options =
+            parsed(QStringList{"--job", tree.path("jobs/v.job")} + arguments);
+        QVERIFY(std::holds_alternative<tarnwick::BatchOptions>(options));
+        const QByteArray drivesBefore = qgetenv("TARNWICK_DRIVES");
+        qputenv("TARNWICK_DRIVES", tree.drivesVariable().toUtf8());
+        QBuffer input;
+        QString errors;
+        QTextStream err(&errors);
+        const std::optional<tarnwick::BatchRequest> request =
+            tarnwick::readRequest(std::get<tarnwick::BatchOptions>(options), input, err);
+        qputenv("TARNWICK_DRIVES", drivesBefore);
+        QVERIFY2(request, qPrintable(errors));
+        QCOMPARE(request->verify, verify);
+        QCOMPARE(request->files, QStringList{"c:\\Work\\a.txt"});
+    }
+
+    // On a drive that stores what it is given, a run that verifies its copies copies and
+    // logs as one that does not, also where it replaces a backup; a restore too.
+    void verifiedRunCopiesAsUsual_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("jobVerify"); // with a job: its verify line, else null
+        QTest::newRow("--verify") << QStringList{"--verify"} << QByteArray();
+        QTest::newRow("a job that verifies") << QStringList{} << QByteArray("verify: yes\n");
+        QTest::newRow("a job, --verify") << QStringList{"--verify"} << QByteArray("");
+    }
+    void verifiedRunCopiesAsUsual() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, jobVerify);
+        tree.writeFile("c/Work/a.txt", "new A");
+        tree.writeFile("c/Work/Sub/b.doc", "B");
+        tree.writeFile("d/Bak/a.txt.bck", "old");
+        QStringList command = arguments + QStringList{"--overwrite"};
+        if (jobVerify.isNull()) {
+            command += {"--source-pivot", "c:\\Work",        "--backup-pivot",
+                        "d:\\Bak",        "c:\\Work\\a.txt", "c:\\Work\\Sub\\b.doc"};
+        } else {
+            tree.writeFile("jobs/verify.job",
+                           "tarnwick-job 1\nsource-pivot: c:\\Work\nbackup-pivot: d:\\Bak\n" +
+                               jobVerify + "file: c:\\Work\\a.txt\nfile: c:\\Work\\Sub\\b.doc\n");
+            command += {"--job", tree.path("jobs/verify.job")};
+        }
+
+        const Result result = run(command);
+
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out,
+                 (QStringList{"c:\\Work\\a.txt", "------>d:\\Bak\\a.txt.bck",
+                              "c:\\Work\\Sub\\b.doc", "------>d:\\Bak\\Sub\\b.doc.bck", EndLine}));
+        QCOMPARE(result.err, QStringList{});
+        QCOMPARE(backups(), (QStringList{"d/Bak/Sub/b.doc.bck=B", "d/Bak/a.txt.bck=new A"}));
+    }
+
+    void verifiedRestoreRestoresAsUsual() {
+        tree.writeFile("d/Bak/Sub/b.doc.bck", "backup of b");
+        const Result result = run(
+            {"--restore", "--verify", "--backup-pivot", "d:\\Bak", "--source-pivot", "c:\\Work"});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out,
+                 (QStringList{"Restore from d:\\Bak to c:\\Work", "d:\\Bak\\Sub\\b.doc.bck",
+                              "------>c:\\Work\\Sub\\b.doc", EndLine}));
+        QCOMPARE(result.err, QStringList{});
+        QCOMPARE(tree.readFile("c/Work/Sub/b.doc"), QByteArray("backup of b"));
+    }
+
+    // --check reads the backup and compares it with its file: what it finds is logged, the
+    // exit status is 0 only where the backup is the same, and not a byte on any drive
+    // changes (whole trees compared, times included), not even a missing backup folder.
+    void checkComparesTheBackupWithItsFile_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("backup"); // null: none
+        QTest::addColumn<QString>("finding");
+        QTest::addColumn<int>("exitCode");
+        QByteArray big(70000, 'x');
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char('a' + i % 26);
+        QByteArray bigChanged = big;
+        bigChanged[65536] = '#';
+        QTest::newRow("the same") << QByteArray("alpha") << QByteArray("alpha")
+                                  << "is the same as its file." << 0;
+        QTest::newRow("the same, over 64 KiB") << big << big << "is the same as its file." << 0;
+        QTest::newRow("both empty")
+            << QByteArray("") << QByteArray("") << "is the same as its file." << 0;
+        QTest::newRow("one byte changed, same size") << QByteArray("alpha") << QByteArray("alphA")
+                                                     << "differs from its file from byte 5." << 1;
+        QTest::newRow("a byte past 64 KiB changed")
+            << big << bigChanged << "differs from its file from byte 65,537." << 1;
+        QTest::newRow("truncated") << QByteArray("0123456789") << QByteArray("01234")
+                                   << "is shorter than its file: it ends before byte 6." << 1;
+        QTest::newRow("truncated to nothing")
+            << QByteArray("alpha") << QByteArray("")
+            << "is shorter than its file: it ends before byte 1." << 1;
+        QTest::newRow("longer") << QByteArray("01234") << QByteArray("0123456789")
+                                << "is longer than its file: it goes on past byte 5." << 1;
+        QTest::newRow("missing, its folder too")
+            << QByteArray("alpha") << QByteArray() << "is missing." << 1;
+    }
+    void checkComparesTheBackupWithItsFile() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, backup);
+        QFETCH(QString, finding);
+        QFETCH(int, exitCode);
+        tree.writeFile("c/Work/a.txt", file);
+        if (!backup.isNull())
+            tree.writeFile("d/Bak/a.txt.bck", backup);
+        const tarnwick::TreeSnapshot before = tarnwick::snapshotTree(tree.path());
+
+        const Result result = run({"--check", "--source-pivot", "c:\\Work", "--backup-pivot",
+                                   "d:\\Bak", "c:\\Work\\a.txt"});
+
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(result.out, (QStringList{"Check of the backups in d:\\Bak", "c:\\Work\\a.txt",
+                                          "------>d:\\Bak->a.txt.bck " + finding, EndLine}));
+        QCOMPARE(result.err,
+                 (exitCode == 0 ? QStringList{} : QStringList{"Not the same:", "c:\\Work\\a.txt"}));
+        QCOMPARE(tarnwick::treeChanges(before, tarnwick::snapshotTree(tree.path())), QStringList{});
+    }
+
+    // A check of a job's files, the job verifying its copies: each file is told in the
+    // order of the list; those whose backup is not the same, those outside the source pivot
+    // and those not found are listed, in the order given, and nothing changes.
+    void checkOfAJobTellsEveryFile() {
+        tree.writeFile("c/Work/a.txt", "alpha");
+        tree.writeFile("c/Work/Sub/b.txt", "bravo");
+        tree.writeFile("c/Work/c.txt", "charlie");
+        tree.writeFile("c/Other/o.txt", "oscar");
+        tree.writeFile("d/Bak/a.txt.bck", "alpha");
+        tree.writeFile("d/Bak/Sub/b.txt.bck", "Bravo");
+        tree.writeFile("jobs/check.job", "tarnwick-job 1\nsource-pivot: c:\\Work\n"
+                                         "backup-pivot: d:\\Bak\nverify: yes\n"
+                                         "file: c:\\Work\\a.txt\nfile: c:\\Work\\Sub\\b.txt\n"
+                                         "file: c:\\Work\\c.txt\nfile: c:\\Other\\o.txt\n"
+                                         "file: c:\\Work\\gone.txt\n");
+        const tarnwick::TreeSnapshot before = tarnwick::snapshotTree(tree.path());
+
+        const Result result = run({"--check", "--job", tree.path("jobs/check.job")});
+
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out,
+                 (QStringList{
+                     "Check of the backups in d:\\Bak", "c:\\Work\\a.txt",
+                     "------>d:\\Bak->a.txt.bck is the same as its file.", "c:\\Work\\Sub\\b.txt",
+                     "------>d:\\Bak\\Sub->b.txt.bck differs from its file from byte 1.",
+                     "c:\\Work\\c.txt", "------>d:\\Bak->c.txt.bck is missing.", "c:\\Other\\o.txt",
+                     "------>the file lies outside the source pivot, so it has no "
+                     "backup there.",
+                     EndLine}));
+        QCOMPARE(result.err.value(0), QStringLiteral("Not found: c:\\Work\\gone.txt"));
+        QCOMPARE(result.err.mid(result.err.indexOf("Not the same:")),
+                 (QStringList{"Not the same:", "c:\\Work\\Sub\\b.txt", "c:\\Work\\c.txt",
+                              "c:\\Other\\o.txt", "c:\\Work\\gone.txt"}));
+        QCOMPARE(tarnwick::treeChanges(before, tarnwick::snapshotTree(tree.path())), QStringList{});
+    }
+
     void usageErrors_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("nothing") << QStringList{};
@@ -336,6 +604,10 @@ private slots:
             << QStringList{"--source-pivot", "/", "--backup-pivot", "d:", "c:\\a"};
         QTest::newRow("unreadable list") << QStringList{
             "--source-pivot", "c:", "--backup-pivot", "d:", "--list", "/nonexistent/list"};
+        QTest::newRow("--check with --restore")
+            << QStringList{"--check", "--restore", "--source-pivot", "c:", "--backup-pivot", "d:"};
+        QTest::newRow("--check with --verify") << QStringList{
+            "--verify", "--check", "--source-pivot", "c:", "--backup-pivot", "d:", "c:\\a"};
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);

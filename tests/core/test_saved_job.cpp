@@ -23,8 +23,14 @@ const QByteArray Head = "tarnwick-job 1\nsource-pivot: c:\\Work\nbackup-pivot: d
 SavedJob job(const QStringList& files, const QString& extension = QStringLiteral(".bck"),
              OverwriteChoice overwrite = OverwriteChoice::No,
              const QString& sourcePivot = QStringLiteral("c:\\Work"),
-             const QString& backupPivot = QStringLiteral("d:\\Bak")) {
-    return {files, sourcePivot, backupPivot, extension, overwrite};
+             const QString& backupPivot = QStringLiteral("d:\\Bak"), bool verify = false) {
+    return {files, sourcePivot, backupPivot, extension, overwrite, verify};
+}
+
+// A job that verifies its copies, otherwise as job() makes it.
+SavedJob verifying(SavedJob job) {
+    job.verify = true;
+    return job;
 }
 
 // The last step the window was told that begins with prefix; empty where there was none.
@@ -37,9 +43,10 @@ QString describe(const std::variant<SavedJob, JobError>& parsed) {
     if (const JobError* error = std::get_if<JobError>(&parsed))
         return QStringLiteral("error on line %1: %2").arg(error->line).arg(error->text);
     const SavedJob& job = std::get<SavedJob>(parsed);
-    return QStringLiteral("job %1 -> %2, extension \"%3\", overwrite %4, files %5")
+    return QStringLiteral("job %1 -> %2, extension \"%3\", overwrite %4, verify %5, files %6")
         .arg(job.sourcePivot, job.backupPivot, job.extension)
         .arg(int(job.overwrite))
+        .arg(job.verify ? u"yes" : u"no")
         .arg(job.files.join(u" | "));
 }
 
@@ -99,6 +106,11 @@ private slots:
             << Head + "file: c:\\Work\\B\xC3\xBC"
                       "cher\\na\xC3\xAFve \xF0\x9F\x93\x9A.txt\n"
             << job({QStringLiteral("c:\\Work\\B\u00fccher\\na\u00efve \U0001F4DA.txt")});
+        QTest::newRow("verify yes") << Head + "verify: yes\nfile: c:\\Work\\a.txt\n"
+                                    << verifying(job({"c:\\Work\\a.txt"}));
+        QTest::newRow("verify no, after the files, with blanks")
+            << Head + "file: c:\\Work\\a.txt\n  verify :\tno\n"
+            << job({"c:\\Work\\a.txt"});
         QTest::newRow("an older way of writing the version")
             << QByteArray("tarnwick-job 001\nsource-pivot: c:\nbackup-pivot: d:\nfile: c:\\a\n")
             << job({"c:\\a"}, ".bck", OverwriteChoice::No, "c:", "d:");
@@ -127,6 +139,14 @@ private slots:
                                                << 5 << QStringList{"extension", "twice", "line 4"};
         QTest::newRow("overwrite given twice") << Head + "overwrite: no\noverwrite: yes\n" + file
                                                << 5 << QStringList{"overwrite", "twice", "line 4"};
+        QTest::newRow("verify given twice") << Head + "verify: yes\nverify: yes\n" + file << 5
+                                            << QStringList{"verify", "twice", "line 4"};
+        QTest::newRow("bad verify") << Head + "verify: true\n" + file << 4
+                                    << QStringList{"verify", "yes or no", "\"true\""};
+        QTest::newRow("verify in capitals")
+            << Head + "verify: Yes\n" + file << 4 << QStringList{"verify", "\"Yes\""};
+        QTest::newRow("empty verify")
+            << Head + "verify:\n" + file << 4 << QStringList{"verify", "\"\""};
         QTest::newRow("bad extension")
             << Head + "extension: .zip\n" + file << 4 << QStringList{"extension", "\".zip\""};
         QTest::newRow("extension in capitals")
@@ -239,6 +259,29 @@ private slots:
                                     "file: c:\\Work\\a.txt", "file: c:\\Work\\Sub\\b.doc", ""}));
     }
 
+    // "verify" is written only where it is on: a job without it stays readable by versions
+    // that know no such key. Where it is on, it stands among the options, before the files.
+    void writesVerifyOnlyWhereItIsOn_data() {
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<QList<QByteArray>>("options"); // the lines between version and files
+        QTest::newRow("off") << false
+                             << QList<QByteArray>{"source-pivot: c:\\Work", "backup-pivot: d:\\Bak",
+                                                  "extension: .bck", "overwrite: no"};
+        QTest::newRow("on") << true
+                            << QList<QByteArray>{"source-pivot: c:\\Work", "backup-pivot: d:\\Bak",
+                                                 "extension: .bck", "overwrite: no", "verify: yes"};
+    }
+    void writesVerifyOnlyWhereItIsOn() {
+        QFETCH(bool, verify);
+        QFETCH(QList<QByteArray>, options);
+        SavedJob written = job({"c:\\Work\\a.txt"});
+        written.verify = verify;
+        const QList<QByteArray> lines = jobText(written).split('\n');
+        QCOMPARE(lines.value(1), QByteArray("tarnwick-job 1"));
+        QCOMPARE(lines.mid(2, options.size()), options);
+        QCOMPARE(lines.mid(2 + options.size()), (QList<QByteArray>{"file: c:\\Work\\a.txt", ""}));
+    }
+
     void readsBackWhatItWrites_data() {
         QTest::addColumn<SavedJob>("written");
         QTest::newRow("defaults") << job({"c:\\Work\\a.txt"});
@@ -246,6 +289,8 @@ private slots:
             << job({"c:\\a.txt"}, "", OverwriteChoice::Yes, "c:", "e:\\");
         QTest::newRow("if changed, .bkp")
             << job({"c:\\Work\\a.txt"}, ".bkp", OverwriteChoice::IfChanged);
+        QTest::newRow("verifying, no extension")
+            << verifying(job({"c:\\Work\\a.txt"}, "", OverwriteChoice::No));
         QTest::newRow("names with blanks, colons, hashes and beyond ASCII")
             << job({QStringLiteral("c:\\Work\\ # lead:ing"), QStringLiteral("c:\\Work\\trail  "),
                     QStringLiteral("c:\\\u00e9t\u00e9\\\U0001F4DA\uFEFF.txt")},
@@ -274,6 +319,8 @@ private slots:
             << job(files, "", OverwriteChoice::Yes, "c:", "d:");
         QTest::newRow("a file gone since the job was saved is left out")
             << job({"c:\\Work\\gone.txt", files.at(1)}) << job({files.at(1)});
+        QTest::newRow("verifying") << verifying(job(files, ".bcp", OverwriteChoice::Yes))
+                                   << verifying(job(files, ".bcp", OverwriteChoice::Yes));
         QTest::newRow("a doubled backslash behind the colon repaired as in a drop")
             << job({"c:\\\\Work\\a.txt"}) << job({files.at(0)});
     }
@@ -289,6 +336,8 @@ private slots:
         f.core.AddDroppedFiles({true, {"c:\\Work\\old.txt"}});
         f.core.DisableExtension();
         f.core.SetOverwriteFiles(OverwriteChoice::No);
+        // On before: a job without "verify" turns it off, as it is not among its options.
+        f.core.SetVerifyCopies(!opened.verify);
         f.setPivots("c:\\Other", "e:");
         f.window.steps.clear();
 

@@ -15,9 +15,14 @@
 
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tarnwick;
 
 Q_DECLARE_METATYPE(tarnwick::CopyMethod)
+Q_DECLARE_METATYPE(tarnwick::CopyOutcome)
 
 namespace {
 
@@ -55,7 +60,37 @@ struct Folders {
 
 constexpr qint64 NoByteLimit = std::numeric_limits<qint64>::max();
 
+// What happens to a copy between its writing and its reading back.
+enum class Change {
+    None,
+    SourceTouched, // its file gets another modification time, its bytes stay
+    SourceWritten, // a byte of its file is written, the size stays
+    SourceCut,     // its file is cut short
+    CopyWritten,   // a byte of the copy on the drive is not what was written
+};
+
+// The byte of the copy that CopyWritten changes.
+constexpr qint64 ChangedByte = 3000;
+
+bool setModified(const QString& path, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Flips a bit of the byte at offset of a file, in place.
+bool flipByte(const QString& path, qint64 offset) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset))
+        return false;
+    char byte = 0;
+    if (!file.getChar(&byte) || !file.seek(offset))
+        return false;
+    return file.putChar(char(byte ^ 0x10));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestCopyGroup : public QObject {
     Q_OBJECT
@@ -150,6 +185,80 @@ private slots:
         QCOMPARE(stageHostCopy(group, host(f.source(1)), host(f.target(1))).outcome,
                  CopyOutcome::Copied);
         QVERIFY(group.isFull());
+    }
+
+    // Copies read back before they are named (a run with verify): each is compared with its
+    // file as the file is now, so a file written to since its copy began is told apart from a
+    // copy that the drive gave back wrong, and a file only touched is still copied whole.
+    // A copy that is not named leaves the old backup as it was and nothing beside it.
+    void readBackNamesOnlyWhatComparesEqual_data() {
+        QTest::addColumn<CopyMethod>("method");
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<CopyOutcome>("expected");
+        QTest::addColumn<qint64>("differsAt");
+        const struct {
+            const char* name;
+            CopyMethod method;
+        } methods[] = {{"nameless file", CopyMethod::Best},
+                       {"temporary file", CopyMethod::TemporaryFile}};
+        for (const auto& m : methods) {
+            QTest::addRow("%s, nothing changed", m.name)
+                << m.method << Change::None << CopyOutcome::Copied << qint64(-1);
+            QTest::addRow("%s, file touched", m.name)
+                << m.method << Change::SourceTouched << CopyOutcome::Copied << qint64(-1);
+            QTest::addRow("%s, file written", m.name)
+                << m.method << Change::SourceWritten << CopyOutcome::SourceChanged << qint64(-1);
+            QTest::addRow("%s, file cut short", m.name)
+                << m.method << Change::SourceCut << CopyOutcome::SourceChanged << qint64(-1);
+        }
+        // Only a temporary file has a name through which the test reaches the copy.
+        QTest::addRow("temporary file, copy read back wrong")
+            << CopyMethod::TemporaryFile << Change::CopyWritten << CopyOutcome::ReadBackDiffers
+            << ChangedByte;
+    }
+    void readBackNamesOnlyWhatComparesEqual() {
+        QFETCH(CopyMethod, method);
+        QFETCH(Change, change);
+        QFETCH(CopyOutcome, expected);
+        QFETCH(qint64, differsAt);
+        Folders f;
+        const QByteArray source = readFile(f.source(1));
+        QVERIFY(setModified(f.source(1), 1700000000));
+        CopyGroup group({10, NoByteLimit}, {}, true);
+        QVERIFY(group.readsBack());
+        QCOMPARE(stageHostCopy(group, host(f.source(1)), host(f.target(1)), method).outcome,
+                 CopyOutcome::Copied);
+
+        switch (change) {
+        case Change::None:
+            break;
+        case Change::SourceTouched:
+            QVERIFY(setModified(f.source(1), 1700000100));
+            break;
+        case Change::SourceWritten:
+            QVERIFY(flipByte(f.source(1), 100));
+            QVERIFY(setModified(f.source(1), 1700000100));
+            break;
+        case Change::SourceCut:
+            QVERIFY(QFile::resize(f.source(1), 2000));
+            break;
+        case Change::CopyWritten: {
+            QStringList temporaries = namesIn(f.backups());
+            temporaries.removeIf(
+                [](const QString& name) { return !name.startsWith(TemporaryCopyPrefix); });
+            QCOMPARE(temporaries.size(), 1);
+            QVERIFY(flipByte(f.backups() + u'/' + temporaries.first(), ChangedByte));
+            break;
+        }
+        }
+        const QList<HostCopyResult> settled = group.finish();
+
+        QCOMPARE(settled.size(), 1);
+        QCOMPARE(settled.first().outcome, expected);
+        QCOMPARE(qint64(settled.first().differsAt), differsAt);
+        QCOMPARE(readFile(f.target(1)),
+                 expected == CopyOutcome::Copied ? source : QByteArray("old backup"));
+        QCOMPARE(namesIn(f.backups()), QStringList{"f1.bck"});
     }
 };
 

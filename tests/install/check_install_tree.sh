@@ -66,7 +66,8 @@ for page in tarnwick tarnwick-batch; do
         grep -q "^\.$section" <<<"$text" || fail "$page(1) has no .$section"
     done
 done
-for option in --source-pivot --backup-pivot --extension --overwrite --list --help; do
+for option in --source-pivot --backup-pivot --extension --overwrite --verify --no-verify \
+    --check --list --help; do
     gzip -dc "$usr/share/man/man1/tarnwick-batch.1.gz" 2>/dev/null | grep -q -- "${option//-/\\\\-}" ||
         fail "tarnwick-batch(1) does not name $option"
 done

@@ -264,7 +264,7 @@ private slots:
         choose(p.c().mnuMSlc);
         QCOMPARE(shownWindows(*p.frame), (QStringList{"Form5", "Form1"}));
         QCOMPARE(p.windows().form5->windowTitle(), QStringLiteral("Manual Guide"));
-        QCOMPARE(p.windows().form5->Text1()->toPlainText().split(u'\n').size(), 66);
+        QCOMPARE(p.windows().form5->Text1()->toPlainText().split(u'\n').size(), 75);
         QVERIFY(p.windows().form5->Text1()->toPlainText().startsWith(u"*****"));
 
         click(p.windows().form5->cmdDrag());

@@ -181,9 +181,34 @@ private slots:
                                                    "stay, and \"Result\" says why.");
         QTest::newRow("line 64") << 63 << QStringLiteral("");
         QTest::newRow("line 65") << 64
+                                 << QStringLiteral("*********************************** Verify "
+                                                   "******************************************");
+        QTest::newRow("line 66") << 65
+                                 << QStringLiteral("Tick \"Verify Copies\" to have each copy read "
+                                                   "back from the backup drive and compared ");
+        QTest::newRow("line 67") << 66
+                                 << QStringLiteral(
+                                        "with its file before it takes the backup's "
+                                        "name. A copy that differs is not kept: the old ");
+        QTest::newRow("line 68") << 67
+                                 << QStringLiteral("backup stays, the file remains in \"Selected "
+                                                   "File Box\" and a message says why.");
+        QTest::newRow("line 69") << 68 << QStringLiteral("");
+        QTest::newRow("line 70") << 69
+                                 << QStringLiteral("To see whether the backups of the listed files "
+                                                   "are still the same as the files, click on ");
+        QTest::newRow("line 71") << 70
+                                 << QStringLiteral("\"Action\" menu, followed by \"Check "
+                                                   "Backups\". Nothing is copied; \"Copied File "
+                                                   "Details\" ");
+        QTest::newRow("line 72") << 71
+                                 << QStringLiteral("shows for each file whether its backup is the "
+                                                   "same, differs or is missing.");
+        QTest::newRow("line 73") << 72 << QStringLiteral("");
+        QTest::newRow("line 74") << 73
                                  << QStringLiteral("For \"Drag and Drop\" function click on "
                                                    "\"Guide\" menu, followed by \"Drag-Drop\", ");
-        QTest::newRow("line 66") << 65 << QStringLiteral("or click the button below.");
+        QTest::newRow("line 75") << 74 << QStringLiteral("or click the button below.");
     }
     void manualGuide() {
         QFETCH(int, index);
@@ -251,7 +276,7 @@ private slots:
     void lineBreaks_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
-        QTest::newRow("manual guide") << tarnwick::ManualGuideText() << 66;
+        QTest::newRow("manual guide") << tarnwick::ManualGuideText() << 75;
         QTest::newRow("drag and drop guide") << tarnwick::DragAndDropGuideText() << 22;
         QTest::newRow("about") << tarnwick::AboutText() << 10;
     }

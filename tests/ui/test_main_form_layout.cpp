@@ -1,5 +1,6 @@
 #include "ui_fixture.h"
 
+#include <QCheckBox>
 #include <QMenu>
 #include <QScreen>
 
@@ -72,6 +73,7 @@ private slots:
         row("OvwrY", "Frame2", 960, 240, 615, 255);
         row("OvwrN", "Frame2", 120, 240, 615, 255);
         row("OvwrC", "Frame2", 1800, 240, 1275, 255);
+        row("VerifyChk", "Form1", 7110, 405, 1350, 255);
         row("CopiedDCmd", "Form1", 7560, 3720, 855, 615);
         row("Label1", "Form1", 2520, 3600, 1455, 255);
         row("ListViewCmd", "Form1", 2520, 1100, 1815, 375);
@@ -126,6 +128,7 @@ private slots:
             {"OvwrY", "Yes"},
             {"OvwrN", "No"},
             {"OvwrC", "If Changed"},
+            {"VerifyChk", "Verify Copies"},
             {"CopiedDCmd", "Copied Details"},
             {"Label1", "Selected File Box"},
             {"ListViewCmd", "View Path Details"},
@@ -165,6 +168,27 @@ private slots:
         }
     }
 
+    // "Verify Copies" shows its whole caption in the corner above the overwrite choice, and
+    // covers no control of the ready phase, so that a click on either lands where aimed.
+    void verifyBoxShowsItsWholeCaption() {
+        Program p;
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
+        p.start();
+        selectRows(*p.c().File1, {QStringLiteral("a.txt")});
+        click(p.c().Addfile);
+        click(p.c().FSelectedCmd);
+        click(p.c().PPBCmd);
+        const QWidget* verify = p.c().VerifyChk;
+        QVERIFY(verify->isVisibleTo(&p.form1()));
+        QVERIFY(verify->sizeHint().width() <= verify->width());
+        QVERIFY(p.form1().rect().contains(verify->geometry()));
+        for (const QWidget* other : p.form1().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != verify && !other->accessibleDescription().isEmpty() &&
+                other->isVisibleTo(&p.form1()))
+                QVERIFY2(!other->geometry().intersects(verify->geometry()),
+                         qPrintable(other->objectName()));
+    }
+
     void fontsColoursAndBorders() {
         Program p;
         QCOMPARE(p.form1().font().pointSizeF(), 12.0);
@@ -178,7 +202,7 @@ private slots:
             QCOMPARE(widget->font().pointSizeF(), start ? 9.75 : 8.25);
             QCOMPARE(widget->font().bold(), start);
         }
-        QCOMPARE(named, 33);
+        QCOMPARE(named, 34);
         QCOMPARE(QFontInfo(p.c().StartCmd->font()).bold(), true);
         QCOMPARE(p.c().Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QCOMPARE(p.c().List2->palette().color(QPalette::Base),
@@ -234,6 +258,7 @@ private slots:
                            "  mnuCSL=Clear &Selected List",
                            "  mnuEFL=Clear &Entire File List",
                            "  mnuRestore=Restore from &Backup\u2026",
+                           "  mnuCheck=&Check Backups",
                            "mnuGuide=&Guide",
                            "  mnuMSlc=&Manual Selection",
                            "  mnuDrag=&Drag-Drop",
@@ -271,7 +296,7 @@ private slots:
         QCOMPARE(tabCycle(p, p.c().FSelectedCmd),
                  (QStringList{"FSelectedCmd", "Drive1", "Dir1", "Combo2", "GoCmd", "Option1",
                               "ComboExtFile", "BackCmd", "StartCmd", "PPSCmd", "PPBCmd", "BCKList",
-                              overwrite, "CopiedDCmd", "ListViewCmd"}));
+                              overwrite, "VerifyChk", "CopiedDCmd", "ListViewCmd"}));
     }
 
     void noButtonTakesEnterOfTheWindow() {

@@ -2,6 +2,8 @@
 #include "ui/run_status.h"
 #include "ui_fixture.h"
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -41,8 +43,9 @@ private slots:
         QTest::addColumn<int>("phase");
         QTest::addColumn<QStringList>("hiddenControls");
         QTest::addColumn<QStringList>("disabledControls");
-        const QStringList options = {"Frame1", "Frame2", "Option1",  "Option2", "OvwrC",   "OvwrN",
-                                     "OvwrY",  "PPBCmd", "PPBLabel", "PPSCmd",  "PPSLabel"};
+        const QStringList options = {"Frame1",   "Frame2", "Option1",  "Option2",
+                                     "OvwrC",    "OvwrN",  "OvwrY",    "PPBCmd",
+                                     "PPBLabel", "PPSCmd", "PPSLabel", "VerifyChk"};
         const QStringList extension = {"ComboExtFile", "LabelExtFile"};
         const QStringList proceed = {"BackCmd", "FSelectedCmd"};
         const QStringList selectionControls = {
@@ -52,17 +55,21 @@ private slots:
             names.sort();
             return names;
         };
-        // A job holds files: Save Job waits for the first entry.
+        // A job holds files: Save Job waits for the first entry. Check Backups is offered
+        // where Start is.
         QTest::newRow("selection phase, no entry")
             << 0 << sorted(options + extension + proceed + QStringList{"StartCmd"})
-            << QStringList{"mnuSaveJob"};
+            << QStringList{"mnuCheck", "mnuSaveJob"};
         QTest::newRow("selection phase with entries")
-            << 1 << sorted(options + extension + QStringList{"StartCmd"}) << QStringList{};
-        QTest::newRow("options phase") << 2 << QStringList{"StartCmd"} << selectionControls;
+            << 1 << sorted(options + extension + QStringList{"StartCmd"})
+            << QStringList{"mnuCheck"};
+        QTest::newRow("options phase")
+            << 2 << QStringList{"StartCmd"} << sorted(selectionControls + QStringList{"mnuCheck"});
         QTest::newRow("ready phase") << 3 << QStringList{} << selectionControls;
         QTest::newRow("extension No in the ready phase") << 4 << extension << selectionControls;
         QTest::newRow("back to selection")
-            << 5 << sorted(options + extension + QStringList{"StartCmd"}) << QStringList{};
+            << 5 << sorted(options + extension + QStringList{"StartCmd"})
+            << QStringList{"mnuCheck"};
     }
     void controlsByPhase() {
         QFETCH(int, phase);
@@ -305,7 +312,9 @@ private slots:
         QVERIFY(option->isChecked());
         QCOMPARE(p.c().ComboExtFile->currentIndex(), -1);
         QCOMPARE(p.c().ComboExtFile->count(), 3);
-        QCOMPARE(disabled(p), QStringList{QStringLiteral("mnuSaveJob")}); // the list is empty
+        // The list is empty.
+        QCOMPARE(disabled(p),
+                 (QStringList{QStringLiteral("mnuCheck"), QStringLiteral("mnuSaveJob")}));
     }
 
     // The typical run: files below the source pivot are copied to the same relative folders
@@ -459,6 +468,86 @@ private slots:
         QCOMPARE(p.readFile(QStringLiteral("d/Bak/a.txt.bck")), sameSizeAndTime);
         QCOMPARE(p.readFile(QStringLiteral("d/Bak/b.txt.bck")), older);
         QCOMPARE(rowTexts(*p.c().List2), left);
+    }
+
+    // "Verify Copies" by the mouse, the keyboard and the accessibility bus: each sets the
+    // state and clears it again. "Files Selected" and "Restart" keep it, as the state does.
+    void verifyCopiesEveryWay_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"mouse", "Space", "accessibility bus"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void verifyCopiesEveryWay() {
+        QFETCH(QString, way);
+        Program p;
+        p.writeFile(QStringLiteral("c/a.txt"), "a");
+        p.start();
+        p.frame->show();
+        QApplication::setActiveWindow(p.frame.get());
+        addFiles(p, QStringLiteral("c:\\"), {QStringLiteral("a.txt")});
+        readyToRun(p, QStringLiteral("c:\\"), QStringLiteral("d:\\"));
+        QCheckBox* verify = p.c().VerifyChk;
+        QCOMPARE(verify->objectName(), QStringLiteral("VerifyChk"));
+        QCOMPARE(verify->accessibleDescription(), QStringLiteral("VerifyChk"));
+        QVERIFY(!verify->isChecked());
+        QVERIFY(!p.state().VerifyCopies);
+        const auto toggle = [&] {
+            if (way == u"mouse") {
+                click(verify);
+            } else if (way == u"Space") {
+                verify->setFocus();
+                QTest::keyClick(verify, Qt::Key_Space);
+            } else {
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(verify);
+                QVERIFY(face && face->actionInterface());
+                face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            }
+        };
+
+        toggle();
+        QVERIFY(verify->isChecked());
+        QVERIFY(p.state().VerifyCopies);
+        toggle();
+        QVERIFY(!verify->isChecked());
+        QVERIFY(!p.state().VerifyCopies);
+        toggle();
+
+        click(p.c().FSelectedCmd);
+        QVERIFY(p.state().VerifyCopies);
+        QVERIFY(verify->isChecked());
+        choose(p.c().mnuRestart);
+        QVERIFY(p.state().VerifyCopies);
+        QVERIFY(verify->isChecked());
+        QVERIFY(verify->isHidden()); // with the other options, until "Files Selected"
+        addFiles(p, QStringLiteral("c:\\"), {QStringLiteral("a.txt")});
+        click(p.c().FSelectedCmd);
+        QVERIFY(verify->isVisibleTo(&p.form1()));
+        QVERIFY(verify->isChecked());
+    }
+
+    // On a drive that stores what it is given, a run that verifies copies as any run does.
+    void verifiedRunCopiesAsUsual() {
+        Program p;
+        p.writeFile(QStringLiteral("c/Src/a.txt"), "alpha");
+        p.writeFile(QStringLiteral("c/Src/b.txt"), "bravo");
+        p.writeFile(QStringLiteral("d/Bak/b.txt.bck"), "old b");
+        p.start();
+        addFiles(p, QStringLiteral("c:\\Src"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        readyToRun(p, QStringLiteral("c:\\Src"), QStringLiteral("d:\\Bak"));
+        click(p.c().OvwrY);
+        click(p.c().VerifyChk);
+        QVERIFY(p.state().VerifyCopies);
+
+        click(p.c().StartCmd);
+
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/a.txt.bck")), QByteArray("alpha"));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/b.txt.bck")), QByteArray("bravo"));
+        QCOMPARE(
+            rowTexts(*p.c().BCKList),
+            (QStringList{"c:\\Src\\a.txt", "------>d:\\Bak\\a.txt.bck", "c:\\Src\\b.txt",
+                         "------>d:\\Bak\\b.txt.bck", "END ------------------------------------"}));
+        QCOMPARE(rowTexts(*p.c().List2), QStringList{});
+        QVERIFY(p.messages.messages().isEmpty());
     }
 
     void failedCopiesAreReportedOnceEach() {

@@ -8,6 +8,7 @@
 #include "ui_fixture.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -188,12 +189,15 @@ private slots:
                 names.append(widget->objectName());
             }
         names.sort();
-        QCOMPARE(names, (QStringList{"RestoreCmd", "RestoreDir", "RestoreDrive", "RestoreExtCombo",
-                                     "RestoreExtLbl", "RestoreList", "RestoreOvwrC",
-                                     "RestoreOvwrFrame", "RestoreOvwrN", "RestoreOvwrY",
-                                     "RestorePivotBCmd", "RestorePivotBLbl", "RestoreToCmd",
-                                     "RestoreToLbl", "SelectAllCmd", "cmdCloseF8"}));
+        QCOMPARE(names,
+                 (QStringList{"RestoreCmd", "RestoreDir", "RestoreDrive", "RestoreExtCombo",
+                              "RestoreExtLbl", "RestoreList", "RestoreOvwrC", "RestoreOvwrFrame",
+                              "RestoreOvwrN", "RestoreOvwrY", "RestorePivotBCmd",
+                              "RestorePivotBLbl", "RestoreToCmd", "RestoreToLbl",
+                              "RestoreVerifyChk", "SelectAllCmd", "cmdCloseF8"}));
         QVERIFY(!form8(p).RestoreCmd()->whatsThis().isEmpty());
+        QVERIFY(!form8(p).RestoreVerifyChk()->whatsThis().isEmpty());
+        QCOMPARE(form8(p).RestoreVerifyChk()->text(), QStringLiteral("Verify Copies"));
     }
 
     void tabOrderReachesEveryControl() {
@@ -210,9 +214,10 @@ private slots:
             names.append(QApplication::focusWidget()->objectName());
         }
         // The option buttons are one stop, at the chosen one.
-        QCOMPARE(names, (QStringList{"RestoreDrive", "RestoreDir", "RestorePivotBCmd",
-                                     "RestoreToCmd", "RestoreExtCombo", "RestoreOvwrN",
-                                     "RestoreList", "SelectAllCmd", "cmdCloseF8"}));
+        QCOMPARE(names,
+                 (QStringList{"RestoreDrive", "RestoreDir", "RestorePivotBCmd", "RestoreToCmd",
+                              "RestoreExtCombo", "RestoreOvwrN", "RestoreVerifyChk", "RestoreList",
+                              "SelectAllCmd", "cmdCloseF8"}));
     }
 
     void listsEachBackupWithTheFileItRestoresTo_data() {
@@ -339,6 +344,79 @@ private slots:
             QStringLiteral("Restore from d:\\Bak to c:")));
         // The backups stay as they were.
         QCOMPARE(p.readFile(QStringLiteral("d/Bak/Work/b.txt.bck")), QByteArray("backup of b.txt"));
+    }
+
+    // "Verify Copies" by the mouse, the keyboard and the accessibility bus sets the restore's
+    // choice and clears it again; a restore that verifies restores as any does. Every opening
+    // starts from the main window's "Verify Copies".
+    void verifyCopiesEveryWay_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"mouse", "Space", "accessibility bus"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void verifyCopiesEveryWay() {
+        QFETCH(QString, way);
+        Program p;
+        writeThreeBackups(p);
+        openOverBackups(p);
+        RestoreForm& form = form8(p);
+        QCheckBox* verify = form.RestoreVerifyChk();
+        QVERIFY(!verify->isChecked());
+        QVERIFY(!form.verify());
+        const auto toggle = [&] {
+            if (way == u"mouse") {
+                click(verify);
+            } else if (way == u"Space") {
+                verify->setFocus();
+                QTest::keyClick(verify, Qt::Key_Space);
+            } else {
+                toggleThroughTheBus(verify);
+            }
+        };
+
+        toggle();
+        QVERIFY(form.verify());
+        toggle();
+        QVERIFY(!form.verify());
+        toggle();
+        QVERIFY(verify->isChecked());
+        QVERIFY(form.verify());
+        click(form.SelectAllCmd());
+        click(form.RestoreCmd());
+
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            QCOMPARE(p.readFile(QStringLiteral("c/Work/") + QLatin1String(name)),
+                     QByteArray("backup of ") + name);
+        QCOMPARE(listed(p, {0}), QStringList{});
+
+        // Opened again: the main window's choice, which is off.
+        choose(p.c().mnuRestore);
+        QVERIFY(!form.verify());
+        QVERIFY(!verify->isChecked());
+    }
+
+    void opensWithTheMainWindowsVerifyChoice() {
+        Program p;
+        p.writeFile(QStringLiteral("c/Work/a.txt"));
+        p.start();
+        p.frame->show();
+        goTo(p, QStringLiteral("c:\\Work"));
+        selectRows(*p.c().File1, {"a.txt"});
+        click(p.c().Addfile);
+        click(p.c().FSelectedCmd);
+        click(p.c().VerifyChk);
+        QVERIFY(p.state().VerifyCopies);
+
+        openRestoreWindow(p, QStringLiteral("mouse"));
+
+        QTRY_COMPARE(shownWindows(*p.frame).value(0), QStringLiteral("Form8"));
+        QVERIFY(form8(p).RestoreVerifyChk()->isChecked());
+        QVERIFY(form8(p).verify());
+        // The restore's own choice is its own: the main window's stays.
+        click(form8(p).RestoreVerifyChk());
+        QVERIFY(!form8(p).verify());
+        QVERIFY(p.state().VerifyCopies);
+        QVERIFY(p.c().VerifyChk->isChecked());
     }
 
     void fileInTheWay_data() {

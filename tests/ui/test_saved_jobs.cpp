@@ -7,6 +7,7 @@
 #include "ui_fixture.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -136,7 +137,7 @@ struct WindowPicture {
     QStringList list;
     QStringList hidden;
     QStringList disabled;
-    QStringList chosen; // the chosen option buttons
+    QStringList chosen; // the chosen option buttons and ticked check boxes
     QStringList captions;
     SavedJob state;
 
@@ -147,12 +148,18 @@ struct WindowPicture {
 
 namespace QTest {
 template <> char* toString(const WindowPicture& picture) {
-    const QStringList parts = {
-        picture.list.join(u','),     picture.hidden.join(u','),
-        picture.disabled.join(u','), picture.chosen.join(u','),
-        picture.captions.join(u'|'), picture.state.files.join(u','),
-        picture.state.sourcePivot,   picture.state.backupPivot,
-        picture.state.extension,     QString::number(int(picture.state.overwrite))};
+    const QStringList parts = {picture.list.join(u','),
+                               picture.hidden.join(u','),
+                               picture.disabled.join(u','),
+                               picture.chosen.join(u','),
+                               picture.captions.join(u'|'),
+                               picture.state.files.join(u','),
+                               picture.state.sourcePivot,
+                               picture.state.backupPivot,
+                               picture.state.extension,
+                               QString::number(int(picture.state.overwrite)),
+                               picture.state.verify ? QStringLiteral("verify")
+                                                    : QStringLiteral("no verify")};
     return qstrdup(parts.join(QStringLiteral(" / ")).toUtf8().constData());
 }
 } // namespace QTest
@@ -215,8 +222,8 @@ class TestSavedJobs : public QObject {
     static WindowPicture picture(const Program& p) {
         const MainFormControls& c = p.c();
         WindowPicture picture{rowTexts(*c.List2), hidden(p), disabled(p), {}, {}, {}};
-        for (const OptionButton* option : p.form1().findChildren<OptionButton*>())
-            if (option->isChecked())
+        for (const QAbstractButton* option : p.form1().findChildren<QAbstractButton*>())
+            if (option->isCheckable() && option->isChecked())
                 picture.chosen.append(option->objectName());
         picture.chosen.sort();
         for (const QLabel* label : {c.NumlistLabel, c.PPSLabel, c.PPBLabel, c.LabelExtFile})
@@ -228,6 +235,7 @@ class TestSavedJobs : public QObject {
         picture.state.backupPivot = state.BackupPivot;
         picture.state.extension = state.BackupExtension;
         picture.state.overwrite = state.OverwriteFiles;
+        picture.state.verify = state.VerifyCopies;
         return picture;
     }
 
@@ -255,50 +263,69 @@ private slots:
         QTest::addColumn<QString>("overwrite");
         QTest::addColumn<QString>("sourcePivot");
         QTest::addColumn<QString>("backupPivot");
+        QTest::addColumn<bool>("verify");
         QTest::newRow("no extension, overwrite No") << "none"
                                                     << "OvwrN"
                                                     << "c:\\Src"
-                                                    << "d:\\Bak";
+                                                    << "d:\\Bak" << false;
         QTest::newRow(".bkp, overwrite Yes") << ".bkp"
                                              << "OvwrY"
                                              << "c:\\Src"
-                                             << "d:\\Bak";
+                                             << "d:\\Bak" << false;
         QTest::newRow(".bck, If Changed, drive roots") << ".bck"
                                                        << "OvwrC"
                                                        << "c:\\"
-                                                       << "d:\\";
+                                                       << "d:\\" << false;
         QTest::newRow(".bcp, If Changed, a pivot with a blank") << ".bcp"
                                                                 << "OvwrC"
                                                                 << "c:\\Src\\Sub Folder"
-                                                                << "d:\\Bak";
+                                                                << "d:\\Bak" << false;
+        QTest::newRow(".bkp, overwrite Yes, Verify Copies") << ".bkp"
+                                                            << "OvwrY"
+                                                            << "c:\\Src"
+                                                            << "d:\\Bak" << true;
+        QTest::newRow("no extension, Verify Copies") << "none"
+                                                     << "OvwrN"
+                                                     << "c:\\"
+                                                     << "d:\\Bak" << true;
     }
     void savedJobOpensAsItWasMade() {
         QFETCH(QString, extension);
         QFETCH(QString, overwrite);
         QFETCH(QString, sourcePivot);
         QFETCH(QString, backupPivot);
+        QFETCH(bool, verify);
         Program p;
         start(p);
         makeList(p);
         chooseOptions(p, extension, overwrite, sourcePivot, backupPivot);
+        if (verify)
+            click(p.c().VerifyChk);
         const WindowPicture made = picture(p);
         QCOMPARE(made.state.files.size(), 4);
+        QCOMPARE(made.state.verify, verify);
 
         // A name without suffix, in the folder the dialog shows.
         saveJob(p, QStringLiteral("ready"));
         QCOMPARE(jobOfFile(jobs(p) + QStringLiteral("/ready.job")), made.state);
+        // Written only where it is on, so that a job without it reads as before.
+        QCOMPARE(p.readFile(QStringLiteral("config/tarnwick/jobs/ready.job")).contains("verify"),
+                 verify);
 
         choose(p.c().mnuRestart);
         addFiles(p, QStringLiteral("d:\\Other"), {QStringLiteral("e.txt")});
         chooseOptions(p, extension == u"none" ? QStringLiteral(".bkp") : QStringLiteral("none"),
                       overwrite == u"OvwrN" ? QStringLiteral("OvwrC") : QStringLiteral("OvwrN"),
                       QStringLiteral("d:\\Other"), QStringLiteral("c:\\Src"));
+        // A restart keeps "Verify Copies": the other choice is made by hand.
+        click(p.c().VerifyChk);
         const WindowPicture other = picture(p);
         QVERIFY(other.state.files != made.state.files);
         QVERIFY(other.state.sourcePivot != made.state.sourcePivot);
         QVERIFY(other.state.backupPivot != made.state.backupPivot);
         QVERIFY(other.state.extension != made.state.extension);
         QVERIFY(other.state.overwrite != made.state.overwrite);
+        QVERIFY(other.state.verify != made.state.verify);
 
         openJob(p, jobs(p) + QStringLiteral("/ready.job"));
 

@@ -1,0 +1,113 @@
+#include "batch_request.h"
+
+#include "core/saved_job.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+namespace tarnwick {
+
+namespace {
+
+bool readList(const QString& name, QIODevice& standardInput, QStringList& files, QString* error) {
+    QFile file;
+    QIODevice* device = &standardInput;
+    if (name != u"-") {
+        file.setFileName(name);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            *error = QStringLiteral("cannot read the list %1: %2").arg(name, file.errorString());
+            return false;
+        }
+        device = &file;
+    }
+    const QByteArray text = device->readAll();
+    files.reserve(files.size() + text.count('\n') + 1);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QString line = QString::fromUtf8(QByteArrayView(text).sliced(start, end - start));
+        line.remove(u'\r');
+        if (!line.trimmed().isEmpty())
+            files.append(line);
+        start = end + 1;
+    }
+    return true;
+}
+
+// The job that --job names, or none after a fault, which is said on err as
+// "FILE:LINE: what", or "FILE: what" where it is about the whole text.
+std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "tarnwick-batch: cannot read the job " << name << ": " << file.errorString() << '\n';
+        return std::nullopt;
+    }
+    std::variant<SavedJob, JobError> parsed = parseJob(file.readAll());
+    if (const JobError* error = std::get_if<JobError>(&parsed)) {
+        err << "tarnwick-batch: " << name;
+        if (error->line > 0)
+            err << ':' << error->line;
+        err << ": " << error->text << '\n';
+        return std::nullopt;
+    }
+    return std::get<SavedJob>(std::move(parsed));
+}
+
+} // namespace
+
+std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& standardInput,
+                                        QTextStream& err) {
+    QString warning;
+    BatchRequest request{
+        DriveTable::fromEnvironment(&warning), options.files, {}, {}, {}, {}, false};
+    if (!warning.isEmpty())
+        err << "tarnwick-batch: " << warning << '\n';
+    SavedJob saved;
+    saved.extension = QStringLiteral(".bck");
+    if (options.savedJob) {
+        std::optional<SavedJob> job = readSavedJob(*options.savedJob, err);
+        if (!job)
+            return std::nullopt;
+        saved = std::move(*job);
+    }
+    // Files named or listed take the place of the job's.
+    if (options.files.isEmpty() && options.listFiles.isEmpty())
+        request.files = saved.files;
+    QString error;
+    for (const QString& list : options.listFiles) {
+        if (!readList(list, standardInput, request.files, &error)) {
+            err << "tarnwick-batch: " << error << '\n';
+            return std::nullopt;
+        }
+    }
+    for (const auto& [pivot, given] :
+         {std::pair{&request.sourcePivot, options.sourcePivot.value_or(saved.sourcePivot)},
+          std::pair{&request.backupPivot, options.backupPivot.value_or(saved.backupPivot)}}) {
+        const std::optional<QString> text = toPathText(request.table, given);
+        if (!text) {
+            err << "tarnwick-batch: " << given << " lies on no drive\n";
+            return std::nullopt;
+        }
+        *pivot = *text;
+    }
+    request.extension = options.extension.value_or(saved.extension);
+    request.overwrite = options.overwrite.value_or(saved.overwrite);
+    request.verify = options.verify.value_or(saved.verify);
+    return request;
+}
+
+std::optional<QString> toPathText(const DriveTable& table, const QString& argument) {
+    const auto isLetter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    if (argument.size() >= 2 && isLetter(argument[0]) && argument[1] == u':' &&
+        (argument.size() == 2 || argument[2] == u'\\'))
+        return argument;
+    if (argument.isEmpty())
+        return std::nullopt;
+    return table.pathTextForHostPath(QDir::cleanPath(QDir::current().absoluteFilePath(argument)));
+}
+
+} // namespace tarnwick
