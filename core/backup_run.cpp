@@ -471,7 +471,7 @@ RunReport BackupCore::Run::execute() {
             entry.Marked = false;
             m_outsideBackupPivot = true;
             m_report.entries[i].outcome = EntryOutcome::OutsidePivot;
-        } else if (!backUp(i, *target)) {
+        } else if (m_files.ReadingFrom(m_entries, i); !backUp(i, *target)) {
             stopped = true; // the entry counts as not reached, and nothing is said of it
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup_comparison.h"
+#include "backup_state.h"
 #include "copy_result.h"
 
 #include <QDateTime>
@@ -95,6 +96,14 @@ public:
     virtual QList<CopyResult> FinishRun() {
         ForgetFound();
         return {};
+    }
+    // The run turns to entry i of entries, whose files it copies in that order (those it
+    // copies at all); the list stays as it is until FinishRun. Services that read files
+    // ahead of their copies, where the files come slowly from their drive, take the next
+    // ones from there.
+    virtual void ReadingFrom(const QList<SelectionEntry>& entries, qsizetype i) {
+        Q_UNUSED(entries);
+        Q_UNUSED(i);
     }
     // Drops whatever the services took as found, and ends a TrustFound.
     virtual void ForgetFound() {}

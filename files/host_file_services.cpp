@@ -245,33 +245,65 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
     if (!folders)
         return std::nullopt;
     // A file of a drive's root is in the drive's folder, "d:\\", not in its current one.
-    FoundFolders::Folder* const found =
-        folders->find(QStringView(path).first(last == 2 ? 3 : last),
-                      [this](const QString& text) -> std::optional<QByteArray> {
-                          const std::optional<ResolvedPath> resolved = resolveFolder(text);
-                          if (!resolved)
-                              return std::nullopt;
-                          return resolved->host;
-                      });
-    if (!found)
-        return std::nullopt;
-    const std::optional<mode_t> mask =
-        use == FolderUse::Written ? folders->creationMaskOf(*found) : std::nullopt;
+    const QStringView folderText = QStringView(path).first(last == 2 ? 3 : last);
+    const auto resolveHost = [this](const QString& text) -> std::optional<QByteArray> {
+        const std::optional<ResolvedPath> resolved = resolveFolder(text);
+        if (!resolved)
+            return std::nullopt;
+        return resolved->host;
+    };
+    QByteArray folder;
+    int held = -1;
+    std::optional<mode_t> mask;
+    if (use == FolderUse::Ahead) {
+        std::optional<QByteArray> host = folders->hostOf(folderText, resolveHost);
+        if (!host)
+            return std::nullopt;
+        folder = std::move(*host);
+    } else {
+        FoundFolders::Folder* const found = folders->find(folderText, resolveHost);
+        if (!found)
+            return std::nullopt;
+        folder = found->host;
+        held = found->held.get();
+        if (use == FolderUse::Written)
+            mask = folders->creationMaskOf(*found);
+    }
     QByteArray host;
     if (ascii) {
         // The common case, made in one piece: the name is a host name as it stands.
-        const bool slash = !found->host.endsWith('/');
-        host = QByteArray(found->host.size() + slash + name.size(), Qt::Uninitialized);
-        char* out = std::copy(found->host.cbegin(), found->host.cend(), host.data());
+        const bool slash = !folder.endsWith('/');
+        host = QByteArray(folder.size() + slash + name.size(), Qt::Uninitialized);
+        char* out = std::copy(folder.cbegin(), folder.cend(), host.data());
         if (slash)
             *out++ = '/';
         for (const QChar c : name)
             *out++ = char(c.unicode());
     } else {
-        host = found->host;
+        host = folder;
         appendNames(host, name);
     }
-    return FoundEntry{found->host, found->held.get(), mask, std::move(host), name};
+    return FoundEntry{std::move(folder), held, mask, std::move(host), name};
+}
+
+void HostFileServices::ReadingFrom(const QList<SelectionEntry>& entries, qsizetype i) {
+    // Files that come from memory are not read ahead: that would cost calls and gain nothing.
+    if (!m_run || (!m_run->readAhead && !m_run->copies.sourcePace().isSlow()))
+        return;
+    RunFiles& run = *m_run;
+    if (!run.readAhead) {
+        run.readAhead.emplace();
+        run.nextToReadAhead = i + 1;
+    }
+    run.readAhead->reached(i);
+    // Handed over a window ahead, so that the reader never waits for the run to hand more.
+    const qsizetype until = std::min(entries.size(), i + 1 + 2 * run.readAhead->window());
+    for (qsizetype next = std::max(run.nextToReadAhead, i + 1); next < until; ++next) {
+        if (const std::optional<FoundEntry> found =
+                foundEntry(entries[next].fullPath(), FolderUse::Ahead))
+            run.readAhead->add(next, found->path);
+    }
+    run.nextToReadAhead = std::max(run.nextToReadAhead, until);
 }
 
 void HostFileServices::ForgetFound() {
@@ -443,10 +475,11 @@ BackupComparison HostFileServices::CompareBackup(const QString& source, const QS
     if (!S_ISREG(kept.st_mode))
         return {ComparisonFinding::BackupNotFile};
     progress.verifying(0, kept.st_size);
-    const ReadBack found = readBackAndCompare(backup.get(), file.get(), [&](qint64 bytes) {
-        progress.verifying(bytes, kept.st_size);
-        return !progress.stopRequested();
-    });
+    const ReadBack found =
+        readBackAndCompare(backup.get(), file.get(), status.st_size, [&](qint64 bytes) {
+            progress.verifying(bytes, kept.st_size);
+            return !progress.stopRequested();
+        });
     switch (found.found) {
     case ReadBack::Found::Same:
         return {ComparisonFinding::Same};

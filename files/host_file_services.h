@@ -35,6 +35,7 @@ public:
     bool BackupMatches(const QString& source, const QString& target) override;
     BackupComparison CompareBackup(const QString& source, const QString& target,
                                    RunProgress& progress) override;
+    void ReadingFrom(const QList<SelectionEntry>& entries, qsizetype i) override;
     void ForgetFound() override;
     void TrustFound() override;
     void StartRun(RunProgress& progress, CopyCheck check) override;
@@ -132,7 +133,8 @@ private:
     // texts that need the careful way: another name than a plain one, a path that climbs.
     // What a found folder is used for: only a folder that copies are written into needs to
     // know what it takes from a new file's permission bits.
-    enum class FolderUse { Read, Written };
+    // Ahead: a look at a file the run reads later, which leaves the folders held as they are.
+    enum class FolderUse { Read, Written, Ahead };
     std::optional<FoundEntry> foundEntry(const QString& path, FolderUse use = FolderUse::Read);
     // Copies source to target, a file in the host folder, as CopyFile does: the folder's
     // name index takes the name, where it holds the folder; looked is how the folder looked

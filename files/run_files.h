@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/copy/copy_group.h"
+#include "files/copy/read_ahead.h"
 #include "files/drives/backup_stamp.h"
 #include "files/drives/found_folders.h"
 
@@ -8,6 +9,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -29,6 +31,10 @@ struct RunFiles {
     QHash<dev_t, StampPrecision> stampPrecisions;
     // What became of staged copies, in the order they were staged, not yet told.
     QList<HostCopyResult> settled;
+    // The files ahead of the copy being read, once the run found its files come slowly;
+    // the next entry to hand it.
+    std::optional<ReadAhead> readAhead;
+    qsizetype nextToReadAhead = 0;
 
 private:
     // A copy that is read back holds its source open too, so a group holds half as many.

@@ -4,6 +4,7 @@
 #include "files/copy/host_copy_result.h"
 #include "files/copy/kernel_facts.h"
 #include "files/copy/leftover_copies.h"
+#include "files/copy/read_ahead.h"
 #include "files/copy/staged_copy.h"
 #include "files/copy/written_drives.h"
 #include "files/drives/file_descriptor.h"
@@ -67,6 +68,8 @@ public:
     int driveOf(const QByteArray& folder, int held) { return m_drives.driveOf(folder, held); }
     DriveAbilities& abilities(int drive) { return m_drives[drive].abilities; }
     CopyPace& pace() { return m_pace; }
+    // How fast the sources of the copies come from their drives.
+    SourcePace& sourcePace() { return m_sourcePace; }
     bool readsBack() const { return m_readBack; }
     void add(StagedCopy copy, int drive);
     bool isFull() const;
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<SyncJob> m_job;
     std::future<void> m_sync; // of the sync running on its own thread
     CopyPace m_pace;
+    SourcePace m_sourcePace;
     const bool m_readBack;
     bool m_readBackStopped = false; // the follower asked to stop while copies were read back
     qint64 m_stagedBytes = 0;

@@ -20,37 +20,61 @@ struct CompareBuffers {
     std::unique_ptr<char[]> source = std::make_unique_for_overwrite<char[]>(ComparePiece);
 };
 
-// Reads up to count bytes at offset, as many as the file has there: fewer only at its end.
-// -1, with errno, where reading fails.
-ssize_t readFully(int fd, char* into, std::size_t count, off_t offset) {
-    std::size_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(fd, into + got, count - got, offset + off_t(got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+// Reads up to count bytes at offset: what one read gives, which for a regular file is less
+// than asked only at its end (the caller makes sure where that matters). -1, with errno,
+// where reading fails.
+ssize_t readOnce(int fd, char* into, std::size_t count, off_t offset) {
+    for (;;) {
+        const ssize_t n = ::pread(fd, into, count, offset);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// Reads on after got bytes of count, to count or to the end: a read that gave less than the
+// other file's may have been cut short rather than have reached the end.
+ssize_t readOn(int fd, char* into, ssize_t got, std::size_t count, off_t offset) {
+    while (got >= 0 && std::size_t(got) < count) {
+        const ssize_t n = readOnce(fd, into + got, count - std::size_t(got), offset + got);
+        if (n < 0)
             return -1;
-        }
         if (n == 0)
             break;
-        got += std::size_t(n);
+        got += n;
     }
-    return ssize_t(got);
+    return got;
 }
 
 } // namespace
 
-ReadBack readBackAndCompare(int copy, int source, const std::function<bool(qint64)>& piece) {
+ReadBack readBackAndCompare(int copy, int source, qint64 expected,
+                            const std::function<bool(qint64)>& piece) {
     // Clean pages go at once; a drive whose driver keeps no pages (direct I/O) has none.
     ::posix_fadvise(copy, 0, 0, POSIX_FADV_DONTNEED);
     thread_local CompareBuffers buffers;
     for (off_t at = 0;;) {
-        const ssize_t fromCopy = readFully(copy, buffers.copy.get(), ComparePiece, at);
+        // Up to a byte past the end expected, so that a file that ends there says so in the
+        // same read: a small file costs one read of each.
+        const std::size_t want = at <= expected && expected - at < qint64(ComparePiece)
+                                     ? std::size_t(expected - at + 1)
+                                     : ComparePiece;
+        ssize_t fromCopy = readOnce(copy, buffers.copy.get(), want, at);
         if (fromCopy < 0)
             return {ReadBack::Found::CopyUnreadable, at, errno};
-        const ssize_t fromSource = readFully(source, buffers.source.get(), ComparePiece, at);
+        ssize_t fromSource = readOnce(source, buffers.source.get(), want, at);
         if (fromSource < 0)
             return {ReadBack::Found::SourceUnreadable, at, errno};
+        // A read that gave less than asked ends its file where that is the end expected;
+        // elsewhere it may have been cut short, and the file is read on to be sure.
+        const bool endExpected = at + fromCopy == expected && at + fromSource == expected;
+        if (!endExpected && (std::size_t(fromCopy) < want || std::size_t(fromSource) < want)) {
+            fromCopy = readOn(copy, buffers.copy.get(), fromCopy, want, at);
+            if (fromCopy < 0)
+                return {ReadBack::Found::CopyUnreadable, at, errno};
+            fromSource = readOn(source, buffers.source.get(), fromSource, want, at);
+            if (fromSource < 0)
+                return {ReadBack::Found::SourceUnreadable, at, errno};
+        }
         const std::size_t both = std::size_t(std::min(fromCopy, fromSource));
         const auto [copyEnd, sourceEnd] =
             std::mismatch(buffers.copy.get(), buffers.copy.get() + both, buffers.source.get());
@@ -61,7 +85,7 @@ ReadBack readBackAndCompare(int copy, int source, const std::function<bool(qint6
         if (fromCopy > fromSource)
             return {ReadBack::Found::Longer, at + fromSource, 0};
         at += fromCopy;
-        if (std::size_t(fromCopy) < ComparePiece)
+        if (std::size_t(fromCopy) < want)
             return {ReadBack::Found::Same, -1, 0};
         if (!piece(qint64(at)))
             return {ReadBack::Found::Stopped, at, 0};

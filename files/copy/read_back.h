@@ -26,8 +26,11 @@ struct ReadBack {
 // start. The copy's pages are dropped from the page cache first, so that what is compared
 // is what the drive gives back: its writes must be on the drive (synced), since the kernel
 // keeps pages that are not. A file system that has no other place for a file's bytes than
-// memory (tmpfs) gives back the same pages. piece is told the bytes compared so far after
-// each piece, and says whether to go on.
-ReadBack readBackAndCompare(int copy, int source, const std::function<bool(qint64)>& piece);
+// memory (tmpfs) gives back the same pages. expected is the size both should have (the
+// source's when it was copied): files that end there are read to their end with one read
+// each, and a file of another size is still found out, at the cost of a read more. piece is
+// told the bytes compared so far after each piece, and says whether to go on.
+ReadBack readBackAndCompare(int copy, int source, qint64 expected,
+                            const std::function<bool(qint64)>& piece);
 
 } // namespace tarnwick

@@ -131,7 +131,8 @@ bool changedSince(int file, const struct stat& then) {
 } // namespace
 
 HostCopyResult StagedCopy::readBack(const std::function<bool(qint64)>& piece) {
-    const ReadBack found = readBackAndCompare(m_file.get(), m_sourceFile.get(), piece);
+    const ReadBack found =
+        readBackAndCompare(m_file.get(), m_sourceFile.get(), m_source.st_size, piece);
     switch (found.found) {
     case ReadBack::Found::Same:
         // A file written meanwhile could still be copied whole, if its writer was done

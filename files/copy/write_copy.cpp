@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <limits>
@@ -174,7 +175,9 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     // Writes the bytes, times, bits and user attributes of the source into the copy's file.
     const auto writeCopy = [&](int copy, MadeMode made) {
         bool kernelCopy = !abilities.kernelCopyRefusedFrom.contains(from.st_dev);
+        const auto started = std::chrono::steady_clock::now();
         const bool written = copyData(in.get(), copy, from, kernelCopy, group.pace());
+        group.sourcePace().noteCopy(from.st_size, std::chrono::steady_clock::now() - started);
         if (!kernelCopy)
             abilities.kernelCopyRefusedFrom.insert(from.st_dev);
         if (!written || !keepAttributes(copy, from, made, abilities))

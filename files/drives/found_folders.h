@@ -50,6 +50,24 @@ public:
         return found;
     }
 
+    // The host folder of the folder text, as find gives it, but without holding it open or
+    // counting it as used: for a look ahead of the run, which must not push the folders the
+    // run copies from and to out of those held.
+    template <typename Resolve>
+    std::optional<QByteArray> hostOf(QStringView text, Resolve resolve) {
+        if (const Folder* found = recent(text))
+            return found->host;
+        const QString key = text.toString();
+        auto known = m_hosts.constFind(key);
+        if (known == m_hosts.cend()) {
+            std::optional<QByteArray> host = resolve(key);
+            if (!host)
+                return std::nullopt;
+            known = m_hosts.insert(key, *host);
+        }
+        return *known;
+    }
+
     // What the folder takes from the permission bits of a new file (see creationMask).
     std::optional<mode_t> creationMaskOf(Folder& folder);
 
