@@ -18,6 +18,26 @@ Two cases are of another kind: "sshfs" copies onto an sshfs mount of an ssh serv
 that the bench starts on 127.0.0.1 with keys made for the run (skipped, with the reason,
 where none can be started), and "sparse" copies a file of 1 GiB that holds 1 MiB of data and
 tells the bytes that each copy takes on the drive.
+
+"cold" copies the 200-folder tree with cold source data: before every timed run of a
+contender, after the usual preparation, each source file is dropped from the page cache
+(posix_fadvise DONTNEED on each file, see drop_cache.py; then a short settle), so the run
+reads its data from the drive. The metadata stays cached (inodes, folder entries): only
+dropping the machine's caches would evict them, which the bench never does. Its contenders
+are the durable ones: cp -r + sync -f, rsync -a + sync -f (a sync of the backups' file
+system after rsync, timed as one, as after cp) and tarnwick-batch; tarnwick-batch with a
+warm source takes its turn in the same rounds, for the cost of the cold reads.
+
+"verify" times tarnwick-batch --verify, which reads each copy back from the drive and
+compares it with its file, on the 200-folder tree and on the big file, against what a
+person would do by hand: cp -r + sync -f, then each copy dropped from the page cache (so
+that the comparison reads it from the drive) and compared with its file, timed as one. On
+the tree that comparison is one diff -r -q of the two folders (a cmp per file would start
+20,000 processes); on the big file it is cmp. tarnwick-batch without --verify takes its
+turn in the same rounds, for the cost of verifying. Every tarnwick-batch of the bench runs
+with --extension none, so the backups have their files' names and diff compares like with
+like. The case also counts the system calls of 2,000 new copies (those of the "calls"
+case) with and without --verify.
 """
 import argparse
 import datetime
@@ -35,6 +55,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import drop_cache  # noqa: E402
 import make_data  # noqa: E402
 
 
@@ -43,7 +64,7 @@ class Contender:
     the case needs before every timed run."""
 
     def __init__(self, name, argv, tree, prepare, expect_status=0, check=True, kind=None,
-                 rounds=None, dst=None, inspect=None):
+                 rounds=None, dst=None, inspect=None, cold=False):
         self.name = name
         self.argv = argv
         self.tree = tree
@@ -55,6 +76,7 @@ class Contender:
         self.dst = dst  # the folder that holds the copy of tree; None: the bench's own
         self.inspect = inspect  # called after each timed run; its last answer is kept
         self.inspected = None
+        self.cold = cold  # True: the source's data leaves the page cache before each run
         self.times = []
         self.peak_kib = 0
 
@@ -71,11 +93,18 @@ GNU_TIME = "/usr/bin/time"
 BASELINE = "tarnwick-batch (baseline)"
 BATCH, CP, CP_SYNC, RSYNC_FSYNC = "batch", "cp", "cp + sync", "rsync --fsync"
 RSYNC = "rsync"
+# The cold and verify cases: tarnwick-batch with warm sources beside the cold ones,
+# tarnwick-batch without --verify beside --verify, and cp + sync followed by a comparison.
+BATCH_WARM, BATCH_PLAIN, COMPARE = "batch, warm", "batch, plain", "cp + sync + compare"
+# After the source's pages are dropped, a pause for the writes and reads that the drop and
+# the preparation leave in flight to end before the timed run starts.
+COLD_SETTLE_SECONDS = 0.5
 # rsync --fsync takes about ten times as long as the others on 20,000 small files (over
 # existing copies more still, which is why it makes only new ones): a factor that large
 # needs no more than three rounds for its median, and more would double the bench's time.
 RSYNC_FSYNC_ROUNDS = 3
-CASES = ["calls", "tree", "overwrite", "changed", "restore", "flat", "big", "sshfs", "sparse"]
+CASES = ["calls", "tree", "overwrite", "changed", "restore", "flat", "big", "sshfs", "sparse",
+         "cold", "verify"]
 SYNC_CALLS = ("sync", "syncfs", "fsync", "fdatasync", "sync_file_range", "msync")
 
 
@@ -86,6 +115,26 @@ def rsync_has_fsync():
     except OSError:
         return False
     return "--fsync" in help_text
+
+
+def batch_has_verify(program):
+    try:
+        help_text = subprocess.run([program, "--help"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True).stdout
+    except OSError:
+        return False
+    return "--verify" in help_text
+
+
+def resident_bytes(paths):
+    """The bytes of paths that the page cache holds, by fincore; None where it is missing."""
+    if not shutil.which("fincore"):
+        return None
+    out = subprocess.run(["fincore", "--bytes", "--noheadings", "--raw", "--output", "RES"] +
+                         paths, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    if out.returncode:
+        return None
+    return sum(int(line) for line in out.stdout.split() if line.isdigit())
 
 
 def find(contenders, kind):
@@ -295,6 +344,8 @@ class Bench:
         self.results = []
         self.rsync_fsync = rsync_has_fsync()
         self.notes = []
+        # (source, files in the sample, most bytes of the sample cached just after a drop)
+        self.cold_check = None
         self.skipped = []  # (case, reason) of the cases that this machine cannot run
         if not self.rsync_fsync:
             self.notes.append("This rsync has no --fsync: the rsync --fsync contender is left "
@@ -318,8 +369,11 @@ class Bench:
     def cp_sync(self, tree):
         """cp, then a sync of the file system that holds the backups, timed as one: the
         disk is synced before every timed run, so the sync writes only what this cp left."""
-        return ["sh", "-c", "%s && sync -f %s" % (shlex.join(self.cp(tree)),
-                                                  shlex.quote(self.dst))]
+        return self.then_sync(self.cp(tree))
+
+    def then_sync(self, argv):
+        """argv, then a sync of the backups' file system, timed as one."""
+        return ["sh", "-c", "%s && sync -f %s" % (shlex.join(argv), shlex.quote(self.dst))]
 
     def rsync(self, tree, ignore_times=False, fsync=False, dst=None):
         argv = ["rsync", "-a"] + (["--ignore-times"] if ignore_times else []) + \
@@ -354,8 +408,17 @@ class Bench:
                     continue
                 contender.prepare()
                 sync()
-                read_tree(os.path.join(self.src, contender.tree))
+                source = os.path.join(self.src, contender.tree)
+                if contender.cold:
+                    # Its data would be dropped at once: the metadata is read alike.
+                    walk_metadata(source)
+                else:
+                    read_tree(source)
                 walk_metadata(os.path.join(contender.dst or self.dst, contender.tree))
+                if contender.cold:
+                    drop_cache.drop([source])
+                    self.check_cold(source)
+                    time.sleep(COLD_SETTLE_SECONDS)
                 elapsed, status, peak = run_timed(contender.argv, self.env,
                                                   os.path.join(self.root, "peak"))
                 if status != contender.expect_status:
@@ -609,13 +672,7 @@ class Bench:
             print("-- strace is missing: no system call counts", file=sys.stderr)
             return
         print("-- system calls of 2,000 new copies", file=sys.stderr, flush=True)
-        folders = ["d%03d" % i for i in range(20)]
-        listing = os.path.join(self.lists, "calls.txt")
-        with open(listing, "w") as out:
-            for folder in folders:
-                for name in sorted(os.listdir(os.path.join(self.src, "tree", folder))):
-                    out.write("c:\\tree\\%s\\%s\n" % (folder, name))
-        copies = sum(1 for _ in open(listing))
+        listing, folders, copies = self.calls_listing()
 
         def batch(program):
             return [program, "--source-pivot", "c:\\tree", "--backup-pivot", "d:\\tree",
@@ -630,30 +687,131 @@ class Bench:
                       ("cp -r + sync -f", cp_sync)]
         if self.args.baseline:
             contenders.append((BASELINE, batch(self.args.baseline)))
-        self.calls = []
-        for name, argv in contenders:
-            self.remove_copy("tree")
-            os.makedirs(os.path.join(self.dst, "tree"))
-            counts = os.path.join(self.root, "strace.txt")
-            subprocess.run(["strace", "-f", "-c", "-o", counts] + argv, env=self.env,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-            calls = {}
-            with open(counts) as f:
-                for line in f:
-                    fields = line.split()
-                    # "% time  seconds  usecs/call  calls  [errors]  syscall"
-                    if len(fields) >= 5 and fields[3].isdigit():
-                        calls[fields[-1]] = int(fields[3])
-            total = calls.pop("total", sum(calls.values()))
-            most = sorted(calls.items(), key=lambda item: -item[1])[:6]
-            # A sync or two for all copies never shows among the most frequent calls.
-            syncs = ", ".join("%s %d" % (call, calls[call]) for call in SYNC_CALLS
-                              if call in calls) or "none"
-            self.calls.append((name, total, total / copies,
-                               ", ".join("%s %.1f" % (call, n / copies) for call, n in most),
-                               syncs))
+        self.calls = [self.count_calls(name, argv, copies) for name, argv in contenders]
         self.remove_copy("tree")
+
+    def calls_listing(self):
+        """Lists the files of the first 20 folders of the tree, 2,000 of them; gives the
+        list's path, the folders and the count of files."""
+        folders = ["d%03d" % i for i in range(20)]
+        listing = os.path.join(self.lists, "calls.txt")
+        with open(listing, "w") as out:
+            for folder in folders:
+                for name in sorted(os.listdir(os.path.join(self.src, "tree", folder))):
+                    out.write("c:\\tree\\%s\\%s\n" % (folder, name))
+        copies = sum(1 for _ in open(listing))
+        return listing, folders, copies
+
+    def count_calls(self, name, argv, copies):
+        """Runs argv under strace -f -c into an empty copy of the tree; gives the name, the
+        calls in all and per copy, the most frequent ones per copy and the syncs."""
+        self.remove_copy("tree")
+        os.makedirs(os.path.join(self.dst, "tree"))
+        counts = os.path.join(self.root, "strace.txt")
+        subprocess.run(["strace", "-f", "-c", "-o", counts] + argv, env=self.env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        calls = {}
+        with open(counts) as f:
+            for line in f:
+                fields = line.split()
+                # "% time  seconds  usecs/call  calls  [errors]  syscall"
+                if len(fields) >= 5 and fields[3].isdigit():
+                    calls[fields[-1]] = int(fields[3])
+        total = calls.pop("total", sum(calls.values()))
+        most = sorted(calls.items(), key=lambda item: -item[1])[:6]
+        # A sync or two for all copies never shows among the most frequent calls.
+        syncs = ", ".join("%s %d" % (call, calls[call]) for call in SYNC_CALLS
+                          if call in calls) or "none"
+        return (name, total, total / copies,
+                ", ".join("%s %.1f" % (call, n / copies) for call, n in most), syncs)
+
+    def check_cold(self, source):
+        """Keeps the most that the page cache held of a sample of source's files just after
+        a drop."""
+        sample = self.cold_sample(source)
+        cached = resident_bytes(sample)
+        if self.cold_check and cached is not None and self.cold_check[2] is not None:
+            cached = max(cached, self.cold_check[2])
+        self.cold_check = (source, len(sample), cached)
+
+    def cold_sample(self, source):
+        """Up to 100 files of source, to see what the page cache still holds of it."""
+        sample = []
+        for parent, _, names in os.walk(source):
+            sample += [os.path.join(parent, name) for name in sorted(names)[:100 - len(sample)]]
+            if len(sample) >= 100:
+                break
+        return sample
+
+    def tree_cold(self):
+        """New copies of the tree from cold source data by the durable contenders, and
+        tarnwick-batch from warm source data in the same rounds."""
+        tree = "tree"
+
+        def new(name, argv, kind=None, cold=True):
+            return Contender(name, argv, tree, lambda: self.remove_copy(tree), kind=kind,
+                             cold=cold)
+
+        contenders = [new("tarnwick-batch, cold", self.batch(tree), BATCH),
+                      new("cp -r + sync -f, cold", self.cp_sync(tree), CP_SYNC),
+                      new("rsync -a + sync -f, cold", self.then_sync(self.rsync(tree))),
+                      new("tarnwick-batch, warm", self.batch(tree), BATCH_WARM, cold=False)]
+        self.with_baseline(contenders, lambda program: new(
+            BASELINE + ", cold", self.batch(tree, program=program)))
+        self.measure("tree, new copies, cold sources", contenders, self.args.runs)
+        self.results.append(("20,000 × 4 KiB in 200 folders, new copies, cold sources",
+                             contenders, "", ""))
+        self.cold = contenders
+        self.remove_copy(tree)
+
+    def verify(self):
+        """tarnwick-batch --verify against cp + sync, the copies dropped from the page cache
+        and compared with their files (diff -r -q for the tree, cmp for the big file), timed
+        as one; tarnwick-batch without --verify in the same rounds."""
+        trees = [("tree", "20,000 × 4 KiB in 200 folders")]
+        if self.args.big_mib > 0:
+            trees.append(("big", "one file of %d MiB" % self.args.big_mib))
+        if not batch_has_verify(self.args.batch):
+            reason = "this tarnwick-batch has no --verify"
+            print("-- verify skipped: " + reason, file=sys.stderr, flush=True)
+            self.skipped += [(label + ", new copies, verified", reason) for _, label in trees]
+            return
+        self.verified = []
+        for tree, label in trees:
+            source, copy = os.path.join(self.src, tree), os.path.join(self.dst, tree)
+            if tree == "big":
+                compared_by = "cmp"
+                compare = ["cmp", os.path.join(source, "big.dat"), os.path.join(copy, "big.dat")]
+            else:
+                compared_by = "diff -r -q"
+                compare = ["diff", "-r", "-q", source, copy]
+            drop = [sys.executable, os.path.join(HERE, "drop_cache.py"), copy]
+            by_hand = ["sh", "-c", " && ".join(shlex.join(argv) for argv in (
+                self.cp(tree), ["sync", "-f", self.dst], drop, compare))]
+
+            def new(name, argv, kind=None, tree=tree):
+                return Contender(name, argv, tree, lambda: self.remove_copy(tree), kind=kind)
+
+            contenders = [new("tarnwick-batch --verify", self.batch(tree, "--verify"), BATCH),
+                          new("cp -r + sync -f + drop + " + compared_by, by_hand, COMPARE),
+                          new("tarnwick-batch", self.batch(tree), BATCH_PLAIN)]
+            if self.args.baseline and batch_has_verify(self.args.baseline):
+                contenders.append(new(BASELINE + " --verify",
+                                      self.batch(tree, "--verify", self.args.baseline)))
+            self.measure("%s, new copies, verified" % tree, contenders, self.args.runs)
+            self.results.append((label + ", new copies, verified", contenders, "", ""))
+            self.verified.append((label, contenders))
+            self.remove_copy(tree)
+        if shutil.which("strace"):
+            print("-- system calls of 2,000 new copies, verified", file=sys.stderr, flush=True)
+            listing, _, copies = self.calls_listing()
+            plain = [self.args.batch, "--source-pivot", "c:\\tree", "--backup-pivot",
+                     "d:\\tree", "--extension", "none", "--list", listing]
+            self.verify_calls = [self.count_calls("tarnwick-batch", plain, copies),
+                                 self.count_calls("tarnwick-batch --verify",
+                                                  plain + ["--verify"], copies)]
+            self.remove_copy("tree")
 
     # Output.
 
@@ -736,6 +894,50 @@ class Bench:
             for name, small, large in self.growth:
                 print("| %s | %.3f s | %.3f s | %.2f | ≤ 2.2 |" % (name, small, large,
                                                                    large / small))
+        if getattr(self, "cold", None):
+            cp_sync, warm = find(self.cold, CP_SYNC), find(self.cold, BATCH_WARM)
+            print()
+            print("| 20,000 × 4 KiB in 200 folders, new copies | Source pages | Median "
+                  "| ÷ cp + sync, cold (per round) | ÷ tarnwick-batch, warm (per round) |")
+            print("|---|---|---:|---:|---:|")
+            for contender in self.cold:
+                print("| %s | %s | %.3f s | %s (%s) | %s (%s) |" % (
+                    (contender.name.rsplit(", ", 1)[0],
+                     "cold" if contender.cold else "warm", contender.median()) +
+                    ratio_texts(contender, cp_sync) + ratio_texts(contender, warm)))
+        if self.cold_check:
+            source, files, cached = self.cold_check
+            if cached is None:
+                self.notes.append("Cold sources: fincore is missing, so nothing tells whether "
+                                  "the drops took.")
+            else:
+                self.notes.append("Cold sources: just after a drop, fincore found at most %d "
+                                  "bytes of %d of its files (%s) in the page cache."
+                                  % (cached, files, os.path.relpath(source, self.root)))
+        if getattr(self, "verified", None):
+            print()
+            print("| New copies, verified | tarnwick-batch --verify | By hand | Median "
+                  "| --verify ÷ by hand (per round) | tarnwick-batch | --verify ÷ without "
+                  "(per round) |")
+            print("|---|---:|---|---:|---:|---:|---:|")
+            for label, contenders in self.verified:
+                verify, by_hand = find(contenders, BATCH), find(contenders, COMPARE)
+                plain = find(contenders, BATCH_PLAIN)
+                print("| %s | %.3f s | %s | %.3f s | %s (%s) | %.3f s | %s (%s) |" % (
+                    (label, verify.median(), by_hand.name, by_hand.median()) +
+                    ratio_texts(verify, by_hand) + (plain.median(),) +
+                    ratio_texts(verify, plain)))
+            self.notes.append("By hand: cp -r --preserve=timestamps, sync -f of the backups' "
+                              "file system, drop_cache.py on the copies (one Python process: "
+                              "an open, posix_fadvise and close a copy), then diff -r -q of "
+                              "the two folders or cmp of the two files, timed as one.")
+        if getattr(self, "verify_calls", None):
+            print()
+            print("| 2,000 new copies of 4 KiB in 20 folders, warm | System calls | Per copy | "
+                  "Most frequent, per copy | Syncs, in all |")
+            print("|---|---:|---:|---|---|")
+            for name, total, per_copy, most, syncs in self.verify_calls:
+                print("| %s | %d | %.1f | %s | %s |" % (name, total, per_copy, most, syncs))
         if any(find(contenders, RSYNC_FSYNC) for _, contenders, _, _ in self.results):
             rounds = ""
             if RSYNC_FSYNC_ROUNDS < self.args.runs:
@@ -771,7 +973,7 @@ def main():
         args.work = tempfile.mkdtemp(prefix="tarnwick-bench-")
     try:
         cases = args.case or CASES
-        if "big" not in cases:
+        if "big" not in cases and "verify" not in cases:
             args.big_mib = 0
         print("-- writing the data to %s" % args.work, file=sys.stderr, flush=True)
         started = time.perf_counter()
@@ -796,6 +998,10 @@ def main():
             bench.sshfs()
         if "sparse" in cases:
             bench.sparse()
+        if "cold" in cases:
+            bench.tree_cold()
+        if "verify" in cases:
+            bench.verify()
         bench.print_tables()
     finally:
         if made_work and not args.keep:

@@ -9,12 +9,15 @@
 #
 # --baseline times an earlier build of tarnwick-batch in the same rounds, for a before and
 # after comparison.
-# --case runs only the copy cases named (calls, tree, overwrite, changed, flat, big, sshfs, sparse;
-# all by default), for a quick look at one of them. sshfs copies onto an sshfs mount of an
-# ssh server that the bench starts on 127.0.0.1 (its packages come with scripts/setup.sh);
-# sparse copies a file of 1 GiB that holds 1 MiB of data and tells what each copy takes on
-# the drive; changed runs a second time over a backup of the tree, unchanged and with 1 % out
-# of date (--changed against rsync -a).
+# --case runs only the copy cases named (calls, tree, overwrite, changed, restore, flat, big,
+# sshfs, sparse, cold, verify; all by default), for a quick look at one of them. sshfs copies
+# onto an sshfs mount of an ssh server that the bench starts on 127.0.0.1 (its packages come
+# with scripts/setup.sh); sparse copies a file of 1 GiB that holds 1 MiB of data and tells
+# what each copy takes on the drive; changed runs a second time over a backup of the tree,
+# unchanged and with 1 % out of date (--changed against rsync -a); cold copies the tree with
+# its files dropped from the page cache before each run (posix_fadvise on the bench's own
+# files only); verify times --verify against cp + sync followed by diff -r -q or cmp of the
+# copies read back from the drive.
 # --profile instead counts the instructions of tarnwick-batch copying 2,000 files with
 # callgrind and prints the functions that cost most.
 set -euo pipefail

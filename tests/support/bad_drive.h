@@ -6,6 +6,7 @@
 // byte past a limit reads as zero) or a bit that has gone bad. It counts the reads it serves,
 // so a test sees whether a program read a file from the drive or from the page cache.
 
+#include "tests/support/fuse_script.h"
 #include "tests/support/mount_point.h"
 
 #include <QByteArray>
@@ -28,12 +29,6 @@
 #include <utility>
 
 #include <unistd.h>
-
-// The folder of the tests' support sources, where the file system's script lies; a target
-// that does not define it finds the script beside this header.
-#ifndef TARNWICK_TEST_SUPPORT_DIR
-#define TARNWICK_TEST_SUPPORT_DIR ""
-#endif
 
 namespace tarnwick {
 
@@ -127,68 +122,11 @@ private:
         : m_mountPoint(std::move(mountPoint))
         , m_backing(std::move(backing)) {}
 
-    static QString script() {
-        const QString folder = QFile::decodeName(TARNWICK_TEST_SUPPORT_DIR);
-        return (folder.isEmpty() ? QFileInfo(QFile::decodeName(__FILE__)).absolutePath() : folder) +
-               QStringLiteral("/bad_drive_fs.py");
-    }
-
-    static QString tool(const QString& name) {
-        return QStandardPaths::findExecutable(name,
-                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                               QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
-    }
-
+    static QString script() { return supportScript(QStringLiteral("bad_drive_fs.py")); }
+    static QString tool(const QString& name) { return systemTool(name); }
     // Whether a drive may be had here, and the python that runs it; the reason where not.
     static bool available(QString* python, QByteArray* reason) {
-        if (::access("/dev/fuse", F_OK) != 0) {
-            *reason = "FUSE is not available here (no /dev/fuse)";
-            return false;
-        }
-        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            *reason =
-                "FUSE is not open to this user (/dev/fuse: " + QByteArray(std::strerror(errno)) +
-                ")";
-            return false;
-        }
-        // libfuse mounts through fusermount for a user other than root.
-        if (::geteuid() != 0 && tool(QStringLiteral("fusermount")).isEmpty() &&
-            tool(QStringLiteral("fusermount3")).isEmpty()) {
-            *reason = "fusermount is not installed (fuse3)";
-            return false;
-        }
-        if (!QFileInfo::exists(script())) {
-            *reason = "the file system's script is missing: " + QFile::encodeName(script());
-            return false;
-        }
-        // The system's python first: Debian's python3-fusepy is there, not in a python of
-        // the user's own that may come first on the path.
-        QStringList pythons;
-        for (const QString& candidate :
-             {QStringLiteral("/usr/bin/python3"),
-              QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
-            if (!candidate.isEmpty() && QFileInfo(candidate).isExecutable() &&
-                !pythons.contains(candidate))
-                pythons << candidate;
-        }
-        if (pythons.isEmpty()) {
-            *reason = "python3 is not installed";
-            return false;
-        }
-        QByteArray said;
-        for (const QString& candidate : std::as_const(pythons)) {
-            QProcess check;
-            check.setProcessChannelMode(QProcess::MergedChannels);
-            check.start(candidate, {script(), QStringLiteral("--check")});
-            if (check.waitForFinished(60000) && check.exitStatus() == QProcess::NormalExit &&
-                check.exitCode() == 0) {
-                *python = candidate;
-                return true;
-            }
-            said += QFile::encodeName(candidate) + ": " + check.readAll().trimmed() + "; ";
-        }
-        *reason = "python3-fusepy is not installed (" + said.chopped(2) + ")";
-        return false;
+        return fuseScriptRuns(script(), python, reason);
     }
 
     static QString modeName(Mode mode) {

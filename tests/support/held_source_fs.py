@@ -13,26 +13,14 @@ end every wait at once before it unmounts.
 
 import argparse
 import errno
-import importlib
 import os
 import stat
-import subprocess
 import sys
 import threading
 import time
 
-# Debian installs fusepy as the module fusepy (its fuse is the other binding, python3-fuse,
-# without FUSE); pip installs it as fuse.
-FUSE = None
-Operations = object
-IMPORT_ERRORS = []
-for module in ("fusepy", "fuse"):
-    try:
-        binding = importlib.import_module(module)
-        FUSE, FuseOSError, Operations = binding.FUSE, binding.FuseOSError, binding.Operations
-        break
-    except (ImportError, AttributeError, OSError) as missing:  # OSError: no libfuse
-        IMPORT_ERRORS.append("%s: %s" % (module, missing))
+from fuse_support import (FUSE, IMPORT_ERRORS, FuseOSError, Operations,  # noqa: E402
+                          others_may_be_allowed, watch_parent)
 
 PAGE = 4096
 PRIME = 251
@@ -166,30 +154,6 @@ class HeldSource(Operations):
                 "f_bavail": 0, "f_files": 2, "f_ffree": 0, "f_favail": 0, "f_namemax": 255}
 
 
-def others_may_be_allowed():
-    if os.geteuid() == 0:
-        return True
-    try:
-        with open("/etc/fuse.conf") as conf:
-            return any(line.strip() == "user_allow_other" for line in conf)
-    except OSError:
-        return False
-
-
-def watch_parent(control, mount_point):
-    """Unmounts and ends this process once the test's process is gone, so a test that
-    crashed leaves no mount behind."""
-    while os.getppid() == control.parent:
-        time.sleep(0.25)
-    for tool in (["fusermount3", "-u", "-z"], ["fusermount", "-u", "-z"], ["umount", "-l"]):
-        try:
-            if subprocess.run(tool + [mount_point], stderr=subprocess.DEVNULL).returncode == 0:
-                break
-        except OSError:
-            pass
-    os._exit(0)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("mount_point", nargs="?")
@@ -215,7 +179,7 @@ def main():
         parser.error("a mount point, --control and a plain --name are needed")
 
     operations = HeldSource(args)
-    threading.Thread(target=watch_parent, args=(operations.control, args.mount_point),
+    threading.Thread(target=watch_parent, args=(operations.control.parent, args.mount_point),
                      daemon=True).start()
     # Threads: a held read must not keep getattr or other reads waiting.
     FUSE(operations, args.mount_point, foreground=True, nothreads=False, ro=True,
