@@ -13,15 +13,15 @@
 namespace tarnwick {
 
 // Whether a run's files come slowly from their drive: read from a disk rather than from
-// memory. A copy whose data took longer than a file in memory takes counts as slow: copies
-// from memory take some microseconds, reads from a disk, even a fast one, some hundred.
-// Where most copies of a stretch were slow, the run's files are; a few slow ones among many
+// memory. A copy whose data took longer than a file in memory takes counts as slow: a copy
+// of a small file from memory takes some 10 µs, one that waits for even a fast disk 40 and
+// more. Where most copies of a stretch were slow, the run's files are; a few slow ones among many
 // are the machine busy with something else.
 class SourcePace {
 public:
     void noteCopy(qint64 bytes, std::chrono::nanoseconds took) {
-        // 100 µs, and a nanosecond a byte: a GiB a second, slower than any copy in memory.
-        if (took > std::chrono::microseconds(100) + std::chrono::nanoseconds(bytes))
+        // 30 µs, and a nanosecond a byte: a GiB a second, slower than any copy in memory.
+        if (took > std::chrono::microseconds(30) + std::chrono::nanoseconds(bytes))
             ++m_slowInStretch;
         if (++m_inStretch < Stretch)
             return;

@@ -180,6 +180,8 @@ private slots:
         f.core.SetOverwriteFiles(OverwriteChoice::Yes);
         f.core.SetVerifyCopies(verify);
         f.setPivots("c:\\Work", "d:\\Bak");
+        // A row the user has selected in the list stays in it too when its copy fails.
+        f.core.SetMarked(0, true);
         const TreeSnapshot before = storedTrees(f);
         QVERIFY(drive->resetCounts());
 
