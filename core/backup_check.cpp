@@ -1,6 +1,7 @@
 #include "backup_core.h"
 #include "backup_target.h"
 #include "file_services.h"
+#include "log_lines.h"
 #include "run_progress.h"
 #include "window_steps.h"
 
@@ -9,9 +10,6 @@
 namespace tarnwick {
 
 namespace {
-
-const QString CheckArrow = QStringLiteral("------>");
-const QString CheckEndLine = QStringLiteral("END ------------------------------------");
 
 // Why an entry's backup was not looked at.
 const QString OutsideSourcePivotText =
@@ -55,26 +53,24 @@ public:
             if (!target || !StaysBelowBackupPivot(*target)) {
                 outcome = {EntryOutcome::OutsidePivot,
                            target ? OutsideBackupPivotText : OutsideSourcePivotText};
-                m_core.appendLog(CheckArrow % outcome.cause % u'.');
-            } else {
-                const BackupComparison found = m_core.m_files.CompareBackup(
-                    target->sourcePath, target->targetPath, m_progress);
-                if (found.finding == ComparisonFinding::Stopped) {
-                    report.stopped = true;
-                    m_core.appendLog(CheckArrow % target->destinationFolder % u"->" %
-                                     target->targetName % u' ' % comparisonText(found) % u'.');
-                    break;
-                }
-                const QString text = comparisonText(found);
-                outcome = found.finding == ComparisonFinding::Same
-                              ? EntryReport{EntryOutcome::Same, QString()}
-                              : EntryReport{EntryOutcome::Failed, u"its backup " % text};
-                m_core.appendLog(CheckArrow % target->destinationFolder % u"->" %
-                                 target->targetName % u' ' % text % u'.');
+                m_core.appendLog(LogArrow % outcome.cause % u'.');
+                m_progress.entryDone(i + 1);
+                continue;
             }
+            const BackupComparison found =
+                m_core.m_files.CompareBackup(target->sourcePath, target->targetPath, m_progress);
+            const QString text = comparisonText(found);
+            m_core.appendLog(backupLine(*target, QString(u' ' % text % u'.')));
+            if (found.finding == ComparisonFinding::Stopped) {
+                report.stopped = true;
+                break;
+            }
+            outcome = found.finding == ComparisonFinding::Same
+                          ? EntryReport{EntryOutcome::Same, QString()}
+                          : EntryReport{EntryOutcome::Failed, u"its backup " % text};
             m_progress.entryDone(i + 1);
         }
-        m_core.appendLog(CheckEndLine);
+        m_core.appendLog(LogEndLine.toString());
         return report;
     }
 

@@ -2,6 +2,7 @@
 #include "backup_target.h"
 #include "file_services.h"
 #include "folder_listing_cache.h"
+#include "log_lines.h"
 #include "message_service.h"
 #include "path_text_rules.h"
 #include "run_progress.h"
@@ -17,9 +18,6 @@
 namespace tarnwick {
 
 namespace {
-
-const QString CopiedArrow = QStringLiteral("------>");
-const QString EndLine = QStringLiteral("END ------------------------------------");
 
 const QString CopyFailedMessage =
     QStringLiteral("Error copying files, files not copied.\r\n"
@@ -240,7 +238,7 @@ void BackupCore::Run::recordCopy(qsizetype i, const BackupTarget& target) {
         m_state.DList.append(target.targetPath);
     appendLog(target.sourcePath);
     // Built in one piece of its exact size: the log keeps a line like it for every copy.
-    appendLog(QStringView(CopiedArrow) % target.targetPath);
+    appendLog(LogArrow % target.targetPath);
     m_entries[i].Marked = true;
     m_report.entries[i].outcome = EntryOutcome::Copied;
 }
@@ -338,16 +336,14 @@ bool BackupCore::Run::leavesExisting(qsizetype i, const BackupTarget& target) {
 // message, and nothing is written.
 void BackupCore::Run::logCurrentCopy(qsizetype i, const BackupTarget& target) {
     appendLogInOrder(target.sourcePath);
-    appendLogInOrder(CopiedArrow % target.destinationFolder % u"->" % target.targetName %
-                     u" is current.");
+    appendLogInOrder(backupLine(target, u" is current."));
     m_entries[i].Marked = true;
     m_report.entries[i].outcome = EntryOutcome::Current;
 }
 
 void BackupCore::Run::logKeptCopy(qsizetype i, const BackupTarget& target) {
     appendLogInOrder(target.sourcePath);
-    appendLogInOrder(CopiedArrow % target.destinationFolder % u"->" % target.targetName %
-                     u" EXISTS!. NOT Copied, Overwrite disabled.");
+    appendLogInOrder(backupLine(target, u" EXISTS!. NOT Copied, Overwrite disabled."));
     m_keptCopy = true;
     m_report.entries[i].outcome = EntryOutcome::Kept;
 }
@@ -493,7 +489,7 @@ RunReport BackupCore::Run::execute() {
     settleCopies(m_files.FinishRun());
     if (waiting && !restoring())
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
-    appendLog(EndLine);
+    appendLog(LogEndLine.toString());
     // A restore's files lie below the backup pivot and go back below the restore pivot.
     if (m_outsideSourcePivot)
         showMessage(restoring() ? BackupPivotMessage : SourcePivotMessage);

@@ -123,7 +123,6 @@ private:
         , m_backing(std::move(backing)) {}
 
     static QString script() { return supportScript(QStringLiteral("bad_drive_fs.py")); }
-    static QString tool(const QString& name) { return systemTool(name); }
     // Whether a drive may be had here, and the python that runs it; the reason where not.
     static bool available(QString* python, QByteArray* reason) {
         return fuseScriptRuns(script(), python, reason);
@@ -157,28 +156,11 @@ private:
                 "the bad drive's file system did not start: " + m_daemon->errorString().toUtf8();
             return false;
         }
-        for (int wait = 0; wait < 200; ++wait) {
-            if (isMountPoint(m_mountPoint))
-                return true;
-            if (m_daemon->waitForFinished(50))
-                break;
-        }
+        if (waitUntilMounted(*m_daemon, m_mountPoint))
+            return true;
         *reason = "the bad drive's file system did not mount on " +
                   QFile::encodeName(m_mountPoint) + ": " + log();
         return false;
-    }
-
-    static bool run(const QString& name, const QStringList& arguments) {
-        const QString program = tool(name);
-        if (program.isEmpty())
-            return false;
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(program, arguments);
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
     }
 
     // Unmounts; where a program still holds a file of the drive, the mount goes once it
@@ -186,23 +168,7 @@ private:
     void stop() {
         if (!m_daemon)
             return;
-        if (::geteuid() == 0) {
-            if (!run(QStringLiteral("umount"), {m_mountPoint}))
-                run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
-        } else {
-            const QString fusermount = tool(QStringLiteral("fusermount3")).isEmpty()
-                                           ? QStringLiteral("fusermount")
-                                           : QStringLiteral("fusermount3");
-            if (!run(fusermount, {QStringLiteral("-u"), m_mountPoint}))
-                run(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), m_mountPoint});
-        }
-        if (!m_daemon->waitForFinished(10000)) {
-            m_daemon->terminate();
-            if (!m_daemon->waitForFinished(5000)) {
-                m_daemon->kill();
-                m_daemon->waitForFinished();
-            }
-        }
+        unmountAndEnd(*m_daemon, m_mountPoint);
         m_daemon.reset();
     }
 

@@ -4,6 +4,8 @@
 // run here: FUSE open to this user, fusermount where the user is not root, and a python3 that
 // has fusepy.
 
+#include "tests/support/mount_point.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +39,55 @@ inline QString systemTool(const QString& name) {
     return QStandardPaths::findExecutable(name,
                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
                                            QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+}
+
+// Runs a system tool quietly; whether it ran and succeeded.
+inline bool runSystemTool(const QString& name, const QStringList& arguments) {
+    const QString program = systemTool(name);
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// Waits up to ten seconds until the file system that daemon serves is mounted on
+// mountPoint; false where it ended first or did not come.
+inline bool waitUntilMounted(QProcess& daemon, const QString& mountPoint) {
+    for (int wait = 0; wait < 200; ++wait) {
+        if (isMountPoint(mountPoint))
+            return true;
+        if (daemon.waitForFinished(50))
+            break;
+    }
+    return false;
+}
+
+// Unmounts the file system that daemon serves on mountPoint and waits for daemon to end;
+// where a program still holds one of its files, the mount goes once it lets go, or once the
+// file system is ended.
+inline void unmountAndEnd(QProcess& daemon, const QString& mountPoint) {
+    if (::geteuid() == 0) {
+        if (!runSystemTool(QStringLiteral("umount"), {mountPoint}))
+            runSystemTool(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint});
+    } else {
+        const QString fusermount = systemTool(QStringLiteral("fusermount3")).isEmpty()
+                                       ? QStringLiteral("fusermount")
+                                       : QStringLiteral("fusermount3");
+        if (!runSystemTool(fusermount, {QStringLiteral("-u"), mountPoint}))
+            runSystemTool(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), mountPoint});
+    }
+    if (!daemon.waitForFinished(10000)) {
+        daemon.terminate();
+        if (!daemon.waitForFinished(5000)) {
+            daemon.kill();
+            daemon.waitForFinished();
+        }
+    }
 }
 
 // Whether the FUSE script can run here, and the python that runs it; the reason where not.
