@@ -22,6 +22,7 @@
 #include "ui/main_form_controls.h"
 #include "ui/main_frame.h"
 #include "ui/path_details_form.h"
+#include "ui/run_scheduler.h"
 #include "ui/run_status.h"
 #include "widgets/file_drop_list_view.h"
 #include "widgets/file_list_box.h"
@@ -113,6 +114,12 @@ qint64 statusKiB(const char* field) {
 
 // The program over two drives made of temporary folders, with `count` small files in
 // c:\many. Messages are recorded, never shown, so that no message box waits.
+void startAndWait(MainForm& form) {
+    form.controls().StartCmd->click();
+    while (form.runs().isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 class Scene {
 public:
     explicit Scene(int count)
@@ -131,6 +138,8 @@ public:
     }
 
     const MainFormControls& c() const { return m_frame->form1().controls(); }
+    // "Start", and the run on its own thread waited for, the windows answering meanwhile.
+    void runToEnd() const { startAndWait(m_frame->form1()); }
     const AuxiliaryWindows& windows() const { return m_frame->auxiliaryWindows(); }
     const BackupState& state() const { return m_frame->form1().state(); }
 
@@ -260,7 +269,7 @@ Figures measure(int count, int runs, const QString& batch) {
 
     // One run copies every file, which leaves a log of two lines for each.
     scene.readyToRun();
-    scene.c().StartCmd->click();
+    scene.runToEnd();
     QCoreApplication::processEvents();
     figures.logLines = scene.state().BCKList.size() - 1;
     expect(figures.logLines == 2 * qsizetype(count), "not every file was copied");
@@ -281,7 +290,7 @@ Figures measure(int count, int runs, const QString& batch) {
             scene.c().CopiedDCmd->click();
             QCoreApplication::processEvents();
         }
-        (shown ? runShown : runHidden).append(timed([&] { scene.c().StartCmd->click(); }));
+        (shown ? runShown : runHidden).append(timed([&] { scene.runToEnd(); }));
         expect(scene.state().Selection.size() == count, "a kept copy left the selection");
         if (shown) {
             figures.rssKiB = statusKiB("VmRSS");
@@ -302,7 +311,7 @@ Figures measure(int count, int runs, const QString& batch) {
         }
         scene.addAll();
         scene.readyToRun();
-        runCopies.append(timed([&] { scene.c().StartCmd->click(); }));
+        runCopies.append(timed([&] { scene.runToEnd(); }));
         expect(scene.state().DList.size() == count, "the windows did not copy every file");
     }
     // The same again over the copies that the last run made, every one current.
@@ -315,7 +324,7 @@ Figures measure(int count, int runs, const QString& batch) {
         }
         scene.addAll();
         scene.readyToRun(scene.c().OvwrC);
-        runChanged.append(timed([&] { scene.c().StartCmd->click(); }));
+        runChanged.append(timed([&] { scene.runToEnd(); }));
         expect(scene.state().DList.isEmpty() && scene.state().Selection.isEmpty(),
                "the windows' second run did not find every copy current");
     }
@@ -381,7 +390,7 @@ std::optional<double> longestGapDuringASlowCopy(QByteArray* reason) {
             sinceTick.start();
         });
         ticks.start();
-        c.StartCmd->click();
+        startAndWait(frame.form1());
         expect(frame.form1().state().DList.size() == 1, "the slow file was not copied");
     }
     return longest;

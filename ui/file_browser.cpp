@@ -1,4 +1,5 @@
 #include "file_browser.h"
+#include "run_scheduler.h"
 #include "files/host_file_services.h"
 #include "widgets/drive_list_box.h"
 #include "widgets/file_list_box.h"
@@ -13,17 +14,21 @@ namespace {
 const QString DefaultFolder = QStringLiteral("c:\\");
 } // namespace
 
-FileBrowser::FileBrowser(HostFileServices& files, DriveListBox& drive1, FolderListBox& dir1,
-                         FileListBox& file1, QComboBox& combo2, QPushButton& goCmd, QObject* parent)
+FileBrowser::FileBrowser(HostFileServices& files, RunScheduler& runs, DriveListBox& drive1,
+                         FolderListBox& dir1, FileListBox& file1, QComboBox& combo2,
+                         QPushButton& goCmd, QObject* parent)
     : QObject(parent)
     , m_files(files)
+    , m_runs(runs)
     , m_drive1(drive1)
     , m_dir1(dir1)
     , m_file1(file1)
     , m_combo2(combo2) {
-    connect(&drive1, &DriveListBox::driveChanged, this, &FileBrowser::Drive1_Change);
+    connect(&drive1, &DriveListBox::driveChanged, this,
+            [this] { m_runs.whenIdle([this] { Drive1_Change(); }); });
     connect(&dir1, &FolderListBox::pathChanged, this, &FileBrowser::Dir1_Change);
-    connect(&goCmd, &QPushButton::clicked, this, &FileBrowser::GoCmd_Click);
+    connect(&goCmd, &QPushButton::clicked, this,
+            [this] { m_runs.whenIdle([this] { GoCmd_Click(); }); });
 }
 
 void FileBrowser::GoToDefaultFolder() {

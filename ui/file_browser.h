@@ -11,13 +11,15 @@ class DriveListBox;
 class FileListBox;
 class FolderListBox;
 class HostFileServices;
+class RunScheduler;
 
 // The browser of the main window: the drive box, the folder tree and the file list follow
-// one another, and the path box moves them on "Go".
+// one another, and the path box moves them on "Go". A drive picked or "Go" pressed while a
+// run holds the file services (through the accessibility bus) is followed once it is over.
 class FileBrowser : public QObject {
     Q_OBJECT
 public:
-    FileBrowser(HostFileServices& files, DriveListBox& drive1, FolderListBox& dir1,
+    FileBrowser(HostFileServices& files, RunScheduler& runs, DriveListBox& drive1, FolderListBox& dir1,
                 FileListBox& file1, QComboBox& combo2, QPushButton& goCmd,
                 QObject* parent = nullptr);
 
@@ -32,6 +34,7 @@ public:
 
 private:
     HostFileServices& m_files;
+    RunScheduler& m_runs;
     DriveListBox& m_drive1;
     FolderListBox& m_dir1;
     FileListBox& m_file1;

@@ -2,10 +2,11 @@
 #include "core/backup_core.h"
 #include "file_browser.h"
 #include "files/host_file_services.h"
-#include "flushing_message_service.h"
 #include "form_window_steps.h"
 #include "main_form_layout.h"
 #include "main_form_workflow.h"
+#include "run_scheduler.h"
+#include "window_hand_off.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,33 +23,30 @@ MainForm::MainForm(HostFileServices& files, MessageService& messages, const Twip
     , m_controls(buildMainFormLayout(*this, twips, files)) {
     buildMenus();
     m_steps = std::make_unique<FormWindowSteps>(*this, m_controls, windows);
-    m_messages = std::make_unique<FlushingMessageService>(messages, [this] { m_steps->flush(); });
-    m_core = std::make_unique<BackupCore>(files, *m_messages, *m_steps);
-    m_browser = new FileBrowser(files, *m_controls.Drive1, *m_controls.Dir1, *m_controls.File1,
-                                *m_controls.Combo2, *m_controls.GoCmd, this);
-    m_workflow = new MainFormWorkflow(*this, m_controls, windows, *m_core, *m_steps, *m_browser,
-                                      files, *m_messages, this);
+    // A message of a run's opens at once; the other steps are taken a few times a second.
+    m_handOff = std::make_unique<WindowHandOff>(*m_steps, messages, files, [this] {
+        QMetaObject::invokeMethod(this, [this] { m_handOff->drain(); }, Qt::QueuedConnection);
+    });
+    m_core = std::make_unique<BackupCore>(files, *m_handOff, *m_handOff);
+    m_runs = new RunScheduler(*m_core, *m_handOff, *this, this);
+    m_browser = new FileBrowser(files, *m_runs, *m_controls.Drive1, *m_controls.Dir1,
+                                *m_controls.File1, *m_controls.Combo2, *m_controls.GoCmd, this);
+    m_workflow = new MainFormWorkflow(*this, m_controls, windows, *m_core, *m_steps, *m_runs,
+                                      *m_browser, files, *m_handOff, this);
     m_steps->setSelectionPhaseStep([this] { m_workflow->BackCmd_Click(); });
     connect(m_workflow, &MainFormWorkflow::exitWanted, this, &MainForm::exitWanted);
 }
 
-// The handlers go first, so that nothing the widgets do while they are taken down reaches
-// the backup state.
+// A run going on ends first, while the windows it steps into stand; then the handlers go,
+// so that nothing the widgets do while they are taken down reaches the backup state.
 MainForm::~MainForm() {
+    delete m_runs;
     delete m_workflow;
     delete m_browser;
 }
 
 void MainForm::setRunStatus(RunStatus* status) {
-    m_workflow->setRunStatus(status);
-}
-
-void MainForm::runOperation(std::function<void()> operation) {
-    m_workflow->runCore(std::move(operation));
-}
-
-void MainForm::runInWindows(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run) {
-    m_workflow->runInWindows(kind, std::move(run));
+    m_runs->setRunStatus(status);
 }
 
 void MainForm::buildMenus() {

@@ -3,22 +3,20 @@
 #include "auxiliary_windows.h"
 #include "child_window.h"
 #include "main_form_controls.h"
-#include "run_figures.h"
 
-#include <functional>
 #include <memory>
 
 namespace tarnwick {
 
 class BackupCore;
 class FileBrowser;
-class FlushingMessageService;
 class FormWindowSteps;
 class HostFileServices;
 class MainFormWorkflow;
 class MessageService;
-class RunProgress;
+class RunScheduler;
 class RunStatus;
+class WindowHandOff;
 struct BackupState;
 
 // Form1, "Main Program": the file browser, the "Selected File Box", the options, the pivots
@@ -39,10 +37,9 @@ public:
     const MainFormControls& controls() const { return m_controls; }
     // Where runs show how far they are and take Stop.
     void setRunStatus(RunStatus* status);
-    // For the other windows: runs an operation as the main window runs its own, now or once
-    // the run going on is over; and a run of the backup core as "Start" runs one.
-    void runOperation(std::function<void()> operation);
-    void runInWindows(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run);
+    // The one scheduler of the core's operations and runs, for every window.
+    RunScheduler& runs() const { return *m_runs; }
+    // The core's state: on the window thread, only while no run goes on (see RunScheduler).
     const BackupState& state() const;
 
 signals:
@@ -54,8 +51,9 @@ private:
 
     MainFormControls m_controls;
     std::unique_ptr<FormWindowSteps> m_steps;
-    std::unique_ptr<FlushingMessageService> m_messages;
+    std::unique_ptr<WindowHandOff> m_handOff;
     std::unique_ptr<BackupCore> m_core;
+    RunScheduler* m_runs = nullptr;
     FileBrowser* m_browser = nullptr;
     MainFormWorkflow* m_workflow = nullptr;
 };

@@ -21,7 +21,7 @@
 #include "widgets/line_breaks.h"
 #include "widgets/option_button.h"
 #include "widgets/pick_combo_box.h"
-#include "window_run_follower.h"
+#include "run_scheduler.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -71,19 +71,28 @@ void openInFront(ChildWindow& window) {
 
 MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& controls,
                                    const AuxiliaryWindows& windows, BackupCore& core,
-                                   FormWindowSteps& steps, FileBrowser& browser,
-                                   HostFileServices& files, MessageService& messages,
-                                   QObject* parent)
+                                   FormWindowSteps& steps, RunScheduler& runs,
+                                   FileBrowser& browser, HostFileServices& files,
+                                   MessageService& messages, QObject* parent)
     : QObject(parent)
     , m_form1(form1)
     , m_c(controls)
     , m_windows(windows)
     , m_core(core)
     , m_steps(steps)
+    , m_runs(runs)
     , m_browser(browser)
     , m_files(files)
     , m_messages(messages) {
     connectControls();
+    // The file list reads no folder while a run holds the file services; it reads the last
+    // one pointed at once the run is over.
+    connect(&m_runs, &RunScheduler::runStarting, this, [this] { m_c.File1->setHeld(true); });
+    connect(&m_runs, &RunScheduler::runEnded, this, [this] { m_c.File1->setHeld(false); });
+    connect(&m_runs, &RunScheduler::operationDone, this, [this] {
+        m_steps.flush();
+        updateMenuItems();
+    });
     updateMenuItems();
 }
 
@@ -130,7 +139,7 @@ void MainFormWorkflow::followList2Selection() {
     connect(m_c.List2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
                 // Marks made during a run wait for its end, as every core operation does.
-                runCore([this, selected, deselected] {
+                m_runs.whenIdle([this, selected, deselected] {
                     for (const QItemSelectionRange& range : deselected)
                         for (int row = range.top(); row <= range.bottom(); ++row)
                             m_core.SetMarked(row, false);
@@ -139,18 +148,6 @@ void MainFormWorkflow::followList2Selection() {
                             m_core.SetMarked(row, true);
                 });
             });
-}
-
-void MainFormWorkflow::runCore(std::function<void()> operation) {
-    // The accessibility bus acts on the controls directly, also while a run lets events
-    // through; what it asks waits for the run's end, as the user's input does.
-    if (m_running) {
-        m_waiting.push_back(std::move(operation));
-        return;
-    }
-    operation();
-    m_steps.flush();
-    updateMenuItems();
 }
 
 void MainFormWorkflow::updateMenuItems() {
@@ -164,16 +161,8 @@ bool MainFormWorkflow::checkOffered() const {
     return !m_core.state().Selection.isEmpty() && !m_c.StartCmd->isHidden();
 }
 
-void MainFormWorkflow::runWaiting() {
-    while (!m_running && !m_waiting.empty()) {
-        std::function<void()> operation = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        runCore(std::move(operation));
-    }
-}
-
 void MainFormWorkflow::Initialization() {
-    runCore([this] { initialize(); });
+    m_runs.whenIdle([this] { initialize(); });
 }
 
 void MainFormWorkflow::initialize() {
@@ -264,49 +253,49 @@ void MainFormWorkflow::Addfile_Click() {
     rows.reserve(m_c.File1->count());
     for (int row = 0; row < m_c.File1->count(); ++row)
         rows.append({m_c.File1->itemName(row), m_c.File1->isRowSelected(row)});
-    runCore([this, folder = m_c.File1->path(), rows] { m_core.AddBrowsedFiles(folder, rows); });
+    m_runs.whenIdle([this, folder = m_c.File1->path(), rows] { m_core.AddBrowsedFiles(folder, rows); });
 }
 
 void MainFormWorkflow::Clearfile_Click() {
-    runCore([this] { m_core.ClearSelection(); });
+    m_runs.whenIdle([this] { m_core.ClearSelection(); });
 }
 
 void MainFormWorkflow::ClearSelectedFiles_Click() {
-    runCore([this] { m_core.RemoveMarkedEntries(); });
+    m_runs.whenIdle([this] { m_core.RemoveMarkedEntries(); });
 }
 
 void MainFormWorkflow::List2_Drop(const QMimeData& data) {
     const FileDrop drop = fileDropFromMimeData(data, m_files.driveTable());
-    runCore([this, drop] { m_core.AddDroppedFiles(drop); });
+    m_runs.whenIdle([this, drop] { m_core.AddDroppedFiles(drop); });
 }
 
 void MainFormWorkflow::Option1_Click() {
-    runCore([this] { m_core.EnableExtension(); });
+    m_runs.whenIdle([this] { m_core.EnableExtension(); });
 }
 
 void MainFormWorkflow::Option2_Click() {
-    runCore([this] { m_core.DisableExtension(); });
+    m_runs.whenIdle([this] { m_core.DisableExtension(); });
 }
 
 void MainFormWorkflow::ComboExtFile_Click(int index) {
     const QString ext = m_c.ComboExtFile->itemText(index);
-    runCore([this, ext] { m_core.ChooseExtension(ext); });
+    m_runs.whenIdle([this, ext] { m_core.ChooseExtension(ext); });
 }
 
 void MainFormWorkflow::OvwrY_Click() {
-    runCore([this] { m_core.SetOverwriteFiles(OverwriteChoice::Yes); });
+    m_runs.whenIdle([this] { m_core.SetOverwriteFiles(OverwriteChoice::Yes); });
 }
 
 void MainFormWorkflow::OvwrN_Click() {
-    runCore([this] { m_core.SetOverwriteFiles(OverwriteChoice::No); });
+    m_runs.whenIdle([this] { m_core.SetOverwriteFiles(OverwriteChoice::No); });
 }
 
 void MainFormWorkflow::OvwrC_Click() {
-    runCore([this] { m_core.SetOverwriteFiles(OverwriteChoice::IfChanged); });
+    m_runs.whenIdle([this] { m_core.SetOverwriteFiles(OverwriteChoice::IfChanged); });
 }
 
 void MainFormWorkflow::VerifyChk_Click(bool checked) {
-    runCore([this, checked] { m_core.SetVerifyCopies(checked); });
+    m_runs.whenIdle([this, checked] { m_core.SetVerifyCopies(checked); });
 }
 
 void MainFormWorkflow::showVerifyChoice() {
@@ -315,45 +304,26 @@ void MainFormWorkflow::showVerifyChoice() {
 }
 
 void MainFormWorkflow::PPSCmd_Click() {
-    runCore([this] { m_core.SetSourcePivot(m_c.Dir1->path()); });
+    m_runs.whenIdle([this] { m_core.SetSourcePivot(m_c.Dir1->path()); });
 }
 
 void MainFormWorkflow::PPBCmd_Click() {
-    runCore([this] { m_core.SetBackupPivot(m_c.Dir1->path()); });
+    m_runs.whenIdle([this] { m_core.SetBackupPivot(m_c.Dir1->path()); });
 }
 
 void MainFormWorkflow::StartCmd_Click() {
-    runInWindows(RunKind::Backup,
+    m_runs.start(RunKind::Backup,
                  [](BackupCore& core, RunProgress& progress) { core.RunBackup(progress); });
-}
-
-void MainFormWorkflow::runInWindows(RunKind kind,
-                                    std::function<void(BackupCore&, RunProgress&)> run,
-                                    std::function<void()> afterRun) {
-    runCore([this, kind, run = std::move(run), afterRun = std::move(afterRun)] {
-        m_running = true;
-        m_c.File1->setHeld(true);
-        {
-            WindowRunFollower follower(
-                m_form1, m_runStatus, [this] { m_steps.flush(); }, kind);
-            run(m_core, follower);
-        }
-        m_c.File1->setHeld(false);
-        m_running = false;
-        if (afterRun)
-            afterRun();
-    });
-    runWaiting();
 }
 
 // Asked for during a run, the check waits for its end as every operation does, and is then
 // made only where it is still offered: the run may have emptied the list.
 void MainFormWorkflow::mnuCheck_Click() {
-    runCore([this] {
+    m_runs.whenIdle([this] {
         if (!checkOffered())
             return;
         auto report = std::make_shared<RunReport>();
-        runInWindows(
+        m_runs.start(
             RunKind::Check,
             [report](BackupCore& core, RunProgress& progress) {
                 *report = core.RunCheck(progress);
@@ -367,11 +337,11 @@ void MainFormWorkflow::mnuCheck_Click() {
 }
 
 void MainFormWorkflow::ListViewCmd_Click() {
-    runCore([this] { m_core.BuildPathDetails(); });
+    m_runs.whenIdle([this] { m_core.BuildPathDetails(); });
 }
 
 void MainFormWorkflow::CopiedDCmd_Click() {
-    runCore([this] { m_core.BuildCopiedDetails(); });
+    m_runs.whenIdle([this] { m_core.BuildCopiedDetails(); });
 }
 
 // Every opening sets the window's text anew.
@@ -386,7 +356,7 @@ void MainFormWorkflow::mnuDrag_Click() {
 }
 
 void MainFormWorkflow::mnuRestore_Click() {
-    runCore([this] { m_windows.form8->open(m_core.state()); });
+    m_runs.whenIdle([this] { m_windows.form8->open(m_core.state()); });
 }
 
 void MainFormWorkflow::mnuAbout_Click() {
@@ -396,7 +366,7 @@ void MainFormWorkflow::mnuAbout_Click() {
 
 // Held during a run as every core operation is: the dialog opens once the run is over.
 void MainFormWorkflow::mnuSaveJob_Click() {
-    runCore([this] {
+    m_runs.whenIdle([this] {
         // A save asked for during a run that left no entry has no job to save, as the
         // item, disabled by then, shows.
         if (m_core.state().Selection.isEmpty())
@@ -413,7 +383,7 @@ void MainFormWorkflow::mnuSaveJob_Click() {
 // A job that cannot be read changes nothing; one that can replaces the list and the options,
 // as a restart and the user's choices would.
 void MainFormWorkflow::mnuOpenJob_Click() {
-    runCore([this] {
+    m_runs.whenIdle([this] {
         const QString path = askForJobFile(m_form1, JobFileUse::Open);
         if (path.isEmpty())
             return;

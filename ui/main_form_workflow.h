@@ -6,8 +6,6 @@
 
 #include <QObject>
 
-#include <deque>
-#include <functional>
 
 class QMimeData;
 
@@ -20,8 +18,7 @@ class FormWindowSteps;
 class HostFileServices;
 class MessageService;
 class OptionButton;
-class RunProgress;
-class RunStatus;
+class RunScheduler;
 
 // The phases of the main window and the handlers of its controls and menus: every event
 // runs one operation of the backup core or one phase change.
@@ -30,8 +27,8 @@ class MainFormWorkflow : public QObject {
 public:
     MainFormWorkflow(ChildWindow& form1, const MainFormControls& controls,
                      const AuxiliaryWindows& windows, BackupCore& core, FormWindowSteps& steps,
-                     FileBrowser& browser, HostFileServices& files, MessageService& messages,
-                     QObject* parent = nullptr);
+                     RunScheduler& runs, FileBrowser& browser, HostFileServices& files,
+                     MessageService& messages, QObject* parent = nullptr);
 
     // The full reset of the working state and of the window.
     void Initialization();
@@ -42,18 +39,6 @@ public:
     void FSelectedCmd_Click();
 
     void ShowOptionsGroup(bool visible);
-
-    // Runs one operation of the backup core and brings the windows up to date; while a run
-    // goes on, it runs once the run is over.
-    void runCore(std::function<void()> operation);
-    // Runs a run of the backup core in the windows: followed in the status bar, the user's
-    // input held until it is over, the windows brought up to date as it goes. afterRun,
-    // where given, follows once the status bar shows the run's end, before anything asked
-    // for during the run.
-    void runInWindows(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run,
-                      std::function<void()> afterRun = {});
-    // Where a run shows how far it is and takes Stop: the frame's status bar.
-    void setRunStatus(RunStatus* status) { m_runStatus = status; }
 
     void Addfile_Click();
     void Clearfile_Click();
@@ -107,19 +92,16 @@ private:
     bool checkOffered() const;
     // The "Verify Copies" box shows the state's choice, without choosing anew.
     void showVerifyChoice();
-    void runWaiting();
 
     ChildWindow& m_form1;
     const MainFormControls& m_c;
     AuxiliaryWindows m_windows;
     BackupCore& m_core;
     FormWindowSteps& m_steps;
+    RunScheduler& m_runs;
     FileBrowser& m_browser;
     HostFileServices& m_files;
     MessageService& m_messages;
-    RunStatus* m_runStatus = nullptr;
-    bool m_running = false;
-    std::deque<std::function<void()>> m_waiting; // asked for during a run
 };
 
 } // namespace tarnwick

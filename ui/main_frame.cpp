@@ -7,8 +7,10 @@
 #include "main_form.h"
 #include "path_details_form.h"
 #include "restore_form.h"
+#include "run_scheduler.h"
 #include "run_status.h"
 #include "widgets/control_names.h"
+#include "files/host_file_services.h"
 #include "widgets/drive_list_box.h"
 
 #include <QAction>
@@ -26,7 +28,8 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     , m_area(new QMdiArea(this))
     , m_start(new QAction(QStringLiteral("&Start"), this))
     , m_exit(new QAction(QStringLiteral("E&xit"), this))
-    , m_runStatus(new RunStatus(this)) {
+    , m_runStatus(new RunStatus(this))
+    , m_files(files) {
     nameControl(*this, QStringLiteral("MDIForm1"));
     setWindowIcon(applicationIcon());
     m_area->setObjectName(QStringLiteral("MDIClient"));
@@ -55,7 +58,19 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     m_windows.form7 = new PathDetailsForm(m_twips);
     m_windows.form8 = new RestoreForm(files, m_twips);
     m_form1 = new MainForm(files, messages, m_twips, m_windows);
-    m_windows.form8->setMainForm(m_form1);
+    RunScheduler& runs = m_form1->runs();
+    m_windows.form8->setScheduler(&runs);
+    connect(&runs, &RunScheduler::runStarting, this, [this] {
+        m_shownDrives = m_files.driveTable();
+        m_laterMounts.clear();
+    });
+    connect(&runs, &RunScheduler::runEnded, this, [this] {
+        bool changed = false;
+        for (const QByteArray& mounts : std::exchange(m_laterMounts, {}))
+            changed = m_files.takeMounts(mounts) || changed;
+        if (changed)
+            showDrives(m_files.driveTable());
+    });
     for (ChildWindow* window : std::initializer_list<ChildWindow*>{
              m_windows.form3, m_windows.form4, m_windows.form5, m_windows.form6, m_windows.form7,
              m_windows.form8, m_form1})
@@ -117,9 +132,20 @@ void MainFrame::updateMenuBar() {
     m_updatingMenuBar = false;
 }
 
-void MainFrame::drivesChanged() {
-    m_form1->controls().Drive1->refresh();
-    m_windows.form8->drivesChanged();
+void MainFrame::takeMounts(const QByteArray& mounts) {
+    if (!m_form1->runs().isRunning()) {
+        if (m_files.takeMounts(mounts))
+            showDrives(m_files.driveTable());
+        return;
+    }
+    m_laterMounts.append(mounts);
+    if (m_shownDrives.takeMounts(mounts))
+        showDrives(m_shownDrives);
+}
+
+void MainFrame::showDrives(const DriveTable& drives) {
+    m_form1->controls().Drive1->refresh(drives);
+    m_windows.form8->drivesChanged(drives);
 }
 
 void MainFrame::endProgram() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "auxiliary_windows.h"
+#include "files/drives/drive_table.h"
 #include "widgets/twips.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 
@@ -30,8 +32,10 @@ public:
     void MDIForm_Load();
 
     MainForm& form1() const { return *m_form1; }
-    // Drives came or went: the drive box lists them anew.
-    void drivesChanged();
+    // The mount table's text as it is now, for a drive table that follows it: drives that
+    // came or went show in the drive boxes at once. The file services take it at once too,
+    // or, while a run holds them, once the run is over: a run's drives never change under it.
+    void takeMounts(const QByteArray& mounts);
     const AuxiliaryWindows& auxiliaryWindows() const { return m_windows; }
     QMdiArea& mdiArea() const { return *m_area; }
     QAction* mnuStart() const { return m_start; }
@@ -40,6 +44,7 @@ public:
 
 private:
     void attach(ChildWindow& window);
+    void showDrives(const DriveTable& drives);
     void updateMenuBar();
     // "E&xit" of the main window: the frame closes, then the program ends.
     void endProgram();
@@ -49,8 +54,13 @@ private:
     QAction* m_start;
     QAction* m_exit;
     RunStatus* m_runStatus;
+    HostFileServices& m_files;
     AuxiliaryWindows m_windows;
     MainForm* m_form1 = nullptr;
+    // While a run goes on: the drives as the boxes show them, and the mount tables that the
+    // file services take once it is over, in the order they came.
+    DriveTable m_shownDrives;
+    QList<QByteArray> m_laterMounts;
     QList<QAction*> m_barActions;
     bool m_updatingMenuBar = false;
 };

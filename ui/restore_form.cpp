@@ -5,7 +5,7 @@
 #include "core/path_text_rules.h"
 #include "core/run_report.h"
 #include "files/host_file_services.h"
-#include "main_form.h"
+#include "run_scheduler.h"
 #include "restore_listing.h"
 #include "widgets/caption_button.h"
 #include "widgets/control_names.h"
@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace tarnwick {
 
@@ -200,8 +201,10 @@ void RestoreForm::connectControls() {
     // The drive box and the folder tree follow one another; a drive that cannot be opened
     // is refused without a word, as in the main window.
     connect(m_drive, &DriveListBox::driveChanged, this, [this] {
-        if (!m_dir->setPath(m_drive->drive() + QStringLiteral(":")))
-            m_drive->setDrive(m_dir->path());
+        whenIdle([this] {
+            if (!m_dir->setPath(m_drive->drive() + QStringLiteral(":")))
+                m_drive->setDrive(m_dir->path());
+        });
     });
     // The drive box shows the open folder's drive without opening that drive anew.
     connect(m_dir, &FolderListBox::pathChanged, this, [this] {
@@ -221,13 +224,13 @@ void RestoreForm::connectControls() {
     connect(m_restoreCmd, &QPushButton::clicked, this, &RestoreForm::RestoreCmd_Click);
 }
 
-void RestoreForm::setMainForm(MainForm* form1) {
-    m_form1 = form1;
+void RestoreForm::setScheduler(RunScheduler* runs) {
+    m_runs = runs;
 }
 
 void RestoreForm::whenIdle(std::function<void()> handler) {
-    if (m_form1)
-        m_form1->runOperation(std::move(handler));
+    if (m_runs)
+        m_runs->whenIdle(std::move(handler));
 }
 
 QString RestoreForm::extension() const {
@@ -268,8 +271,8 @@ void RestoreForm::goToFolder(const QString& folder) {
         m_dir->setPath(folder);
 }
 
-void RestoreForm::drivesChanged() {
-    m_drive->refresh();
+void RestoreForm::drivesChanged(const DriveTable& drives) {
+    m_drive->refresh(drives);
 }
 
 void RestoreForm::RestorePivotBCmd_Click() {
@@ -305,11 +308,8 @@ void RestoreForm::SelectAllCmd_Click() {
 
 void RestoreForm::RestoreCmd_Click() {
     whenIdle([this] {
-        if (!m_form1 || m_list->selectedItems().isEmpty())
-            return;
-        m_form1->runInWindows(RunKind::Restore, [this](BackupCore& core, RunProgress& progress) {
-            restoreSelected(core, progress);
-        });
+        if (!m_list->selectedItems().isEmpty())
+            restoreSelected();
     });
 }
 
@@ -350,25 +350,39 @@ void RestoreForm::updateCommands() {
     m_restoreCmd->setEnabled(!m_list->selectedItems().isEmpty());
 }
 
-void RestoreForm::restoreSelected(BackupCore& core, RunProgress& progress) {
-    // The selected rows in the list's order, which the run keeps.
+void RestoreForm::restoreSelected() {
+    // The selected rows in the list's order, which the run keeps. The run's thread takes
+    // the list and the plan as they are now, and touches no row: the rows are told once it
+    // is over. Meanwhile every handler here waits, so the list stays as it is.
     QList<QTreeWidgetItem*> rows;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
         if (m_list->topLevelItem(i)->isSelected())
             rows.append(m_list->topLevelItem(i));
-    QList<SelectionEntry> backups;
+    struct Restore {
+        QList<SelectionEntry> backups;
+        BackupCore::RestorePlan plan;
+        RunReport report;
+    };
+    auto restore = std::make_shared<Restore>();
     for (const QTreeWidgetItem* row : rows)
-        backups.append({row->text(NameColumn), row->text(FolderColumn), false, QString()});
-    const RunReport report = core.RunRestore(
-        backups, {m_backupPivot, m_restorePivot, extension(), m_overwrite, m_verify}, progress);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const EntryReport entry = report.entries.value(i);
-        if (entry.backedUp())
-            delete rows.at(i);
-        else
-            rows.at(i)->setText(ResultColumn, resultText(entry));
-    }
-    updateCommands();
+        restore->backups.append(
+            {row->text(NameColumn), row->text(FolderColumn), false, QString()});
+    restore->plan = {m_backupPivot, m_restorePivot, extension(), m_overwrite, m_verify};
+    m_runs->start(
+        RunKind::Restore,
+        [restore](BackupCore& core, RunProgress& progress) {
+            restore->report = core.RunRestore(restore->backups, restore->plan, progress);
+        },
+        [this, rows, restore] {
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const EntryReport entry = restore->report.entries.value(i);
+                if (entry.backedUp())
+                    delete rows.at(i);
+                else
+                    rows.at(i)->setText(ResultColumn, resultText(entry));
+            }
+            updateCommands();
+        });
 }
 
 } // namespace tarnwick

@@ -19,29 +19,29 @@ class BackupCore;
 class DriveListBox;
 class FolderListBox;
 class HostFileServices;
-class MainForm;
+class DriveTable;
 class OptionButton;
 class PickComboBox;
-class RunProgress;
+class RunScheduler;
 
 // Form8, "Restore Backup Files": lists the backups below a backup pivot, each with the file
 // it restores to and how that file compares with it, and copies the selected ones back
-// below a restore pivot. The run goes through the main window, which holds the backup core
-// and runs one operation at a time.
+// below a restore pivot. Its handlers and its run go through the scheduler of the main
+// window, which holds the backup core and runs one operation at a time.
 class RestoreForm : public ChildWindow {
     Q_OBJECT
 public:
     RestoreForm(HostFileServices& files, const TwipsScale& twips, QWidget* parent = nullptr);
     ~RestoreForm() override;
 
-    // The main window that runs the restore; the handlers do nothing without it.
-    void setMainForm(MainForm* form1);
+    // What runs the handlers and the restore; the handlers do nothing without it.
+    void setScheduler(RunScheduler* runs);
     // Every opening starts from the main window's source pivot, extension and "Verify
     // Copies", with overwriting off, and lists the backups below the chosen backup pivot
     // anew.
     void open(const BackupState& state);
-    // Drives came or went: the drive box lists them anew.
-    void drivesChanged();
+    // Drives came or went: the drive box lists those of drives anew.
+    void drivesChanged(const DriveTable& drives);
 
     // The handlers of the controls; each waits while a run goes on.
     void RestorePivotBCmd_Click();
@@ -87,10 +87,10 @@ private:
     void showPivots();
     void updateCommands();
     // The run over the selected rows: restored rows leave, the rest show why they stay.
-    void restoreSelected(BackupCore& core, RunProgress& progress);
+    void restoreSelected();
 
     HostFileServices& m_files;
-    QPointer<MainForm> m_form1;
+    QPointer<RunScheduler> m_runs;
     QString m_backupPivot; // empty until chosen
     QString m_restorePivot;
     OverwriteChoice m_overwrite = OverwriteChoice::No;

@@ -41,6 +41,9 @@ QString RunFigures::text() const {
     const QLocale locale;
     const auto size = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1); };
     const QString files = tr("%1 of %2 files done").arg(tally.done()).arg(tally.entries());
+    // Heard at once: the piece of work under way (a read, a sync) may take a while to return.
+    if (stopping)
+        return tr("Stopping\u2026 %1").arg(files);
     // Reading back is what the run waits for, also once it writes to the drive.
     if (tally.isVerifying())
         return tr("Verifying %1 of %2; %3")

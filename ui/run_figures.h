@@ -17,6 +17,7 @@ struct RunFigures {
     RunKind kind = RunKind::Backup;
     RunTally tally;
     std::optional<double> bytesPerSecond; // once the rate is steady
+    bool stopping = false;                // Stop was asked for; the run is ending
     bool stopped = false;                 // the run ended at the user's Stop
 
     // The status bar's text: files, bytes, rate and time left where known, and the file; or

@@ -41,7 +41,9 @@ RunStatus::RunStatus(QWidget* parent)
     layout->addWidget(m_text, 1);
     layout->addWidget(m_bar);
     layout->addWidget(m_stop);
-    connect(m_stop, &QPushButton::clicked, this, &RunStatus::stopWanted);
+    // Taken as it goes down, by the mouse, a key or the accessibility bus, whose press
+    // completes the click only a tenth of a second later: a stop is heard at once.
+    connect(m_stop, &QPushButton::pressed, this, &RunStatus::stopWanted);
     m_bar->hide();
     m_stop->hide();
 }

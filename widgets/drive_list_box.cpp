@@ -1,5 +1,4 @@
 #include "widgets/drive_list_box.h"
-#include "files/drives/drive_table.h"
 
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -30,7 +29,8 @@ void DriveListBox::fill() {
                 QVariant(drive.letter));
 }
 
-void DriveListBox::refresh() {
+void DriveListBox::refresh(const DriveTable& drives) {
+    m_drives = drives;
     const QChar shown = drive();
     const QSignalBlocker quiet(this);
     clear();

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "files/drives/drive_table.h"
 #include "widgets/pick_combo_box.h"
 
 #include <QChar>
 
 namespace tarnwick {
 
-class DriveTable;
-
-// The drive box: every drive of the drive table, shown as "c: [home]". A new drive, picked
-// by the user in any way or set by the program, raises driveChanged at once.
+// The drive box: every drive of a drive table, shown as "c: [home]". A new drive, picked
+// by the user in any way or set by the program, raises driveChanged at once. The box keeps
+// the table it was last given, so that it can show drives that came or went while a run
+// holds the file services' own.
 class DriveListBox : public PickComboBox {
     Q_OBJECT
 public:
@@ -20,8 +21,8 @@ public:
     // Shows the drive that the text's first letter names. Fails, changing nothing, for a
     // drive that is missing or not ready.
     bool setDrive(const QString& text);
-    // Lists the drives of the table anew, after drives came or went; the drive shown stays.
-    void refresh();
+    // Lists the drives of a table anew, after drives came or went; the drive shown stays.
+    void refresh(const DriveTable& drives);
 
 signals:
     void driveChanged();
@@ -31,7 +32,7 @@ private:
     void userPicked(int index);
     int indexOfDrive(QChar letter) const;
 
-    const DriveTable& m_drives;
+    DriveTable m_drives;
     int m_shownIndex = -1;
 };
 

@@ -27,13 +27,9 @@ int main(int argc, char* argv[]) {
     if (files.driveTable().followsMounts()) {
         mounts = std::make_unique<tarnwick::MountWatcher>();
         QObject::connect(mounts.get(), &tarnwick::MountWatcher::mountsChanged, &frame,
-                         [&](const QByteArray& table) {
-                             if (files.takeMounts(table))
-                                 frame.drivesChanged();
-                         });
+                         [&](const QByteArray& table) { frame.takeMounts(table); });
         // What was mounted between the table's first reading and the watch.
-        if (files.takeMounts(mounts->read()))
-            frame.drivesChanged();
+        frame.takeMounts(mounts->read());
     }
     frame.MDIForm_Load();
     return app.exec();

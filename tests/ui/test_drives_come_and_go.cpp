@@ -52,10 +52,7 @@ private slots:
                                                         watcher.read(), QStringList{media}));
         RecordingMessageService messages;
         MainFrame frame(files, messages);
-        connect(&watcher, &MountWatcher::mountsChanged, &frame, [&](const QByteArray& table) {
-            if (files.takeMounts(table))
-                frame.drivesChanged();
-        });
+        connect(&watcher, &MountWatcher::mountsChanged, &frame, &MainFrame::takeMounts);
         frame.MDIForm_Load();
         DriveListBox& drives = *frame.form1().controls().Drive1;
         QCOMPARE(itemsOf(drives), (QStringList{"c: [home]", "z: [/]"}));

@@ -318,6 +318,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // past "Select All"
             QCOMPARE(QApplication::focusWidget(), form.RestoreCmd());
             QTest::keyClick(form.RestoreCmd(), Qt::Key_Space);
+            finishRuns();
         } else {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
             QVERIFY(face && face->tableInterface());
@@ -326,6 +327,8 @@ private slots:
             QVERIFY(face->tableInterface()->selectRow(0));
             QVERIFY(face->tableInterface()->selectRow(2));
             pressThroughTheBus(form.RestoreCmd());
+        finishRuns();
+            finishRuns();
         }
 
         for (const char* name : {"a.txt", "c.txt"}) {
@@ -491,8 +494,10 @@ private slots:
                  QStringLiteral("END ------------------------------------"));
     }
 
-    // A choice made during the run, here through the bus that the held input lets through,
-    // waits until the run is over: the list the run works on stays as it was.
+    // A choice made during the run, here as the bus makes it (which the held input lets
+    // through), waits until the run is over: the list the run works on stays as it was. The
+    // bus's press ends in the button's click a tenth of a second later, when this short run
+    // may be over: the click is made at once.
     void choicesDuringARunWaitForItsEnd() {
         Program p;
         writeThreeBackups(p);
@@ -500,7 +505,7 @@ private slots:
         QString pivotDuringTheRun;
         click(form8(p).SelectAllCmd());
         QTimer::singleShot(0, p.frame.get(), [&] {
-            pressThroughTheBus(form8(p).RestoreToCmd());
+            form8(p).RestoreToCmd()->click();
             pivotDuringTheRun = form8(p).restorePivot();
         });
         click(form8(p).RestoreCmd());
@@ -539,6 +544,7 @@ private slots:
         QCOMPARE(listed(p, {0, 4, 5}), QStringList{"a.txt.bkp | c:\\Work\\a.txt | older"});
         pressThroughTheBus(form.SelectAllCmd());
         pressThroughTheBus(form.RestoreCmd());
+        finishRuns();
 
         QCOMPARE(p.readFile(QStringLiteral("c/Work/a.txt")), QByteArray("backup"));
         QCOMPARE(listed(p, {0}), QStringList{});

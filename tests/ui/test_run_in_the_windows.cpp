@@ -349,14 +349,14 @@ private slots:
         RunStatus& status = p.frame->runStatus();
         bool stopped = false;
         {
-            WindowRunFollower follower(p.form1(), &status, {}, RunKind::Backup);
+            WindowRunFollower follower(&status, RunKind::Backup);
             follower.runStarted(2, 3 * total);
             follower.fileStarted(QStringLiteral("c:\\Work\\a.txt"), total);
             if (writingToDrive)
                 follower.writingToDrive();
-            // The status bar follows a few times a second.
-            QTest::qWait(150);
             follower.verifying(verified, total);
+            // As the window thread takes the figures, a few times a second in a run.
+            follower.show();
 
             const QLocale locale;
             const QString text = status.text();

@@ -15,6 +15,7 @@ void runAccessibleAction(QWidget* widget, const QString& action) {
     QVERIFY(face && face->actionInterface());
     QVERIFY2(face->actionInterface()->actionNames().contains(action), qPrintable(action));
     face->actionInterface()->doAction(action);
+    finishRuns();
 }
 
 // A screen reader picks an item of a drop-down list by toggling it in the box's item list.

@@ -8,6 +8,7 @@
 #include "ui/main_form.h"
 #include "ui/main_form_controls.h"
 #include "ui/main_frame.h"
+#include "ui/run_scheduler.h"
 #include "widgets/drive_list_box.h"
 #include "widgets/file_drop_list_view.h"
 #include "widgets/file_list_box.h"
@@ -102,8 +103,25 @@ inline void selectRows(QAbstractItemView& view, const QStringList& names) {
     }
 }
 
+// Whether a window's run goes on, or operations wait for one.
+inline bool runsBusy() {
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        for (const RunScheduler* runs : top->findChildren<RunScheduler*>())
+            if (runs->isBusy())
+                return true;
+    return false;
+}
+
+// A run goes on a thread of its own: waits, the windows answering meanwhile, until every
+// run started is over and what waited for it is done, as a user who waits for the end.
+inline void finishRuns() {
+    QTRY_VERIFY_WITH_TIMEOUT(!runsBusy(), 120000);
+}
+
+// A click, and the run it may start waited for.
 inline void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
+    finishRuns();
 }
 
 // The folder tree as shown: one line per entry, indented by its depth.
@@ -153,6 +171,7 @@ inline QStringList menuBarCaptions(const MainFrame& frame) {
 inline void choose(QAction* item) {
     QVERIFY(item->isEnabled());
     item->trigger();
+    finishRuns();
 }
 
 // The design names of the main window's controls that pass a test, sorted.
