@@ -1,6 +1,6 @@
 // A big file from a slow drive, copied in the windows: they answer while the one file's
-// copy goes on, and Stop, by the mouse or through the accessibility bus, ends the run with
-// the old backup whole. The slow drive is a FUSE file system of the test's (skipped where
+// copy goes on, also while a read of it is held inside the system, and Stop, by the mouse or
+// through the accessibility bus, ends the run with the old backup whole. The slow drive is a FUSE file system of the test's (skipped where
 // the machine has no FUSE or python3-fusepy).
 
 #include "tests/support/held_source_drive.h"
@@ -9,10 +9,15 @@
 #include "ui_fixture.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
 #include <QWindow>
+
+#include <future>
+#include <optional>
+#include <thread>
 
 using namespace tarnwick;
 using namespace tarnwick::testing;
@@ -38,13 +43,17 @@ class TestSlowCopyInTheWindows : public QObject {
     // c:\Work\a.txt, c:\Slow\film.bin (slow) and c:\Work\c.txt, ready to be backed up to
     // d:; the film has an old backup. None where the slow drive cannot be made.
     static std::unique_ptr<HeldSourceDrive> prepare(Program& p) {
+        HeldSourceDrive::Options options;
+        options.rate = FilmRate;
+        return prepare(p, options);
+    }
+    static std::unique_ptr<HeldSourceDrive> prepare(Program& p,
+                                                    const HeldSourceDrive::Options& options) {
         p.writeFile(QStringLiteral("c/Work/a.txt"), "alpha");
         p.writeFile(QStringLiteral("c/Work/c.txt"), "charlie");
         p.writeFile(QStringLiteral("d/Slow/film.bin.bck"), "the old backup");
         p.makeFolder(QStringLiteral("c/Slow"));
         QByteArray reason;
-        HeldSourceDrive::Options options;
-        options.rate = FilmRate;
         std::unique_ptr<HeldSourceDrive> slow =
             HeldSourceDrive::mount(p.path(QStringLiteral("c/Slow")), QStringLiteral("film.bin"),
                                    FilmSize, options, &reason);
@@ -105,6 +114,65 @@ private slots:
         QCOMPARE(p.readFile(QStringLiteral("d/Slow/film.bin.bck")),
                  HeldSourceDrive::expectedBytes(0, FilmSize));
         QCOMPARE(rowTexts(*p.c().List2), QStringList{});
+    }
+
+    // A read of the film held inside the system: the window still answers, as the
+    // accessibility bus asks it, from the window thread's event loop, what another thread (a
+    // screen reader's request) wants to know. Stop through the bus is heard at once, and once
+    // the read returns the run ends with the old backup whole.
+    void windowAnswersWhileAReadIsHeld() {
+        Program p;
+        HeldSourceDrive::Options options;
+        options.holdFrom = FilmSize / 2;
+        options.holdTimeoutSeconds = 20;
+        const std::unique_ptr<HeldSourceDrive> held = prepare(p, options);
+        if (!held)
+            QSKIP("no held drive here (FUSE, python3-fusepy)");
+        QPushButton* stop = p.frame->runStatus().stopButton();
+        // Asked of the window thread; none where it did not answer within a second.
+        const auto ask = [&](std::function<QString()> question) -> std::optional<QString> {
+            auto answer = std::make_shared<std::promise<QString>>();
+            std::future<QString> answered = answer->get_future();
+            QMetaObject::invokeMethod(
+                p.frame.get(), [answer, question] { answer->set_value(question()); },
+                Qt::QueuedConnection);
+            if (answered.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+                return std::nullopt;
+            return answered.get();
+        };
+        std::optional<QString> heard;
+        std::optional<QString> afterStop;
+        qint64 answerMs = -1;
+        std::thread reader([&] {
+            if (!held->waitUntilHeld(20000))
+                return;
+            QElapsedTimer took;
+            took.start();
+            heard = ask([&] {
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+                return face->text(QAccessible::Name) + u'|' + face->text(QAccessible::Description);
+            });
+            answerMs = took.elapsed();
+            afterStop = ask([&] {
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+                face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                return p.frame->runStatus().text();
+            });
+            held->release();
+        });
+
+        click(p.c().StartCmd);
+        reader.join();
+
+        QVERIFY2(heard.has_value(), "the window did not answer while the read was held");
+        QCOMPARE(*heard, QStringLiteral("Stop|StopCmd"));
+        QVERIFY2(answerMs >= 0 && answerMs < 1000, qPrintable(QString::number(answerMs)));
+        QVERIFY(afterStop.has_value());
+        QVERIFY2(afterStop->startsWith(QStringLiteral("Stopping")), qPrintable(*afterStop));
+        QCOMPARE(p.readFile(QStringLiteral("d/Slow/film.bin.bck")), QByteArray("the old backup"));
+        QCOMPARE(rowTexts(*p.c().List2), (QStringList{"film.bin", "c.txt"}));
+        QVERIFY2(p.frame->runStatus().text().startsWith(QStringLiteral("Backup stopped")),
+                 qPrintable(p.frame->runStatus().text()));
     }
 
     void stopDuringOneFilesCopy_data() {
