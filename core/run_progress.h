@@ -6,10 +6,10 @@
 namespace tarnwick {
 
 // What a backup run tells whoever follows it (the windows, tarnwick-batch), and the one
-// thing it asks of them: whether to stop. Everything is called on the run's own thread.
-// The follower is asked often (between entries and between the pieces of a big file) and
-// told while the run waits for a drive, so that these calls are also where a window keeps
-// itself painted; a follower keeps them cheap where nothing is due. A wait for a drive is
+// thing it asks of them: whether to stop. Everything is called on the run's own thread,
+// which in the windows is not the window thread: a follower there hands the figures over
+// and keeps each call cheap. The follower is asked often (between entries and between the
+// pieces of a big file) and told while the run waits for a drive. A wait for a drive is
 // not stopped: what it waits for is the durability of copies already made.
 class RunProgress {
 public:
