@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once plainly, once with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; and the tests of the layers a run crosses threads in (core,
+# windows, faults) once more with ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" test
@@ -13,6 +14,9 @@ for kind in plain sanitize; do
     echo "== tests ($kind)"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+echo "== tests (thread)"
+"$root/scripts/build.sh" thread
+ctest --test-dir "$root/build-thread" --output-on-failure -j "$jobs" -L '^(core|ui|faults)$'
 # The build that run.sh starts, so that the README's first command is known to build.
 echo "== the programs as run.sh builds them"
 "$root/scripts/build.sh" programs

@@ -175,6 +175,34 @@ private slots:
                  qPrintable(p.frame->runStatus().text()));
     }
 
+    // The program ends while a read of the run is held: the run is stopped and waited for,
+    // the film's copy dropped and its old backup kept whole, the copy made before it kept.
+    void programEndsDuringARun() {
+        Program p;
+        HeldSourceDrive::Options options;
+        options.holdFrom = FilmSize / 2;
+        options.holdTimeoutSeconds = 20;
+        const std::unique_ptr<HeldSourceDrive> held = prepare(p, options);
+        if (!held)
+            QSKIP("no held drive here (FUSE, python3-fusepy)");
+        QTest::mouseClick(p.c().StartCmd, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(held->isHeld(), 20000);
+        std::thread releaser([&] {
+            QThread::msleep(200);
+            held->release();
+        });
+        p.frame.reset();
+        releaser.join();
+
+        QCOMPARE(p.readFile(QStringLiteral("d/Slow/film.bin.bck")), QByteArray("the old backup"));
+        QCOMPARE(
+            QDir(p.path(QStringLiteral("d/Slow")))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("film.bin.bck")});
+        QCOMPARE(p.readFile(QStringLiteral("d/Work/a.txt.bck")), QByteArray("alpha"));
+        QVERIFY(!p.exists(QStringLiteral("d/Work/c.txt.bck")));
+    }
+
     void stopDuringOneFilesCopy_data() {
         QTest::addColumn<bool>("throughTheBus");
         QTest::newRow("mouse") << false;
