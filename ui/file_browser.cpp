@@ -1,6 +1,6 @@
 #include "file_browser.h"
-#include "run_scheduler.h"
 #include "files/host_file_services.h"
+#include "run_scheduler.h"
 #include "widgets/drive_list_box.h"
 #include "widgets/file_list_box.h"
 #include "widgets/folder_list_box.h"

@@ -19,8 +19,8 @@ class RunScheduler;
 class FileBrowser : public QObject {
     Q_OBJECT
 public:
-    FileBrowser(HostFileServices& files, RunScheduler& runs, DriveListBox& drive1, FolderListBox& dir1,
-                FileListBox& file1, QComboBox& combo2, QPushButton& goCmd,
+    FileBrowser(HostFileServices& files, RunScheduler& runs, DriveListBox& drive1,
+                FolderListBox& dir1, FileListBox& file1, QComboBox& combo2, QPushButton& goCmd,
                 QObject* parent = nullptr);
 
     // Makes the root of c: the current drive and folder and opens it in the browser. Where

@@ -15,13 +15,13 @@
 #include "main_form_groups.h"
 #include "path_details_form.h"
 #include "restore_form.h"
+#include "run_scheduler.h"
 #include "widgets/file_drop_list_view.h"
 #include "widgets/file_list_box.h"
 #include "widgets/folder_list_box.h"
 #include "widgets/line_breaks.h"
 #include "widgets/option_button.h"
 #include "widgets/pick_combo_box.h"
-#include "run_scheduler.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -71,9 +71,9 @@ void openInFront(ChildWindow& window) {
 
 MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& controls,
                                    const AuxiliaryWindows& windows, BackupCore& core,
-                                   FormWindowSteps& steps, RunScheduler& runs,
-                                   FileBrowser& browser, HostFileServices& files,
-                                   MessageService& messages, QObject* parent)
+                                   FormWindowSteps& steps, RunScheduler& runs, FileBrowser& browser,
+                                   HostFileServices& files, MessageService& messages,
+                                   QObject* parent)
     : QObject(parent)
     , m_form1(form1)
     , m_c(controls)
@@ -253,7 +253,8 @@ void MainFormWorkflow::Addfile_Click() {
     rows.reserve(m_c.File1->count());
     for (int row = 0; row < m_c.File1->count(); ++row)
         rows.append({m_c.File1->itemName(row), m_c.File1->isRowSelected(row)});
-    m_runs.whenIdle([this, folder = m_c.File1->path(), rows] { m_core.AddBrowsedFiles(folder, rows); });
+    m_runs.whenIdle(
+        [this, folder = m_c.File1->path(), rows] { m_core.AddBrowsedFiles(folder, rows); });
 }
 
 void MainFormWorkflow::Clearfile_Click() {

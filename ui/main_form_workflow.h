@@ -6,7 +6,6 @@
 
 #include <QObject>
 
-
 class QMimeData;
 
 namespace tarnwick {

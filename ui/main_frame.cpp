@@ -2,6 +2,7 @@
 #include "about_form.h"
 #include "app_icon.h"
 #include "copied_details_form.h"
+#include "files/host_file_services.h"
 #include "frame_area_accessible.h"
 #include "guide_forms.h"
 #include "main_form.h"
@@ -10,7 +11,6 @@
 #include "run_scheduler.h"
 #include "run_status.h"
 #include "widgets/control_names.h"
-#include "files/host_file_services.h"
 #include "widgets/drive_list_box.h"
 
 #include <QAction>

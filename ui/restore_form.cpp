@@ -5,8 +5,8 @@
 #include "core/path_text_rules.h"
 #include "core/run_report.h"
 #include "files/host_file_services.h"
-#include "run_scheduler.h"
 #include "restore_listing.h"
+#include "run_scheduler.h"
 #include "widgets/caption_button.h"
 #include "widgets/control_names.h"
 #include "widgets/design_font.h"
@@ -365,8 +365,7 @@ void RestoreForm::restoreSelected() {
     };
     auto restore = std::make_shared<Restore>();
     for (const QTreeWidgetItem* row : rows)
-        restore->backups.append(
-            {row->text(NameColumn), row->text(FolderColumn), false, QString()});
+        restore->backups.append({row->text(NameColumn), row->text(FolderColumn), false, QString()});
     restore->plan = {m_backupPivot, m_restorePivot, extension(), m_overwrite, m_verify};
     m_runs->start(
         RunKind::Restore,

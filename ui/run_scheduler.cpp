@@ -22,8 +22,8 @@ constexpr int TickMs = 100;
 void leaveProgramSignalsToTheWindowThread() {
     sigset_t mask;
     ::sigfillset(&mask);
-    for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS, SIGPIPE,
-                          SIGXFSZ})
+    for (const int own :
+         {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS, SIGPIPE, SIGXFSZ})
         ::sigdelset(&mask, own);
     ::pthread_sigmask(SIG_BLOCK, &mask, nullptr);
 }
@@ -74,14 +74,14 @@ void RunScheduler::begin(RunKind kind, std::function<void(BackupCore&, RunProgre
     m_follower = std::make_unique<WindowRunFollower>(m_status, kind);
     QWidget* stop = m_status ? m_status->stopButton() : nullptr;
     if (m_window)
-        m_held = std::make_unique<HeldInput>(*m_window, stop, [this] { m_follower->requestStop(); });
+        m_held =
+            std::make_unique<HeldInput>(*m_window, stop, [this] { m_follower->requestStop(); });
     m_handOff.beginRun();
     m_ticks.start();
     // The run's thread starts once the window has shown the run's beginning and taken what
     // the user did before it: a Stop pressed at once is seen before the first entry.
     QMetaObject::invokeMethod(
-        this, [this, run = std::move(run)]() mutable { go(std::move(run)); },
-        Qt::QueuedConnection);
+        this, [this, run = std::move(run)]() mutable { go(std::move(run)); }, Qt::QueuedConnection);
 }
 
 void RunScheduler::go(std::function<void(BackupCore&, RunProgress&)> run) {

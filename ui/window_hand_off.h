@@ -79,8 +79,8 @@ public:
 private:
     struct Step {
         std::function<void(FormWindowSteps&)> act;
-        bool afterRun = false;                 // waits until the run is over
-        std::promise<void>* done = nullptr;    // the run's thread waits for it
+        bool afterRun = false;              // waits until the run is over
+        std::promise<void>* done = nullptr; // the run's thread waits for it
     };
     // Carries a step out now, or queues it during a run.
     void take(std::function<void(FormWindowSteps&)> act, bool afterRun = false);

@@ -327,7 +327,6 @@ private slots:
             QVERIFY(face->tableInterface()->selectRow(0));
             QVERIFY(face->tableInterface()->selectRow(2));
             pressThroughTheBus(form.RestoreCmd());
-        finishRuns();
             finishRuns();
         }
 

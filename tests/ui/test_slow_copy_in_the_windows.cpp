@@ -1,7 +1,7 @@
 // A big file from a slow drive, copied in the windows: they answer while the one file's
 // copy goes on, also while a read of it is held inside the system, and Stop, by the mouse or
-// through the accessibility bus, ends the run with the old backup whole. The slow drive is a FUSE file system of the test's (skipped where
-// the machine has no FUSE or python3-fusepy).
+// through the accessibility bus, ends the run with the old backup whole. The slow drive is a FUSE
+// file system of the test's (skipped where the machine has no FUSE or python3-fusepy).
 
 #include "tests/support/held_source_drive.h"
 #include "ui/copied_details_form.h"
@@ -81,6 +81,14 @@ class TestSlowCopyInTheWindows : public QObject {
         return slow;
     }
 
+    // The film's reads wait half-way, until the test lets them go.
+    static HeldSourceDrive::Options heldHalfWay() {
+        HeldSourceDrive::Options options;
+        options.holdFrom = FilmSize / 2;
+        options.holdTimeoutSeconds = 20;
+        return options;
+    }
+
     // Whether the moment falls within the film's copy, with some of it written.
     static bool withinTheFilm(const Moment& moment) {
         return moment.text.contains(QStringLiteral("film.bin")) && moment.value > 0 &&
@@ -122,10 +130,7 @@ private slots:
     // the read returns the run ends with the old backup whole.
     void windowAnswersWhileAReadIsHeld() {
         Program p;
-        HeldSourceDrive::Options options;
-        options.holdFrom = FilmSize / 2;
-        options.holdTimeoutSeconds = 20;
-        const std::unique_ptr<HeldSourceDrive> held = prepare(p, options);
+        const std::unique_ptr<HeldSourceDrive> held = prepare(p, heldHalfWay());
         if (!held)
             QSKIP("no held drive here (FUSE, python3-fusepy)");
         QPushButton* stop = p.frame->runStatus().stopButton();
@@ -179,10 +184,7 @@ private slots:
     // the film's copy dropped and its old backup kept whole, the copy made before it kept.
     void programEndsDuringARun() {
         Program p;
-        HeldSourceDrive::Options options;
-        options.holdFrom = FilmSize / 2;
-        options.holdTimeoutSeconds = 20;
-        const std::unique_ptr<HeldSourceDrive> held = prepare(p, options);
+        const std::unique_ptr<HeldSourceDrive> held = prepare(p, heldHalfWay());
         if (!held)
             QSKIP("no held drive here (FUSE, python3-fusepy)");
         QTest::mouseClick(p.c().StartCmd, Qt::LeftButton);
