@@ -25,8 +25,7 @@ MainForm::MainForm(HostFileServices& files, MessageService& messages, const Twip
     m_steps = std::make_unique<FormWindowSteps>(*this, m_controls, windows);
     // A message of a run's opens at once; the other steps are taken a few times a second.
     m_handOff = std::make_unique<WindowHandOff>(*m_steps, messages, files, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { m_handOff->drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_runs, "tick", Qt::QueuedConnection);
     });
     m_core = std::make_unique<BackupCore>(files, *m_handOff, *m_handOff);
     m_runs = new RunScheduler(*m_core, *m_handOff, *this, this);

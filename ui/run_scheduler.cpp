@@ -89,7 +89,7 @@ void RunScheduler::go(std::function<void(BackupCore&, RunProgress&)> run) {
         leaveProgramSignalsToTheWindowThread();
         run(m_core, *m_follower);
         // Dropped unseen where the scheduler is gone by then: its end joins this thread.
-        QMetaObject::invokeMethod(this, &RunScheduler::finish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "finish", Qt::QueuedConnection);
     });
 }
 

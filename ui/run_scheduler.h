@@ -73,8 +73,9 @@ private:
     void begin(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run,
                std::function<void()> afterRun);
     void go(std::function<void(BackupCore&, RunProgress&)> run);
-    void finish();
-    void tick();
+    // Posted by name from other threads: the event then carries no object of theirs.
+    Q_INVOKABLE void finish();
+    Q_INVOKABLE void tick();
     void runWaiting();
 
     BackupCore& m_core;

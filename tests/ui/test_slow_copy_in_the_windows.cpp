@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -95,6 +96,16 @@ class TestSlowCopyInTheWindows : public QObject {
                moment.value < moment.maximum;
     }
 
+    // A question of another thread's, answered on the window thread as the accessibility
+    // bus's are. Posted by name, so that the event carries nothing of the asking thread's.
+    std::mutex m_asking;
+    std::function<QString()> m_question;
+    std::promise<QString> m_answer;
+    Q_INVOKABLE void answerQuestion() {
+        const std::lock_guard lock(m_asking);
+        m_answer.set_value(m_question());
+    }
+
 private slots:
     void windowsAnswerDuringOneFilesCopy() {
         Program p;
@@ -136,11 +147,14 @@ private slots:
         QPushButton* stop = p.frame->runStatus().stopButton();
         // Asked of the window thread; none where it did not answer within a second.
         const auto ask = [&](std::function<QString()> question) -> std::optional<QString> {
-            auto answer = std::make_shared<std::promise<QString>>();
-            std::future<QString> answered = answer->get_future();
-            QMetaObject::invokeMethod(
-                p.frame.get(), [answer, question] { answer->set_value(question()); },
-                Qt::QueuedConnection);
+            std::future<QString> answered;
+            {
+                const std::lock_guard lock(m_asking);
+                m_question = std::move(question);
+                m_answer = std::promise<QString>();
+                answered = m_answer.get_future();
+            }
+            QMetaObject::invokeMethod(this, "answerQuestion", Qt::QueuedConnection);
             if (answered.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
                 return std::nullopt;
             return answered.get();
