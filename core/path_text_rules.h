@@ -13,6 +13,12 @@ class FileServices;
 // keeps one backslash. Every other text is returned unchanged.
 QString TrimDriveRoot(const QString& path);
 
+// A drive letter and its colon alone ("d:"): that drive's current folder, at the moment it
+// is resolved.
+inline bool IsBareDrive(QStringView path) {
+    return path.size() == 2 && path.at(1) == u':';
+}
+
 struct SplitPath {
     QString folder;
     QString name; // empty when the path ends in a backslash

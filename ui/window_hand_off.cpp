@@ -1,4 +1,5 @@
 #include "window_hand_off.h"
+#include "core/path_text_rules.h"
 #include "files/host_file_services.h"
 #include "form_window_steps.h"
 
@@ -154,7 +155,7 @@ void WindowHandOff::pointFile1At(const QString& folder) {
     // A bare drive stands for that drive's current folder as the run leaves it at this
     // step; the file services are the run's until it ends, so the folder is read here.
     QString named = folder;
-    if (m_queueing && folder.size() == 2 && folder.at(1) == u':') {
+    if (m_queueing && IsBareDrive(folder)) {
         const std::optional<QString> current = m_files.ExistingFolderText(folder);
         if (!current)
             return;

@@ -44,12 +44,12 @@ void WindowRunFollower::requestStop() {
     if (m_stopWanted || (now.isWritingToDrive() && !now.isVerifying()))
         return;
     m_stopWanted = true;
-    m_figures.stopping = true;
     show();
 }
 
 void WindowRunFollower::show() {
     m_figures.tally = tally();
+    m_figures.stopping = m_stopWanted;
     measureRate();
     if (m_status)
         m_status->show(m_figures);

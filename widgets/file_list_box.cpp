@@ -1,4 +1,5 @@
 #include "widgets/file_list_box.h"
+#include "core/path_text_rules.h"
 #include "files/host_file_services.h"
 
 #include <QItemSelectionModel>
@@ -35,9 +36,8 @@ bool FileListBox::setPath(const QString& path) {
 void FileListBox::setPathLater(const QString& path) {
     // A bare drive stands for the drive's current folder at this moment, which later
     // work may move; every other text names its folder for good.
-    const bool bareDrive = path.size() == 2 && path.at(1) == u':';
     const std::optional<QString> folder =
-        bareDrive ? m_files.ExistingFolderText(path) : std::optional<QString>(path);
+        IsBareDrive(path) ? m_files.ExistingFolderText(path) : std::optional<QString>(path);
     if (!folder)
         return;
     m_pendingPath = *folder;

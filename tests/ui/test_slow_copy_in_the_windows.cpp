@@ -90,6 +90,18 @@ class TestSlowCopyInTheWindows : public QObject {
         return options;
     }
 
+    // A run stopped within the film: its copy dropped, its old backup whole with nothing left
+    // beside it, the copy made before it kept and the one after it not made.
+    static void checkStoppedWithinTheFilm(const Program& p) {
+        QCOMPARE(p.readFile(QStringLiteral("d/Slow/film.bin.bck")), QByteArray("the old backup"));
+        QCOMPARE(
+            QDir(p.path(QStringLiteral("d/Slow")))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("film.bin.bck")});
+        QCOMPARE(p.readFile(QStringLiteral("d/Work/a.txt.bck")), QByteArray("alpha"));
+        QVERIFY(!p.exists(QStringLiteral("d/Work/c.txt.bck")));
+    }
+
     // Whether the moment falls within the film's copy, with some of it written.
     static bool withinTheFilm(const Moment& moment) {
         return moment.text.contains(QStringLiteral("film.bin")) && moment.value > 0 &&
@@ -210,13 +222,9 @@ private slots:
         p.frame.reset();
         releaser.join();
 
-        QCOMPARE(p.readFile(QStringLiteral("d/Slow/film.bin.bck")), QByteArray("the old backup"));
-        QCOMPARE(
-            QDir(p.path(QStringLiteral("d/Slow")))
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            QStringList{QStringLiteral("film.bin.bck")});
-        QCOMPARE(p.readFile(QStringLiteral("d/Work/a.txt.bck")), QByteArray("alpha"));
-        QVERIFY(!p.exists(QStringLiteral("d/Work/c.txt.bck")));
+        checkStoppedWithinTheFilm(p);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     void stopDuringOneFilesCopy_data() {
@@ -259,13 +267,9 @@ private slots:
         click(p.c().StartCmd);
 
         QVERIFY(stopped);
-        QCOMPARE(p.readFile(QStringLiteral("d/Slow/film.bin.bck")), QByteArray("the old backup"));
-        QCOMPARE(
-            QDir(p.path(QStringLiteral("d/Slow")))
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            QStringList{QStringLiteral("film.bin.bck")});
-        QCOMPARE(p.readFile(QStringLiteral("d/Work/a.txt.bck")), QByteArray("alpha"));
-        QVERIFY(!p.exists(QStringLiteral("d/Work/c.txt.bck")));
+        checkStoppedWithinTheFilm(p);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(rowTexts(*p.c().List2), (QStringList{"film.bin", "c.txt"}));
         const QStringList log{"c:\\Work\\a.txt", "------>d:\\Work\\a.txt.bck",
                               "END ------------------------------------"};
