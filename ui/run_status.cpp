@@ -65,6 +65,9 @@ void RunStatus::show(const RunFigures& figures) {
     const RunTally& tally = figures.tally;
     const QString text = figures.text();
     m_text->setText(text);
+    // The focused button says so itself: a screen reader speaks the new name of the control
+    // it stands on, not a change in the status bar.
+    m_stop->setText(figures.stopping ? tr("Stopping\u2026") : tr("Stop"));
     // The whole path of the file, where the label shows its name only.
     const QString whole = tally.currentFile().isEmpty()
                               ? text

@@ -3,6 +3,9 @@
 #include "files/host_file_services.h"
 #include "form_window_steps.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarnwick {
 
 WindowHandOff::WindowHandOff(FormWindowSteps& steps, MessageService& messages,
@@ -46,15 +49,18 @@ void WindowHandOff::carryOut(bool runOver) {
     if (m_draining)
         return;
     m_draining = true;
-    for (;;) {
-        Step step;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_queue.empty() || (m_queue.front().afterRun && !runOver))
-                break;
-            step = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
+    // What is queued is taken in one go, up to a step that waits for the run's end, so that
+    // the run's thread meets the lock free while the steps are carried out.
+    std::deque<Step> taken;
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto end = runOver ? m_queue.end()
+                                 : std::find_if(m_queue.begin(), m_queue.end(),
+                                                [](const Step& step) { return step.afterRun; });
+        taken.assign(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(end));
+        m_queue.erase(m_queue.begin(), end);
+    }
+    for (Step& step : taken) {
         step.act(m_steps);
         if (step.done)
             step.done->set_value();

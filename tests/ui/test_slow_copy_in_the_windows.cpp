@@ -187,7 +187,7 @@ private slots:
             afterStop = ask([&] {
                 QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
                 face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-                return p.frame->runStatus().text();
+                return p.frame->runStatus().text() + u'|' + face->text(QAccessible::Name);
             });
             held->release();
         });
@@ -200,6 +200,8 @@ private slots:
         QVERIFY2(answerMs >= 0 && answerMs < 1000, qPrintable(QString::number(answerMs)));
         QVERIFY(afterStop.has_value());
         QVERIFY2(afterStop->startsWith(QStringLiteral("Stopping")), qPrintable(*afterStop));
+        // The focused Stop button's own name says it, which a screen reader speaks.
+        QVERIFY2(afterStop->endsWith(QStringLiteral("|Stopping\u2026")), qPrintable(*afterStop));
         QCOMPARE(p.readFile(QStringLiteral("d/Slow/film.bin.bck")), QByteArray("the old backup"));
         QCOMPARE(rowTexts(*p.c().List2), (QStringList{"film.bin", "c.txt"}));
         QVERIFY2(p.frame->runStatus().text().startsWith(QStringLiteral("Backup stopped")),
