@@ -157,7 +157,7 @@ int runRestore(const BatchOptions& options, const BatchRequest& request, QTextSt
     }
     QString error;
     std::optional<RestoreList> backups =
-        gatherBackups(files, request.backupPivot, request.extension, paths, &error);
+        gatherBackups(files, files, request.backupPivot, request.extension, paths, &error);
     if (!backups) {
         err << "tarnwick-batch: " << error << '\n';
         return UsageError;

@@ -3,11 +3,13 @@
 #include "core/backup_target.h"
 #include "core/path_text_rules.h"
 #include "files/backups_below.h"
-#include "files/host_file_services.h"
+#include "core/file_queries.h"
+#include "files/host_drives.h"
 
 namespace tarnwick {
 
-std::optional<RestoreList> gatherBackups(HostFileServices& files, const QString& backupPivot,
+std::optional<RestoreList> gatherBackups(FileQueries& files, const HostDrives& drives,
+                                         const QString& backupPivot,
                                          const QString& extension, const QStringList& paths,
                                          QString* error) {
     RestoreList list;
@@ -17,7 +19,7 @@ std::optional<RestoreList> gatherBackups(HostFileServices& files, const QString&
         return std::nullopt;
     }
     if (paths.isEmpty()) {
-        list.entries = backupsBelow(files, backupPivot, extension);
+        list.entries = backupsBelow(files, drives, backupPivot, extension);
         return list;
     }
     for (const QString& path : paths) {
@@ -33,7 +35,7 @@ std::optional<RestoreList> gatherBackups(HostFileServices& files, const QString&
         if (!isFolder)
             list.notFound.append(path);
         else if (*isFolder)
-            list.entries += backupsBelow(files, path, extension);
+            list.entries += backupsBelow(files, drives, path, extension);
         else if (split && !split->name.isEmpty())
             list.entries.append({split->name, folder, false, QString()});
         else

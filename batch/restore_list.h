@@ -10,7 +10,8 @@
 
 namespace tarnwick {
 
-class HostFileServices;
+class FileQueries;
+class HostDrives;
 
 // The backups a restore is given, as the entries of its list, and the paths given that name
 // nothing.
@@ -25,7 +26,8 @@ struct RestoreList {
 // folder by folder, each in the order the file list shows it. No path stands for the whole
 // backup pivot. None, with the reason in *error, where the backup pivot is no folder or a
 // path lies outside it.
-std::optional<RestoreList> gatherBackups(HostFileServices& files, const QString& backupPivot,
+std::optional<RestoreList> gatherBackups(FileQueries& files, const HostDrives& drives,
+                                         const QString& backupPivot,
                                          const QString& extension, const QStringList& paths,
                                          QString* error);
 

@@ -1,5 +1,6 @@
 #include "backup_core.h"
 #include "backup_target.h"
+#include "entry_walk.h"
 #include "file_services.h"
 #include "log_lines.h"
 #include "run_progress.h"
@@ -30,46 +31,33 @@ public:
 
     RunReport execute() {
         const QList<SelectionEntry>& entries = m_state.Selection;
-        const qsizetype n = entries.size();
         RunReport report;
-        report.entries.resize(n);
-        m_progress.runStarted(n, -1);
+        report.entries.resize(entries.size());
+        m_progress.runStarted(entries.size(), -1);
         m_core.appendLog(u"Check of the backups in " % m_state.BackupPivot);
         const TargetRule rule{TargetRule::Direction::Backup, m_state.SourcePivot,
                               m_state.BackupPivot, m_state.BackupExtension};
-        std::optional<BackupTarget> target;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (m_progress.stopRequested()) {
-                report.stopped = true;
-                break;
-            }
-            const SelectionEntry& entry = entries[i];
-            m_progress.fileStarted(entry.fullPath(), -1);
-            const bool sameFolder =
-                target && i > 0 && entries[i - 1].FolderPath == entry.FolderPath;
-            target = rule.derive(entry, sameFolder ? &*target : nullptr);
+        const auto check = [&](qsizetype i, const std::optional<BackupTarget>& target) {
             EntryReport& outcome = report.entries[i];
-            m_core.appendLog(entry.fullPath());
+            m_core.appendLog(entries[i].fullPath());
             if (!target || !StaysBelowBackupPivot(*target)) {
                 outcome = {EntryOutcome::OutsidePivot,
                            target ? OutsideBackupPivotText : OutsideSourcePivotText};
                 m_core.appendLog(LogArrow % outcome.cause % u'.');
-                m_progress.entryDone(i + 1);
-                continue;
+                return EntryStep::Done;
             }
             const BackupComparison found =
                 m_core.m_files.CompareBackup(target->sourcePath, target->targetPath, m_progress);
             const QString text = comparisonText(found);
             m_core.appendLog(backupLine(*target, QString(u' ' % text % u'.')));
-            if (found.finding == ComparisonFinding::Stopped) {
-                report.stopped = true;
-                break;
-            }
+            if (found.finding == ComparisonFinding::Stopped)
+                return EntryStep::Stopped;
             outcome = found.finding == ComparisonFinding::Same
                           ? EntryReport{EntryOutcome::Same, QString()}
                           : EntryReport{EntryOutcome::Failed, u"its backup " % text};
-            m_progress.entryDone(i + 1);
-        }
+            return EntryStep::Done;
+        };
+        report.stopped = WalkEntries(entries, rule, m_progress, {}, check).stopped;
         m_core.appendLog(LogEndLine.toString());
         return report;
     }

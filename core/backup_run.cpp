@@ -1,5 +1,6 @@
 #include "backup_core.h"
 #include "backup_target.h"
+#include "entry_walk.h"
 #include "file_services.h"
 #include "folder_listing_cache.h"
 #include "log_lines.h"
@@ -83,7 +84,7 @@ const QString DestinationFailedText =
 
 // One run over a list of entries: a backup of the selection, or a restore. What it finds on the
 // drives, the copies it waits for and what it reports belong to it, and end with it.
-class BackupCore::Run {
+class BackupCore::Run : private RunSources {
 public:
     // The run copies the files of entries by rule; overwrite says what becomes of a target
     // that exists.
@@ -103,6 +104,12 @@ public:
     RunReport execute();
 
 private:
+    // The files the run copies, as its session may read them ahead.
+    qsizetype count() const override { return m_entries.size(); }
+    QString sourceOf(qsizetype entry) const override { return m_entries[entry].fullPath(); }
+    // Does entry i, whose target is none where the rule has none for it.
+    EntryStep doEntry(qsizetype i, const std::optional<BackupTarget>& target);
+
     // A copy that is written and waits until the drive holds it: its entry is marked and
     // its lines are logged only then. The log keeps the order of the entries, so lines of
     // later entries wait behind it too (entry -1).
@@ -143,10 +150,13 @@ private:
     void appendLog(const QString& line) { m_core.appendLog(line); }
     void appendLogInOrder(const QString& line);
     // Something may have changed on the drives: no folder is taken as found any more,
-    // here or in the file services.
+    // here or in the copy session.
     void forgetFound() {
         m_foundFolders.clear();
-        m_files.ForgetFound();
+        m_session->ForgetFound();
+    }
+    CopyResult copy(const BackupTarget& target, KnownTarget known) {
+        return m_session->Copy({target.sourcePath, target.targetPath, known});
     }
     void showMessage(const QString& text) {
         m_core.m_messages.ShowMessage(text, MessageIcon::None, QString());
@@ -163,9 +173,11 @@ private:
     const CopyCheck m_check;
     bool restoring() const { return m_rule.direction == TargetRule::Direction::Restore; }
 
+    // The run's copies, from the start of its entries to its end.
+    std::unique_ptr<CopySession> m_session;
     // What the run knows is on the drives is kept twice, in two layers: the listings of
-    // the destination folders, case-folded, answer the core's existence check; the file
-    // services keep the host folders they found, to reach files without lookups. The
+    // the destination folders, case-folded, answer the core's existence check; the copy
+    // session keeps the host folders it found, to reach files without lookups. The
     // folders both take as found are forgotten together (forgetFound).
     FolderListingCache m_listings;
     QSet<QString> m_foundFolders; // destination folders found or made by this run
@@ -258,14 +270,13 @@ std::optional<bool> BackupCore::Run::listedInFoundFolder(const BackupTarget& tar
 std::optional<CopyResult> BackupCore::Run::copyAtOnce(const BackupTarget& target, bool listed) {
     if (listed && m_overwrite == OverwriteChoice::No)
         return std::nullopt;
-    const CopyResult copy = listed ? m_files.CopyOverFound(target.sourcePath, target.targetPath)
-                                   : m_files.CopyToFreeName(target.sourcePath, target.targetPath);
+    const CopyResult made = copy(target, listed ? KnownTarget::Found : KnownTarget::FreeName);
     // A copy stopped midway is no sign of a change: the run ends.
-    if (!copy.copied() && copy.cause != CopyCause::Stopped) {
+    if (!made.copied() && made.cause != CopyCause::Stopped) {
         forgetFound();
         return std::nullopt;
     }
-    return copy;
+    return made;
 }
 
 void BackupCore::Run::madeCopy(qsizetype i, const BackupTarget& target, const CopyResult& copy) {
@@ -295,7 +306,7 @@ std::optional<CopyResult> BackupCore::Run::copyUnderOwnName(qsizetype i, const B
     std::optional<bool> exists = reachDestination(i, target);
     if (!exists)
         return std::nullopt;
-    const bool apart = m_files.TellsCaseApart(target.destinationFolder).value_or(false);
+    const bool apart = m_session->TellsCaseApart(target.destinationFolder).value_or(false);
     if (!claims.claimedBy.isNull() && (!apart || !claims.claimedInSameFolder)) {
         failed(i, target, claimedByAnotherText(claims));
         return std::nullopt;
@@ -312,8 +323,7 @@ std::optional<CopyResult> BackupCore::Run::copyUnderOwnName(qsizetype i, const B
     }
     if (*exists && leavesExisting(i, target))
         return std::nullopt;
-    return apart ? m_files.CopyToOwnName(target.sourcePath, target.targetPath)
-                 : m_files.CopyFile(target.sourcePath, target.targetPath);
+    return copy(target, apart ? KnownTarget::OwnName : KnownTarget::Nothing);
 }
 
 bool BackupCore::Run::leavesExisting(qsizetype i, const BackupTarget& target) {
@@ -322,7 +332,7 @@ bool BackupCore::Run::leavesExisting(qsizetype i, const BackupTarget& target) {
         logKeptCopy(i, target);
         return true;
     case OverwriteChoice::IfChanged:
-        if (!m_files.BackupMatches(target.sourcePath, target.targetPath))
+        if (!m_session->BackupMatches(target.sourcePath, target.targetPath))
             return false;
         logCurrentCopy(i, target);
         return true;
@@ -405,7 +415,7 @@ bool BackupCore::Run::backUp(qsizetype i, const BackupTarget& target) {
     if (const std::optional<bool> listed = listedInFoundFolder(target)) {
         // A backup found current is looked at without a lookup, as a copy is made.
         if (*listed && m_overwrite == OverwriteChoice::IfChanged &&
-            m_files.BackupMatches(target.sourcePath, target.targetPath)) {
+            m_session->BackupMatches(target.sourcePath, target.targetPath)) {
             m_window.pointFile1At(target.destinationFolder);
             logCurrentCopy(i, target);
             return true;
@@ -424,7 +434,30 @@ bool BackupCore::Run::backUp(qsizetype i, const BackupTarget& target) {
     m_foundFolders.insert(target.destinationFolder); // its chain answered
     if (*exists && leavesExisting(i, target))
         return true;
-    return takeCopy(i, target, m_files.CopyFile(target.sourcePath, target.targetPath));
+    return takeCopy(i, target, copy(target, KnownTarget::Nothing));
+}
+
+EntryStep BackupCore::Run::doEntry(qsizetype i, const std::optional<BackupTarget>& target) {
+    SelectionEntry& entry = m_entries[i];
+    if (!target && !m_rule.takesName(entry.FileName)) {
+        entry.Marked = false;
+        m_report.entries[i] = {EntryOutcome::Failed, notABackupText(m_rule.extension)};
+        showMessage(copyFailedMessage(entry.fullPath(), m_report.entries[i].cause));
+    } else if (!target) {
+        entry.Marked = false;
+        m_outsideSourcePivot = true;
+        m_report.entries[i].outcome = EntryOutcome::OutsidePivot;
+    } else if (!StaysBelowBackupPivot(*target)) {
+        entry.Marked = false;
+        m_outsideBackupPivot = true;
+        m_report.entries[i].outcome = EntryOutcome::OutsidePivot;
+    } else if (m_session->ReadingFrom(i); !backUp(i, *target)) {
+        return EntryStep::Stopped; // the entry counts as not reached, and nothing is said of it
+    }
+    settleCopies(m_session->TakeSettled());
+    if (!restoring())
+        m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
+    return EntryStep::Done;
 }
 
 RunReport BackupCore::Run::execute() {
@@ -432,61 +465,34 @@ RunReport BackupCore::Run::execute() {
     m_report.entries.resize(n);
     qint64 totalBytes = -1;
     const QList<qint64> sizes = countBytes(&totalBytes);
-    qsizetype reached = 0;
-    bool stopped = sizes.size() != n; // while the files were counted
-    if (stopped)
+    const bool stoppedWhileCounting = sizes.size() != n;
+    if (stoppedWhileCounting)
         totalBytes = -1;
     m_progress.runStarted(n, totalBytes);
-    m_files.StartRun(m_progress, m_check);
+    m_session = m_files.StartRun(m_progress, m_check, *this);
     if (restoring())
         appendLog(u"Restore from " % m_rule.fromPivot % u" to " % m_rule.toPivot);
     else
         m_state.DList.reserve(m_state.DList.size() + n);
     m_state.BCKList.reserve(m_state.BCKList.size() + 2 * n + 1);
 
-    std::optional<BackupTarget> target; // of the entry before, until the next is derived
-    for (qsizetype i = 0; !stopped && i < n; ++i) {
-        if (m_progress.stopRequested()) {
-            stopped = true;
-            break;
-        }
-        SelectionEntry& entry = m_entries[i];
-        m_progress.fileStarted(entry.fullPath(), sizes[i]);
-        const bool sameFolder = target && i > 0 && m_entries[i - 1].FolderPath == entry.FolderPath;
-        const bool hasTarget = m_rule.takesName(entry.FileName);
-        target = hasTarget ? m_rule.derive(entry, sameFolder ? &*target : nullptr) : std::nullopt;
-        if (!hasTarget) {
-            entry.Marked = false;
-            m_report.entries[i] = {EntryOutcome::Failed, notABackupText(m_rule.extension)};
-            showMessage(copyFailedMessage(entry.fullPath(), m_report.entries[i].cause));
-        } else if (!target) {
-            entry.Marked = false;
-            m_outsideSourcePivot = true;
-            m_report.entries[i].outcome = EntryOutcome::OutsidePivot;
-        } else if (!StaysBelowBackupPivot(*target)) {
-            entry.Marked = false;
-            m_outsideBackupPivot = true;
-            m_report.entries[i].outcome = EntryOutcome::OutsidePivot;
-        } else if (m_files.ReadingFrom(m_entries, i); !backUp(i, *target)) {
-            stopped = true; // the entry counts as not reached, and nothing is said of it
-            break;
-        }
-        settleCopies(m_files.TakeSettled());
-        if (!restoring())
-            m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
-        m_progress.entryDone(i + 1);
-        reached = i + 1;
-    }
+    WalkEnd walked{0, stoppedWhileCounting};
+    if (!stoppedWhileCounting)
+        walked = WalkEntries(m_entries, m_rule, m_progress, sizes,
+                             [this](qsizetype i, const std::optional<BackupTarget>& target) {
+                                 return doEntry(i, target);
+                             });
     // Entries not reached stay in the list, also those the user had marked in it.
-    for (qsizetype i = reached; stopped && i < n; ++i)
+    for (qsizetype i = walked.reached; walked.stopped && i < n; ++i)
         m_entries[i].Marked = false;
-    m_report.stopped = m_report.stopped || stopped;
+    m_report.stopped = m_report.stopped || walked.stopped;
 
     // The run ends only once the drive holds every copy: END means they are there.
     const bool waiting = !m_pending.empty();
     if (waiting)
         m_progress.writingToDrive();
-    settleCopies(m_files.FinishRun());
+    settleCopies(m_session->Finish());
+    m_session.reset();
     if (waiting && !restoring())
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
     appendLog(LogEndLine.toString());

@@ -1,6 +1,6 @@
 #include "path_text_rules.h"
 
-#include "file_services.h"
+#include "file_queries.h"
 
 #include <algorithm>
 #include <iterator>
@@ -51,7 +51,7 @@ bool SplitsInto(const QString& path, QStringView folder, QStringView name) {
            QStringView(path).sliced(last + 1) == name;
 }
 
-std::optional<bool> IsFolderPath(FileServices& files, const QString& path) {
+std::optional<bool> IsFolderPath(FileQueries& files, const QString& path) {
     return files.IsFolder(path);
 }
 

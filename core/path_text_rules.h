@@ -7,7 +7,7 @@
 
 namespace tarnwick {
 
-class FileServices;
+class FileQueries;
 
 // A drive-root folder is held without its backslash: "c:\" becomes "c:", and "c:\\"
 // keeps one backslash. Every other text is returned unchanged.
@@ -35,7 +35,7 @@ std::optional<SplitPath> SplitDroppedPath(const QString& path,
 bool SplitsInto(const QString& path, QStringView folder, QStringView name);
 
 // Whether the path names a folder; no answer when the path does not exist.
-std::optional<bool> IsFolderPath(FileServices& files, const QString& path);
+std::optional<bool> IsFolderPath(FileQueries& files, const QString& path);
 
 // The text with every run of backslashes taken as one, as paths name the same folder
 // either way; the text itself where it has no such run.

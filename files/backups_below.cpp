@@ -2,7 +2,8 @@
 
 #include "core/backup_target.h"
 #include "core/path_text_rules.h"
-#include "files/host_file_services.h"
+#include "core/file_queries.h"
+#include "files/host_drives.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -20,13 +21,15 @@ QString joined(const QString& folder, const QString& name) {
 
 class Walk {
 public:
-    Walk(HostFileServices& files, const QString& extension, QList<SelectionEntry>& found)
+    Walk(FileQueries& files, const HostDrives& drives, const QString& extension,
+         QList<SelectionEntry>& found)
         : m_files(files)
+        , m_drives(drives)
         , m_rule{TargetRule::Direction::Restore, {}, {}, extension}
         , m_found(found) {}
 
     void folder(const QString& folder) {
-        const std::optional<QByteArray> host = m_files.HostPath(folder);
+        const std::optional<QByteArray> host = m_drives.HostPath(folder);
         if (!host)
             return;
         const QString real = QFileInfo(QFile::decodeName(*host)).canonicalFilePath();
@@ -45,7 +48,8 @@ public:
     }
 
 private:
-    HostFileServices& m_files;
+    FileQueries& m_files;
+    const HostDrives& m_drives;
     const TargetRule m_rule;
     QList<SelectionEntry>& m_found;
     QSet<QString> m_walked; // the real host folders walked
@@ -53,10 +57,10 @@ private:
 
 } // namespace
 
-QList<SelectionEntry> backupsBelow(HostFileServices& files, const QString& folder,
-                                   const QString& extension) {
+QList<SelectionEntry> backupsBelow(FileQueries& files, const HostDrives& drives,
+                                   const QString& folder, const QString& extension) {
     QList<SelectionEntry> found;
-    Walk(files, extension, found).folder(folder);
+    Walk(files, drives, extension, found).folder(folder);
     return found;
 }
 

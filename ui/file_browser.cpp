@@ -1,5 +1,6 @@
 #include "file_browser.h"
-#include "files/host_file_services.h"
+#include "core/folder_navigation.h"
+#include "files/host_drives.h"
 #include "run_scheduler.h"
 #include "widgets/drive_list_box.h"
 #include "widgets/file_list_box.h"
@@ -14,11 +15,12 @@ namespace {
 const QString DefaultFolder = QStringLiteral("c:\\");
 } // namespace
 
-FileBrowser::FileBrowser(HostFileServices& files, RunScheduler& runs, DriveListBox& drive1,
+FileBrowser::FileBrowser(FolderNavigation& files, const HostDrives& drives, RunScheduler& runs, DriveListBox& drive1,
                          FolderListBox& dir1, FileListBox& file1, QComboBox& combo2,
                          QPushButton& goCmd, QObject* parent)
     : QObject(parent)
     , m_files(files)
+    , m_drives(drives)
     , m_runs(runs)
     , m_drive1(drive1)
     , m_dir1(dir1)
@@ -37,7 +39,7 @@ void FileBrowser::GoToDefaultFolder() {
     m_drive1.setDrive(DefaultFolder);
     if (m_dir1.setPath(DefaultFolder) || !m_dir1.path().isEmpty())
         return;
-    for (const Drive& drive : m_files.driveTable().drives()) {
+    for (const Drive& drive : m_drives.driveTable().drives()) {
         const QString root = drive.letter + QStringLiteral(":\\");
         if (m_drive1.setDrive(root) && m_dir1.setPath(root))
             return;

@@ -10,7 +10,8 @@ namespace tarnwick {
 class DriveListBox;
 class FileListBox;
 class FolderListBox;
-class HostFileServices;
+class FolderNavigation;
+class HostDrives;
 class RunScheduler;
 
 // The browser of the main window: the drive box, the folder tree and the file list follow
@@ -19,7 +20,7 @@ class RunScheduler;
 class FileBrowser : public QObject {
     Q_OBJECT
 public:
-    FileBrowser(HostFileServices& files, RunScheduler& runs, DriveListBox& drive1,
+    FileBrowser(FolderNavigation& files, const HostDrives& drives, RunScheduler& runs, DriveListBox& drive1,
                 FolderListBox& dir1, FileListBox& file1, QComboBox& combo2, QPushButton& goCmd,
                 QObject* parent = nullptr);
 
@@ -33,7 +34,8 @@ public:
     void GoCmd_Click();
 
 private:
-    HostFileServices& m_files;
+    FolderNavigation& m_files;
+    const HostDrives& m_drives;
     RunScheduler& m_runs;
     DriveListBox& m_drive1;
     FolderListBox& m_dir1;

@@ -1,7 +1,8 @@
 #include "main_form.h"
 #include "core/backup_core.h"
 #include "file_browser.h"
-#include "files/host_file_services.h"
+#include "core/file_services.h"
+#include "files/host_drives.h"
 #include "form_window_steps.h"
 #include "main_form_layout.h"
 #include "main_form_workflow.h"
@@ -15,12 +16,12 @@
 
 namespace tarnwick {
 
-MainForm::MainForm(HostFileServices& files, MessageService& messages, const TwipsScale& twips,
+MainForm::MainForm(FileServices& files, const HostDrives& drives, MessageService& messages, const TwipsScale& twips,
                    const AuxiliaryWindows& windows, QWidget* parent)
     : ChildWindow(
           {QStringLiteral("Form1"), QStringLiteral("Main Program"), 8460, 6315, -135, 615, true},
           twips, parent)
-    , m_controls(buildMainFormLayout(*this, twips, files)) {
+    , m_controls(buildMainFormLayout(*this, twips, files, drives.driveTable())) {
     buildMenus();
     m_steps = std::make_unique<FormWindowSteps>(*this, m_controls, windows);
     // A message of a run's opens at once; the other steps are taken a few times a second.
@@ -29,10 +30,10 @@ MainForm::MainForm(HostFileServices& files, MessageService& messages, const Twip
     });
     m_core = std::make_unique<BackupCore>(files, *m_handOff, *m_handOff);
     m_runs = new RunScheduler(*m_core, *m_handOff, *this, this);
-    m_browser = new FileBrowser(files, *m_runs, *m_controls.Drive1, *m_controls.Dir1,
+    m_browser = new FileBrowser(files, drives, *m_runs, *m_controls.Drive1, *m_controls.Dir1,
                                 *m_controls.File1, *m_controls.Combo2, *m_controls.GoCmd, this);
     m_workflow = new MainFormWorkflow(*this, m_controls, windows, *m_core, *m_steps, *m_runs,
-                                      *m_browser, files, *m_handOff, this);
+                                      *m_browser, drives, *m_handOff, this);
     m_steps->setSelectionPhaseStep([this] { m_workflow->BackCmd_Click(); });
     connect(m_workflow, &MainFormWorkflow::exitWanted, this, &MainForm::exitWanted);
 }

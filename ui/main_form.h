@@ -11,7 +11,8 @@ namespace tarnwick {
 class BackupCore;
 class FileBrowser;
 class FormWindowSteps;
-class HostFileServices;
+class FileServices;
+class HostDrives;
 class MainFormWorkflow;
 class MessageService;
 class RunScheduler;
@@ -24,7 +25,7 @@ struct BackupState;
 class MainForm : public ChildWindow {
     Q_OBJECT
 public:
-    MainForm(HostFileServices& files, MessageService& messages, const TwipsScale& twips,
+    MainForm(FileServices& files, const HostDrives& drives, MessageService& messages, const TwipsScale& twips,
              const AuxiliaryWindows& windows, QWidget* parent = nullptr);
     ~MainForm() override;
 

@@ -1,5 +1,6 @@
 #include "main_form_layout.h"
-#include "files/host_file_services.h"
+#include "core/file_queries.h"
+#include "files/drives/drive_table.h"
 #include "widgets/caption_button.h"
 #include "widgets/control_names.h"
 #include "widgets/design_font.h"
@@ -106,7 +107,7 @@ void setTabOrder(const QList<QWidget*>& controls) {
 } // namespace
 
 MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
-                                     HostFileServices& files) {
+                                     FileQueries& files, const DriveTable& drives) {
     form.setFont(designFont(WindowPointSize));
     Builder b(form, twips);
     MainFormControls c;
@@ -116,7 +117,7 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
                               2520, 2280, 855, 495);
     c.Addfile = b.button(QStringLiteral("Addfile"), QStringLiteral("Add to File List"), 2520, 720,
                          1815, 375);
-    c.Drive1 = b.place(new DriveListBox(files.driveTable(), &form), QStringLiteral("Drive1"), 0,
+    c.Drive1 = b.place(new DriveListBox(drives, &form), QStringLiteral("Drive1"), 0,
                        720, 2415, 315, Named);
     c.Dir1 = b.place(new FolderListBox(files, &form), QStringLiteral("Dir1"), 0, 1080, 2415, 2790,
                      Named);

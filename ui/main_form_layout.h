@@ -6,12 +6,13 @@ class QWidget;
 
 namespace tarnwick {
 
-class HostFileServices;
+class DriveTable;
+class FileQueries;
 class TwipsScale;
 
 // Makes every control of the main window as designed: kind, caption, place and size,
 // font, colours, and the tab order. The menus are the window's own (MainForm).
 MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
-                                     HostFileServices& files);
+                                     FileQueries& files, const DriveTable& drives);
 
 } // namespace tarnwick

@@ -6,7 +6,7 @@
 #include "core/message_service.h"
 #include "file_browser.h"
 #include "files/drives/dropped_files.h"
-#include "files/host_file_services.h"
+#include "files/host_drives.h"
 #include "form_window_steps.h"
 #include "guide_forms.h"
 #include "guide_texts.h"
@@ -72,7 +72,7 @@ void openInFront(ChildWindow& window) {
 MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& controls,
                                    const AuxiliaryWindows& windows, BackupCore& core,
                                    FormWindowSteps& steps, RunScheduler& runs, FileBrowser& browser,
-                                   HostFileServices& files, MessageService& messages,
+                                   const HostDrives& drives, MessageService& messages,
                                    QObject* parent)
     : QObject(parent)
     , m_form1(form1)
@@ -82,7 +82,7 @@ MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& c
     , m_steps(steps)
     , m_runs(runs)
     , m_browser(browser)
-    , m_files(files)
+    , m_drives(drives)
     , m_messages(messages) {
     connectControls();
     // The file list reads no folder while a run holds the file services; it reads the last
@@ -266,7 +266,7 @@ void MainFormWorkflow::ClearSelectedFiles_Click() {
 }
 
 void MainFormWorkflow::List2_Drop(const QMimeData& data) {
-    const FileDrop drop = fileDropFromMimeData(data, m_files.driveTable());
+    const FileDrop drop = fileDropFromMimeData(data, m_drives.driveTable());
     m_runs.whenIdle([this, drop] { m_core.AddDroppedFiles(drop); });
 }
 

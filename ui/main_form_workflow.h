@@ -14,7 +14,7 @@ class BackupCore;
 class ChildWindow;
 class FileBrowser;
 class FormWindowSteps;
-class HostFileServices;
+class HostDrives;
 class MessageService;
 class OptionButton;
 class RunScheduler;
@@ -26,7 +26,7 @@ class MainFormWorkflow : public QObject {
 public:
     MainFormWorkflow(ChildWindow& form1, const MainFormControls& controls,
                      const AuxiliaryWindows& windows, BackupCore& core, FormWindowSteps& steps,
-                     RunScheduler& runs, FileBrowser& browser, HostFileServices& files,
+                     RunScheduler& runs, FileBrowser& browser, const HostDrives& drives,
                      MessageService& messages, QObject* parent = nullptr);
 
     // The full reset of the working state and of the window.
@@ -99,7 +99,7 @@ private:
     FormWindowSteps& m_steps;
     RunScheduler& m_runs;
     FileBrowser& m_browser;
-    HostFileServices& m_files;
+    const HostDrives& m_drives;
     MessageService& m_messages;
 };
 

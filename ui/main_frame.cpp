@@ -2,7 +2,8 @@
 #include "about_form.h"
 #include "app_icon.h"
 #include "copied_details_form.h"
-#include "files/host_file_services.h"
+#include "core/file_services.h"
+#include "files/host_drives.h"
 #include "frame_area_accessible.h"
 #include "guide_forms.h"
 #include "main_form.h"
@@ -22,14 +23,15 @@
 
 namespace tarnwick {
 
-MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget* parent)
+MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& messages,
+                     QWidget* parent)
     : QMainWindow(parent)
     , m_twips(TwipsScale::forScreen())
     , m_area(new QMdiArea(this))
     , m_start(new QAction(QStringLiteral("&Start"), this))
     , m_exit(new QAction(QStringLiteral("E&xit"), this))
     , m_runStatus(new RunStatus(this))
-    , m_files(files) {
+    , m_drives(drives) {
     nameControl(*this, QStringLiteral("MDIForm1"));
     setWindowIcon(applicationIcon());
     m_area->setObjectName(QStringLiteral("MDIClient"));
@@ -56,20 +58,20 @@ MainFrame::MainFrame(HostFileServices& files, MessageService& messages, QWidget*
     m_windows.form5 = new ManualGuideForm(m_twips);
     m_windows.form6 = new DragDropGuideForm(m_twips);
     m_windows.form7 = new PathDetailsForm(m_twips);
-    m_windows.form8 = new RestoreForm(files, m_twips);
-    m_form1 = new MainForm(files, messages, m_twips, m_windows);
+    m_windows.form8 = new RestoreForm(files, drives, m_twips);
+    m_form1 = new MainForm(files, drives, messages, m_twips, m_windows);
     RunScheduler& runs = m_form1->runs();
     m_windows.form8->setScheduler(&runs);
     connect(&runs, &RunScheduler::runStarting, this, [this] {
-        m_shownDrives = m_files.driveTable();
+        m_shownDrives = m_drives.driveTable();
         m_laterMounts.clear();
     });
     connect(&runs, &RunScheduler::runEnded, this, [this] {
         bool changed = false;
         for (const QByteArray& mounts : std::exchange(m_laterMounts, {}))
-            changed = m_files.takeMounts(mounts) || changed;
+            changed = m_drives.takeMounts(mounts) || changed;
         if (changed)
-            showDrives(m_files.driveTable());
+            showDrives(m_drives.driveTable());
     });
     for (ChildWindow* window : std::initializer_list<ChildWindow*>{
              m_windows.form3, m_windows.form4, m_windows.form5, m_windows.form6, m_windows.form7,
@@ -134,8 +136,8 @@ void MainFrame::updateMenuBar() {
 
 void MainFrame::takeMounts(const QByteArray& mounts) {
     if (!m_form1->runs().isRunning()) {
-        if (m_files.takeMounts(mounts))
-            showDrives(m_files.driveTable());
+        if (m_drives.takeMounts(mounts))
+            showDrives(m_drives.driveTable());
         return;
     }
     m_laterMounts.append(mounts);

@@ -14,7 +14,8 @@ class QMdiArea;
 namespace tarnwick {
 
 class ChildWindow;
-class HostFileServices;
+class FileServices;
+class HostDrives;
 class MainForm;
 class MessageService;
 class RunStatus;
@@ -25,7 +26,8 @@ class RunStatus;
 class MainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    MainFrame(HostFileServices& files, MessageService& messages, QWidget* parent = nullptr);
+    MainFrame(FileServices& files, HostDrives& drives, MessageService& messages,
+              QWidget* parent = nullptr);
     ~MainFrame() override;
 
     // Sets the title and runs the main window's Initialization, which shows the frame.
@@ -54,7 +56,7 @@ private:
     QAction* m_start;
     QAction* m_exit;
     RunStatus* m_runStatus;
-    HostFileServices& m_files;
+    HostDrives& m_drives;
     AuxiliaryWindows m_windows;
     MainForm* m_form1 = nullptr;
     // While a run goes on: the drives as the boxes show them, and the mount tables that the

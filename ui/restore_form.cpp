@@ -4,7 +4,8 @@
 #include "core/detail_texts.h"
 #include "core/path_text_rules.h"
 #include "core/run_report.h"
-#include "files/host_file_services.h"
+#include "core/file_queries.h"
+#include "files/host_drives.h"
 #include "restore_listing.h"
 #include "run_scheduler.h"
 #include "widgets/caption_button.h"
@@ -75,12 +76,14 @@ void chainTabs(const QList<QWidget*>& controls) {
 
 } // namespace
 
-RestoreForm::RestoreForm(HostFileServices& files, const TwipsScale& twips, QWidget* parent)
+RestoreForm::RestoreForm(FileQueries& files, const HostDrives& drives, const TwipsScale& twips,
+                         QWidget* parent)
     : ChildWindow({QStringLiteral("Form8"), QStringLiteral("Restore Backup Files"), 9360, 5700, 180,
                    300, false},
                   twips, parent)
     , m_files(files)
-    , m_drive(new DriveListBox(files.driveTable(), this))
+    , m_drives(drives)
+    , m_drive(new DriveListBox(drives.driveTable(), this))
     , m_dir(new FolderListBox(files, this))
     , m_pivotCmd(addButton(QStringLiteral("RestorePivotBCmd"), QStringLiteral("Backup Pivot")))
     , m_toCmd(addButton(QStringLiteral("RestoreToCmd"), QStringLiteral("Restore To")))
@@ -330,7 +333,7 @@ void RestoreForm::relist() {
     if (!m_backupPivot.isEmpty()) {
         const TargetRule rule{TargetRule::Direction::Restore, m_backupPivot, m_restorePivot,
                               extension()};
-        for (const ListedBackup& backup : listBackups(m_files, rule)) {
+        for (const ListedBackup& backup : listBackups(m_files, m_drives, rule)) {
             auto* row = new QTreeWidgetItem(m_list);
             row->setText(NameColumn, backup.entry.FileName);
             row->setText(FolderColumn, backup.entry.FolderPath);

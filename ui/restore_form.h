@@ -18,7 +18,8 @@ namespace tarnwick {
 class BackupCore;
 class DriveListBox;
 class FolderListBox;
-class HostFileServices;
+class FileQueries;
+class HostDrives;
 class DriveTable;
 class OptionButton;
 class PickComboBox;
@@ -31,7 +32,8 @@ class RunScheduler;
 class RestoreForm : public ChildWindow {
     Q_OBJECT
 public:
-    RestoreForm(HostFileServices& files, const TwipsScale& twips, QWidget* parent = nullptr);
+    RestoreForm(FileQueries& files, const HostDrives& drives, const TwipsScale& twips,
+                QWidget* parent = nullptr);
     ~RestoreForm() override;
 
     // What runs the handlers and the restore; the handlers do nothing without it.
@@ -89,7 +91,8 @@ private:
     // The run over the selected rows: restored rows leave, the rest show why they stay.
     void restoreSelected();
 
-    HostFileServices& m_files;
+    FileQueries& m_files;
+    const HostDrives& m_drives;
     QPointer<RunScheduler> m_runs;
     QString m_backupPivot; // empty until chosen
     QString m_restorePivot;

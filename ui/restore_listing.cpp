@@ -2,7 +2,8 @@
 
 #include "core/backup_target.h"
 #include "files/backups_below.h"
-#include "files/host_file_services.h"
+#include "core/file_queries.h"
+#include "files/host_drives.h"
 
 namespace tarnwick {
 
@@ -13,9 +14,9 @@ constexpr qint64 SameTimeMs = 2000;
 
 } // namespace
 
-QList<ListedBackup> listBackups(HostFileServices& files, const TargetRule& rule) {
+QList<ListedBackup> listBackups(FileQueries& files, const HostDrives& drives, const TargetRule& rule) {
     QList<ListedBackup> listed;
-    for (const SelectionEntry& entry : backupsBelow(files, rule.fromPivot, rule.extension)) {
+    for (const SelectionEntry& entry : backupsBelow(files, drives, rule.fromPivot, rule.extension)) {
         ListedBackup backup{entry, files.FileLength(entry.fullPath()),
                             files.FileTimeStamp(entry.fullPath()), QString(), TargetState::Missing};
         if (const std::optional<BackupTarget> target = rule.derive(entry)) {
@@ -27,7 +28,7 @@ QList<ListedBackup> listBackups(HostFileServices& files, const TargetRule& rule)
     return listed;
 }
 
-TargetState compareTarget(FileServices& files, const QString& backup, const QString& target) {
+TargetState compareTarget(FileQueries& files, const QString& backup, const QString& target) {
     const std::optional<QDateTime> targetTime = files.FileTimeStamp(target);
     const std::optional<qint64> targetSize = files.FileLength(target);
     if (!targetTime || !targetSize)

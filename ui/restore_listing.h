@@ -10,8 +10,8 @@
 
 namespace tarnwick {
 
-class FileServices;
-class HostFileServices;
+class FileQueries;
+class HostDrives;
 struct TargetRule;
 
 // Where a backup would go back to, and how the file standing there compares with it.
@@ -34,11 +34,11 @@ struct ListedBackup {
 
 // The backups below the rule's backup pivot (fromPivot), each with the file it restores to
 // below toPivot and how that file compares with it.
-QList<ListedBackup> listBackups(HostFileServices& files, const TargetRule& rule);
+QList<ListedBackup> listBackups(FileQueries& files, const HostDrives& drives, const TargetRule& rule);
 
 // How the file at target compares with the backup: times within two seconds count as the
 // same, as FAT drives keep them no finer.
-TargetState compareTarget(FileServices& files, const QString& backup, const QString& target);
+TargetState compareTarget(FileQueries& files, const QString& backup, const QString& target);
 
 // The words the restore window shows for a target's state.
 QString targetStateText(TargetState state);

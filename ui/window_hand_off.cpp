@@ -1,6 +1,6 @@
 #include "window_hand_off.h"
 #include "core/path_text_rules.h"
-#include "files/host_file_services.h"
+#include "core/file_queries.h"
 #include "form_window_steps.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 namespace tarnwick {
 
 WindowHandOff::WindowHandOff(FormWindowSteps& steps, MessageService& messages,
-                             HostFileServices& files, std::function<void()> wake)
+                             FileQueries& files, std::function<void()> wake)
     : m_steps(steps)
     , m_messages(messages)
     , m_files(files)

@@ -11,7 +11,7 @@
 namespace tarnwick {
 
 class FormWindowSteps;
-class HostFileServices;
+class FileQueries;
 
 // The backup core's way to the windows: its window steps and its messages.
 //
@@ -28,7 +28,7 @@ class HostFileServices;
 class WindowHandOff : public WindowSteps, public MessageService {
 public:
     // wake asks the window thread, from any thread, to drain soon (a posted event).
-    WindowHandOff(FormWindowSteps& steps, MessageService& messages, HostFileServices& files,
+    WindowHandOff(FormWindowSteps& steps, MessageService& messages, FileQueries& files,
                   std::function<void()> wake);
     ~WindowHandOff() override;
 
@@ -88,7 +88,7 @@ private:
 
     FormWindowSteps& m_steps;
     MessageService& m_messages;
-    HostFileServices& m_files;
+    FileQueries& m_files;
     std::function<void()> m_wake;
 
     // Set and cleared on the window thread while no run's thread lives, read by that thread.

@@ -1,13 +1,13 @@
 #include "widgets/file_list_box.h"
 #include "core/path_text_rules.h"
-#include "files/host_file_services.h"
+#include "core/file_queries.h"
 
 #include <QItemSelectionModel>
 #include <QTimer>
 
 namespace tarnwick {
 
-FileListBox::FileListBox(HostFileServices& files, QWidget* parent)
+FileListBox::FileListBox(FileQueries& files, QWidget* parent)
     : QListView(parent)
     , m_files(files) {
     setModel(&m_model);

@@ -5,14 +5,14 @@
 
 namespace tarnwick {
 
-class HostFileServices;
+class FileQueries;
 
 // The file list: the files (not the sub-folders) of one folder that match its pattern,
 // with extended multiple selection.
 class FileListBox : public QListView {
     Q_OBJECT
 public:
-    explicit FileListBox(HostFileServices& files, QWidget* parent = nullptr);
+    explicit FileListBox(FileQueries& files, QWidget* parent = nullptr);
 
     QString pattern() const { return m_pattern; }
     void setPattern(const QString& pattern) { m_pattern = pattern; }
@@ -39,7 +39,7 @@ public:
     bool isRowSelected(int row) const;
 
 private:
-    HostFileServices& m_files;
+    FileQueries& m_files;
     QStringListModel m_model;
     QString m_pattern = QStringLiteral("*.*");
     QString m_path;

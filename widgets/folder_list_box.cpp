@@ -1,5 +1,5 @@
 #include "widgets/folder_list_box.h"
-#include "files/host_file_services.h"
+#include "core/file_queries.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -18,7 +18,7 @@ QString childFolder(const QString& folder, const QString& name) {
 
 } // namespace
 
-FolderListBox::FolderListBox(HostFileServices& files, QWidget* parent)
+FolderListBox::FolderListBox(FileQueries& files, QWidget* parent)
     : QTreeWidget(parent)
     , m_files(files) {
     setHeaderHidden(true);

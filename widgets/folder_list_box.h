@@ -4,7 +4,7 @@
 
 namespace tarnwick {
 
-class HostFileServices;
+class FileQueries;
 
 // The folder tree: the chain of folders from the drive root down to the open folder, and
 // below it the open folder's sub-folders. A double-click (or Enter) opens a folder; a
@@ -13,7 +13,7 @@ class HostFileServices;
 class FolderListBox : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit FolderListBox(HostFileServices& files, QWidget* parent = nullptr);
+    explicit FolderListBox(FileQueries& files, QWidget* parent = nullptr);
 
     // The open folder: "c:\" at a drive root, else "c:\xyz" without a closing backslash.
     QString path() const { return m_path; }
@@ -33,7 +33,7 @@ private:
     void openItem(QTreeWidgetItem* item);
     void rebuild(const QStringList& subFolders);
 
-    HostFileServices& m_files;
+    FileQueries& m_files;
     QString m_path;
 };
 

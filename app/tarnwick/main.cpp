@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "tarnwick: %s\n", qPrintable(warning));
     tarnwick::HostFileServices files(std::move(drives));
     tarnwick::MessageBoxService messages;
-    tarnwick::MainFrame frame(files, messages);
+    tarnwick::MainFrame frame(files, files, messages);
     messages.setParentWidget(&frame);
     // Sticks plugged in or pulled out while the program runs come and go in the drive box.
     std::unique_ptr<tarnwick::MountWatcher> mounts;

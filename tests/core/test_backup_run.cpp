@@ -14,72 +14,117 @@ void add(CoreStack& f, const QString& folder, const QString& name) {
     f.core.AddBrowsedFiles(folder, {{name, true}});
 }
 
+// File services whose runs' sessions are made of the real ones by a fake: Session is built
+// from the real session and the files, of the class Files that derives from this one.
+template <typename Files, typename Session> class FakeSessions : public ForwardingFiles {
+public:
+    using ForwardingFiles::ForwardingFiles;
+
+    std::unique_ptr<CopySession> StartRun(RunProgress& progress, CopyCheck check,
+                                          const RunSources& sources) override {
+        return std::make_unique<Session>(ForwardingFiles::StartRun(progress, check, sources),
+                                         static_cast<Files&>(*this));
+    }
+};
+
 // File services whose copies all fail with one result.
-class FailingCopies : public ForwardingFiles {
+class FailingCopies : public FakeSessions<class FailingCopies, class FailingSession> {
 public:
     FailingCopies(FileServices& real, CopyResult result)
-        : ForwardingFiles(real)
-        , m_result(result) {}
+        : FakeSessions(real)
+        , result(result) {}
 
-    CopyResult CopyFile(const QString&, const QString&) override { return m_result; }
+    const CopyResult result;
+};
+
+class FailingSession : public ForwardingSession {
+public:
+    FailingSession(std::unique_ptr<CopySession> real, FailingCopies& files)
+        : ForwardingSession(std::move(real))
+        , m_files(files) {}
+
+    CopyResult Copy(const CopyRequest&) override { return m_files.result; }
 
 private:
-    CopyResult m_result;
+    FailingCopies& m_files;
 };
 
 // File services whose copy of one source is stopped by the run's follower midway, as a big
 // file's copy is; the others are made by the real services.
-class StoppedCopy : public ForwardingFiles {
+class StoppedCopy : public FakeSessions<class StoppedCopy, class StoppingSession> {
 public:
     StoppedCopy(FileServices& real, QString stoppedSource)
-        : ForwardingFiles(real)
-        , m_stopped(std::move(stoppedSource)) {}
+        : FakeSessions(real)
+        , stopped(std::move(stoppedSource)) {}
 
-    CopyResult CopyFile(const QString& source, const QString& target) override {
-        if (source != m_stopped)
-            return ForwardingFiles::CopyFile(source, target);
-        ++tries;
+    const QString stopped;
+    int tries = 0; // of the stopped copy
+};
+
+class StoppingSession : public ForwardingSession {
+public:
+    StoppingSession(std::unique_ptr<CopySession> real, StoppedCopy& files)
+        : ForwardingSession(std::move(real))
+        , m_files(files) {}
+
+    CopyResult Copy(const CopyRequest& request) override {
+        if (request.source != m_files.stopped)
+            return ForwardingSession::Copy(request);
+        ++m_files.tries;
         return {CopyCause::Stopped};
     }
 
-    int tries = 0; // of the stopped copy
-
 private:
-    QString m_stopped;
+    StoppedCopy& m_files;
 };
 
 // File services whose copies wait for the drive: each copy is made by the real services
 // but comes back pending, and is settled two at a time and at the run's end, where the
 // copies of the sources named in notStored are said not to be on the drive.
-class WaitingCopies : public ForwardingFiles {
+class WaitingCopies : public FakeSessions<class WaitingCopies, class WaitingSession> {
 public:
     WaitingCopies(FileServices& real, QStringList notStored)
-        : ForwardingFiles(real)
-        , m_notStored(std::move(notStored)) {}
+        : FakeSessions(real)
+        , notStored(std::move(notStored)) {}
 
-    CopyResult CopyFile(const QString& source, const QString& target) override {
-        CopyResult copy = ForwardingFiles::CopyFile(source, target);
+    const QStringList notStored;
+};
+
+class WaitingSession : public ForwardingSession {
+public:
+    WaitingSession(std::unique_ptr<CopySession> real, WaitingCopies& files)
+        : ForwardingSession(std::move(real))
+        , m_files(files) {}
+
+    CopyResult Copy(const CopyRequest& request) override {
+        CopyResult copy = ForwardingSession::Copy(request);
         if (copy.copied()) {
             copy.pending = true;
-            m_waiting.append(source);
+            m_waiting.append(request.source);
         }
         return copy;
     }
     QList<CopyResult> TakeSettled() override {
-        return m_waiting.size() >= 2 ? FinishRun() : QList<CopyResult>();
+        ForwardingSession::TakeSettled(); // what the real drive did is not told
+        return m_waiting.size() >= 2 ? settle() : QList<CopyResult>();
     }
-    QList<CopyResult> FinishRun() override {
+    QList<CopyResult> Finish() override {
+        ForwardingSession::Finish();
+        return settle();
+    }
+
+private:
+    QList<CopyResult> settle() {
         QList<CopyResult> settled;
         for (const QString& source : std::as_const(m_waiting))
-            settled.append(m_notStored.contains(source)
+            settled.append(m_files.notStored.contains(source)
                                ? CopyResult{CopyCause::NotStoredByDrive, EIO}
                                : CopyResult{});
         m_waiting.clear();
         return settled;
     }
 
-private:
-    QStringList m_notStored;
+    WaitingCopies& m_files;
     QStringList m_waiting;
 };
 

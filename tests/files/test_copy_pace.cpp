@@ -6,6 +6,7 @@
 #include "tests/support/pattern_bytes.h"
 #include "tests/support/recording_progress.h"
 #include "tests/support/sizes.h"
+#include "tests/support/source_list.h"
 
 #include <QDir>
 #include <QtTest>
@@ -45,10 +46,12 @@ private slots:
         RecordingProgress progress;
         progress.stopWhen = [&] { return progress.bytesWrittenSoFar > 0; };
 
-        files.StartRun(progress, CopyCheck::None);
+        SourceList sources;
+        const std::unique_ptr<CopySession> session =
+            files.StartRun(progress, CopyCheck::None, sources);
         const CopyResult copy =
-            files.CopyFile(QStringLiteral("c:\\big.bin"), QStringLiteral("d:\\big.bin.bck"));
-        const QList<CopyResult> settled = files.FinishRun();
+            session->Copy({QStringLiteral("c:\\big.bin"), QStringLiteral("d:\\big.bin.bck")});
+        const QList<CopyResult> settled = session->Finish();
 
         QCOMPARE(int(copy.cause), int(CopyCause::Stopped));
         QVERIFY(progress.bytesWrittenSoFar > 0);
@@ -75,10 +78,12 @@ private slots:
             return false;
         };
 
-        files.StartRun(progress, CopyCheck::None);
+        SourceList sources;
+        const std::unique_ptr<CopySession> session =
+            files.StartRun(progress, CopyCheck::None, sources);
         const CopyResult copy =
-            files.CopyFile(QStringLiteral("c:\\big.bin"), QStringLiteral("d:\\big.bin.bck"));
-        const QList<CopyResult> settled = files.FinishRun();
+            session->Copy({QStringLiteral("c:\\big.bin"), QStringLiteral("d:\\big.bin.bck")});
+        const QList<CopyResult> settled = session->Finish();
 
         QVERIFY(copy.copied());
         QCOMPARE(settled.size(), 1);
@@ -100,10 +105,12 @@ private slots:
         RecordingProgress progress;
         progress.stopWhen = [] { return true; };
 
-        files.StartRun(progress, CopyCheck::None);
+        SourceList sources;
+        const std::unique_ptr<CopySession> session =
+            files.StartRun(progress, CopyCheck::None, sources);
         const CopyResult copy =
-            files.CopyFile(QStringLiteral("c:\\small.bin"), QStringLiteral("d:\\small.bin.bck"));
-        files.FinishRun();
+            session->Copy({QStringLiteral("c:\\small.bin"), QStringLiteral("d:\\small.bin.bck")});
+        session->Finish();
 
         QVERIFY(copy.copied());
         QCOMPARE(progress.bytesWrittenSoFar, qint64(0));

@@ -3,6 +3,8 @@
 #include "files/host_file_services.h"
 #include "tests/support/drive_tree.h"
 #include "tests/support/plain_user.h"
+#include "tests/support/recording_progress.h"
+#include "tests/support/source_list.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +51,16 @@ class TestHostFileServices : public QObject {
             return false;
         const bool written = write(fd, content.constData(), content.size()) == content.size();
         return close(fd) == 0 && written;
+    }
+    // One copy in a run of its own, on the drive when it returns: what it came to.
+    CopyResult copyFile(const QString& source, const QString& target) {
+        RecordingProgress progress;
+        const SourceList sources;
+        const std::unique_ptr<CopySession> session =
+            m_files->StartRun(progress, CopyCheck::None, sources);
+        const CopyResult copy = session->Copy({source, target});
+        const QList<CopyResult> settled = session->Finish();
+        return copy.pending && !settled.isEmpty() ? settled.first() : copy;
     }
     bool makeFolder(const QByteArray& relative) {
         return mkdir(host(relative).constData(), 0755) == 0;
@@ -192,8 +204,7 @@ private slots:
         for (const QString& path : unreachable) {
             QVERIFY2(!m_files->FileLength(path), qPrintable(path));
             QVERIFY2(!m_files->FileAttributes(path), qPrintable(path));
-            QVERIFY2(!m_files->CopyFile(path, QStringLiteral("d:\\copy")).copied(),
-                     qPrintable(path));
+            QVERIFY2(!copyFile(path, QStringLiteral("d:\\copy")).copied(), qPrintable(path));
         }
         QVERIFY(!exists("d/copy"));
     }
@@ -499,26 +510,22 @@ private slots:
     }
 
     void copyFileResolvesBothPaths() {
-        QVERIFY(m_files->CopyFile(QStringLiteral("C:\\WORK\\A.TXT"), QStringLiteral("d:\\copy.txt"))
-                    .copied());
+        QVERIFY(
+            copyFile(QStringLiteral("C:\\WORK\\A.TXT"), QStringLiteral("d:\\copy.txt")).copied());
         QCOMPARE(content("d/copy.txt"), QByteArray("hello"));
-        QVERIFY(m_files->CopyFile(QStringLiteral("c:\\mix\\Abc"), QStringLiteral("d:\\\\COPY.txt"))
-                    .copied());
+        QVERIFY(
+            copyFile(QStringLiteral("c:\\mix\\Abc"), QStringLiteral("d:\\\\COPY.txt")).copied());
         QCOMPARE(content("d/copy.txt"), QByteArray("upper"));
         QVERIFY(!exists("d/COPY.txt"));
         QCOMPARE(
-            m_files
-                ->CopyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("d:\\Nope\\copy.txt"))
-                .cause,
+            copyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("d:\\Nope\\copy.txt")).cause,
             CopyCause::SystemError);
-        QCOMPARE(m_files->CopyFile(QStringLiteral("c:\\Work"), QStringLiteral("d:\\w")).cause,
+        QCOMPARE(copyFile(QStringLiteral("c:\\Work"), QStringLiteral("d:\\w")).cause,
                  CopyCause::SourceNotFile);
-        QCOMPARE(
-            m_files->CopyFile(QStringLiteral("c:\\Work\\gone.txt"), QStringLiteral("d:\\w")).cause,
-            CopyCause::SourceGone);
-        QCOMPARE(
-            m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("q:\\x")).cause,
-            CopyCause::Unreachable);
+        QCOMPARE(copyFile(QStringLiteral("c:\\Work\\gone.txt"), QStringLiteral("d:\\w")).cause,
+                 CopyCause::SourceGone);
+        QCOMPARE(copyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("q:\\x")).cause,
+                 CopyCause::Unreachable);
     }
 
     // Where the file system tells cases apart and both spellings exist, a copy replaces
@@ -538,7 +545,7 @@ private slots:
         QFETCH(QByteArray, kept);
         const QByteArray keptBytes = content(kept);
 
-        QVERIFY(m_files->CopyFile(QStringLiteral("c:\\Work\\a.txt"), target).copied());
+        QVERIFY(copyFile(QStringLiteral("c:\\Work\\a.txt"), target).copied());
 
         QCOMPARE(content(written), QByteArray("hello"));
         QCOMPARE(content(kept), keptBytes);
@@ -551,13 +558,10 @@ private slots:
         QVERIFY(makeFolder("d/Bak"));
         // A copy made through another spelling replaces the one copy, and a later copy
         // sees it at once.
+        QVERIFY(copyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("d:\\Bak\\Copy.TXT"))
+                    .copied());
         QVERIFY(
-            m_files
-                ->CopyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("d:\\Bak\\Copy.TXT"))
-                .copied());
-        QVERIFY(
-            m_files->CopyFile(QStringLiteral("c:\\Mix\\abc"), QStringLiteral("d:\\bak\\copy.txt"))
-                .copied());
+            copyFile(QStringLiteral("c:\\Mix\\abc"), QStringLiteral("d:\\bak\\copy.txt")).copied());
         QCOMPARE(hostNames("d/Bak"), QStringList{"Copy.TXT"});
         QCOMPARE(content("d/Bak/Copy.TXT"), QByteArray("lower"));
 
@@ -577,10 +581,8 @@ private slots:
         // A name that another program adds between two copies is replaced by the second
         // one, not joined by a name that differs only in case.
         QVERIFY(makeFile("d/Bak/Third.txt", "third") && laterChange(3));
-        QVERIFY(
-            m_files
-                ->CopyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("d:\\Bak\\THIRD.txt"))
-                .copied());
+        QVERIFY(copyFile(QStringLiteral("c:\\Work\\a.txt"), QStringLiteral("d:\\Bak\\THIRD.txt"))
+                    .copied());
         QCOMPARE(hostNames("d/Bak"), (QStringList{"Copy.TXT", "Third.txt"}));
         QCOMPARE(content("d/Bak/Third.txt"), QByteArray("hello"));
 

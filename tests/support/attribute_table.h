@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/file_services.h"
+#include "core/file_queries.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -11,26 +11,17 @@
 
 namespace tarnwick {
 
-// File services with no files: FileAttributes answers from a table that the test fills,
-// keyed by path text, and every other service finds nothing and does nothing.
-class AttributeTable : public FileServices {
+// File queries with no files: FileAttributes answers from a table that the test fills,
+// keyed by path text, and every other query finds nothing.
+class AttributeTable : public FileQueries {
 public:
     QHash<QString, quint32> attributes;
 
-    CopyResult CopyFile(const QString&, const QString&) override {
-        return {CopyCause::Unreachable};
-    }
-    CopyResult CopyToOwnName(const QString&, const QString&) override {
-        return {CopyCause::Unreachable};
-    }
     std::optional<bool> TellsCaseApart(const QString&) override { return std::nullopt; }
     bool BackupMatches(const QString&, const QString&) override { return false; }
     BackupComparison CompareBackup(const QString&, const QString&, RunProgress&) override {
         return {ComparisonFinding::Missing};
     }
-    bool MakeFolder(const QString&) override { return false; }
-    bool ChangeDrive(const QString&) override { return false; }
-    bool ChangeFolder(const QString&) override { return false; }
     std::optional<qint64> FileLength(const QString&) override { return std::nullopt; }
     std::optional<QDateTime> FileTimeStamp(const QString&) override { return std::nullopt; }
     std::optional<quint32> FileAttributes(const QString& path) override {
@@ -41,6 +32,8 @@ public:
     std::optional<QStringList> ListFolderFiles(const QString&, const QString&) override {
         return std::nullopt;
     }
+    std::optional<QStringList> ListSubFolders(const QString&) override { return std::nullopt; }
+    std::optional<QString> ExistingFolderText(const QString&) override { return std::nullopt; }
 };
 
 } // namespace tarnwick

@@ -51,7 +51,7 @@ private slots:
         HostFileServices files(DriveTable::defaultTable(dir.filePath(QStringLiteral("home")),
                                                         watcher.read(), QStringList{media}));
         RecordingMessageService messages;
-        MainFrame frame(files, messages);
+        MainFrame frame(files, files, messages);
         connect(&watcher, &MountWatcher::mountsChanged, &frame, &MainFrame::takeMounts);
         frame.MDIForm_Load();
         DriveListBox& drives = *frame.form1().controls().Drive1;

@@ -49,7 +49,7 @@ public:
     Program()
         : DriveTree({{'c', "c"}, {'d', "d"}, {'e', "e", false}})
         , files(table())
-        , frame(std::make_unique<MainFrame>(files, messages)) {}
+        , frame(std::make_unique<MainFrame>(files, files, messages)) {}
 
     // Start-up: the frame's load procedure.
     void start() { frame->MDIForm_Load(); }
