@@ -7,7 +7,6 @@
 // so a test sees whether a program read a file from the drive or from the page cache.
 
 #include "tests/support/fuse_script.h"
-#include "tests/support/mount_point.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -16,19 +15,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
 #include <QThread>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <utility>
-
-#include <unistd.h>
 
 namespace tarnwick {
 
@@ -49,7 +40,6 @@ public:
         qint64 bytes = 0;
     };
 
-    ~BadDrive() { stop(); }
     BadDrive(const BadDrive&) = delete;
     BadDrive& operator=(const BadDrive&) = delete;
 
@@ -59,20 +49,17 @@ public:
     // go before the folders do.
     static std::unique_ptr<BadDrive> mount(const QString& mountPoint, const QString& backing,
                                            const Options& options, QByteArray* reason) {
-        QString python;
-        if (!available(&python, reason))
+        std::unique_ptr<FuseScript> script = FuseScript::mount(
+            QStringLiteral("bad_drive_fs.py"), "the bad drive", mountPoint,
+            {QStringLiteral("--backing"), backing, QStringLiteral("--mode"), modeName(options.mode),
+             QStringLiteral("--offset"), QString::number(options.offset)},
+            reason);
+        if (!script)
             return nullptr;
-        std::unique_ptr<BadDrive> drive(new BadDrive(mountPoint, backing));
-        if (!drive->m_control.isValid()) {
-            *reason = "cannot make a control folder for the bad drive";
-            return nullptr;
-        }
-        if (!drive->start(python, options, reason))
-            return nullptr;
-        return drive;
+        return std::unique_ptr<BadDrive>(new BadDrive(std::move(script), backing));
     }
 
-    QString path() const { return m_mountPoint; }
+    QString path() const { return m_script->mountPoint(); }
     QString backing() const { return m_backing; }
 
     // What the drive served since it was mounted or since resetCounts(), per file: by its
@@ -80,7 +67,7 @@ public:
     // renamed, so the reads of a copy made under a temporary name count for its target; a
     // removed file's stay under its last name.
     QMap<QString, Served> served() const {
-        QFile file(control("counts.json"));
+        QFile file(m_script->control("counts.json"));
         QMap<QString, Served> counts;
         if (!file.open(QIODevice::ReadOnly))
             return counts;
@@ -96,37 +83,23 @@ public:
 
     // Sets every count to nothing; false where the drive did not answer in time.
     bool resetCounts() const {
-        QFile request(control("reset"));
+        QFile request(m_script->control("reset"));
         if (!request.open(QIODevice::WriteOnly))
             return false;
         request.close();
         const QDeadlineTimer deadline(10000);
-        while (QFileInfo::exists(control("reset"))) {
-            if (deadline.hasExpired() || m_daemon->state() == QProcess::NotRunning)
+        while (QFileInfo::exists(m_script->control("reset"))) {
+            if (deadline.hasExpired() || !m_script->isRunning())
                 return false;
             QThread::msleep(5);
         }
         return true;
     }
 
-    // What the file system said, on one line.
-    QByteArray log() const {
-        QFile file(control("daemon.log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return file.readAll().trimmed().replace('\n', "; ").right(2000);
-    }
-
 private:
-    BadDrive(QString mountPoint, QString backing)
-        : m_mountPoint(std::move(mountPoint))
+    BadDrive(std::unique_ptr<FuseScript> script, QString backing)
+        : m_script(std::move(script))
         , m_backing(std::move(backing)) {}
-
-    static QString script() { return supportScript(QStringLiteral("bad_drive_fs.py")); }
-    // Whether a drive may be had here, and the python that runs it; the reason where not.
-    static bool available(QString* python, QByteArray* reason) {
-        return fuseScriptRuns(script(), python, reason);
-    }
 
     static QString modeName(Mode mode) {
         switch (mode) {
@@ -140,42 +113,8 @@ private:
         return QStringLiteral("honest");
     }
 
-    QString control(const char* name) const { return m_control.filePath(QLatin1String(name)); }
-
-    bool start(const QString& python, const Options& options, QByteArray* reason) {
-        m_daemon = std::make_unique<QProcess>();
-        m_daemon->setStandardInputFile(QProcess::nullDevice());
-        m_daemon->setProcessChannelMode(QProcess::MergedChannels);
-        m_daemon->setStandardOutputFile(control("daemon.log"));
-        m_daemon->start(python, {script(), m_mountPoint, QStringLiteral("--backing"), m_backing,
-                                 QStringLiteral("--mode"), modeName(options.mode),
-                                 QStringLiteral("--offset"), QString::number(options.offset),
-                                 QStringLiteral("--control"), m_control.path()});
-        if (!m_daemon->waitForStarted()) {
-            *reason =
-                "the bad drive's file system did not start: " + m_daemon->errorString().toUtf8();
-            return false;
-        }
-        if (waitUntilMounted(*m_daemon, m_mountPoint))
-            return true;
-        *reason = "the bad drive's file system did not mount on " +
-                  QFile::encodeName(m_mountPoint) + ": " + log();
-        return false;
-    }
-
-    // Unmounts; where a program still holds a file of the drive, the mount goes once it
-    // lets go, or once the file system is ended.
-    void stop() {
-        if (!m_daemon)
-            return;
-        unmountAndEnd(*m_daemon, m_mountPoint);
-        m_daemon.reset();
-    }
-
-    QTemporaryDir m_control;
-    QString m_mountPoint;
+    std::unique_ptr<FuseScript> m_script;
     QString m_backing;
-    std::unique_ptr<QProcess> m_daemon;
 };
 
 } // namespace tarnwick

@@ -24,7 +24,6 @@ Nothing here keeps pages in the kernel longer than FUSE does by default (no kern
 auto_cache, no direct_io): a reader that drops a file's pages reads it from here again.
 """
 
-import argparse
 import errno
 import json
 import os
@@ -32,8 +31,7 @@ import sys
 import threading
 import time
 
-from fuse_support import (FUSE, IMPORT_ERRORS, FuseOSError, Operations,  # noqa: E402
-                          others_may_be_allowed, watch_parent)
+from fuse_support import FuseOSError, Operations, serve  # noqa: E402
 
 POLL_SECONDS = 0.01
 MODES = ("honest", "fake-capacity", "flip-bit")
@@ -69,7 +67,6 @@ class Counts:
         self.lock = threading.Lock()
         self.served = {}  # inode: {"calls": n, "bytes": n}
         self.names = {}  # inode: its name from the root, as last given
-        self.parent = os.getppid()
         with self.lock:
             self.write()
 
@@ -275,41 +272,35 @@ class BadDrive(Operations):
         os.close(fh)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("mount_point", nargs="?")
+def add_arguments(parser):
     parser.add_argument("--backing", help="the folder that holds what is written")
     parser.add_argument("--mode", choices=MODES, default="honest")
     parser.add_argument("--offset", type=int, default=65536,
                         help="fake-capacity: the first byte that reads as zero; flip-bit: "
                              "the byte that reads with its lowest bit flipped")
-    parser.add_argument("--control", help="the folder of counts.json and reset")
-    parser.add_argument("--check", action="store_true",
-                        help="only say whether fusepy can be loaded here")
-    args = parser.parse_args()
 
-    if FUSE is None:
-        print("fusepy cannot be loaded (%s)" % "; ".join(IMPORT_ERRORS), file=sys.stderr)
-        return 3
-    if args.check:
-        return 0
+
+def needed(args):
     if not args.mount_point or not args.backing or not args.control or args.offset < 0:
-        parser.error("a mount point, --backing, --control and an --offset of 0 or more are "
-                     "needed")
+        return "a mount point, --backing, --control and an --offset of 0 or more are needed"
+    return None
 
+
+def operations_of(args):
     # The kernel has applied the caller's umask to the modes it passes on already.
     os.umask(0)
     operations = BadDrive(args)
-    threading.Thread(target=watch_parent, args=(operations.counts.parent, args.mount_point),
-                     daemon=True).start()
     threading.Thread(target=operations.counts.watch, daemon=True).start()
+    return operations
+
+
+def main():
     # hard_remove: a file removed while open goes at once, as on a disk, instead of being
     # hidden under a .fuse_hidden name until it is closed. It is still read and written
     # through its handle; only fstat fails then (ENOENT), as libfuse finds no path for it.
-    FUSE(operations, args.mount_point, foreground=True, nothreads=False,
-         allow_other=others_may_be_allowed(), hard_remove=True, fsname="tarnwick-bad-drive",
-         subtype="baddrive")
-    return 0
+    return serve(__doc__, "the folder of counts.json and reset", add_arguments, needed,
+                 operations_of, hard_remove=True, fsname="tarnwick-bad-drive",
+                 subtype="baddrive")
 
 
 if __name__ == "__main__":

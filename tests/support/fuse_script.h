@@ -1,8 +1,8 @@
 #pragma once
 
-// What the tests' own FUSE file systems (python scripts on fusepy beside this header) need to
-// run here: FUSE open to this user, fusermount where the user is not root, and a python3 that
-// has fusepy.
+// The tests' own FUSE file systems (python scripts on fusepy beside this header): what they
+// need to run here (FUSE open to this user, fusermount where the user is not root, and a
+// python3 that has fusepy), and one of them started, mounted, unmounted and ended.
 
 #include "tests/support/mount_point.h"
 
@@ -13,9 +13,12 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -53,41 +56,6 @@ inline bool runSystemTool(const QString& name, const QStringList& arguments) {
     process.start(program, arguments);
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
-}
-
-// Waits up to ten seconds until the file system that daemon serves is mounted on
-// mountPoint; false where it ended first or did not come.
-inline bool waitUntilMounted(QProcess& daemon, const QString& mountPoint) {
-    for (int wait = 0; wait < 200; ++wait) {
-        if (isMountPoint(mountPoint))
-            return true;
-        if (daemon.waitForFinished(50))
-            break;
-    }
-    return false;
-}
-
-// Unmounts the file system that daemon serves on mountPoint and waits for daemon to end;
-// where a program still holds one of its files, the mount goes once it lets go, or once the
-// file system is ended.
-inline void unmountAndEnd(QProcess& daemon, const QString& mountPoint) {
-    if (::geteuid() == 0) {
-        if (!runSystemTool(QStringLiteral("umount"), {mountPoint}))
-            runSystemTool(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint});
-    } else {
-        const QString fusermount = systemTool(QStringLiteral("fusermount3")).isEmpty()
-                                       ? QStringLiteral("fusermount")
-                                       : QStringLiteral("fusermount3");
-        if (!runSystemTool(fusermount, {QStringLiteral("-u"), mountPoint}))
-            runSystemTool(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), mountPoint});
-    }
-    if (!daemon.waitForFinished(10000)) {
-        daemon.terminate();
-        if (!daemon.waitForFinished(5000)) {
-            daemon.kill();
-            daemon.waitForFinished();
-        }
-    }
 }
 
 // Whether the FUSE script can run here, and the python that runs it; the reason where not.
@@ -140,5 +108,112 @@ inline bool fuseScriptRuns(const QString& script, QString* python, QByteArray* r
     *reason = "python3-fusepy is not installed (" + said.chopped(2) + ")";
     return false;
 }
+
+// One of the scripts serving its file system on a mount point, told what to do and telling
+// what it did through files in a control folder of its own ("--control"), its output in
+// daemon.log there. Going out of scope unmounts it and ends it; where a program still holds
+// one of its files, the mount goes once it lets go, or once the file system is ended.
+class FuseScript {
+public:
+    ~FuseScript() { stop(); }
+    FuseScript(const FuseScript&) = delete;
+    FuseScript& operator=(const FuseScript&) = delete;
+
+    // The script of that name mounted on the empty folder mountPoint, given arguments after
+    // the mount point; none, with the reason in *reason, where this machine cannot run it or
+    // the mount did not come up. what names the file system in the reasons ("the bad drive").
+    static std::unique_ptr<FuseScript> mount(const QString& scriptName, const QByteArray& what,
+                                             const QString& mountPoint,
+                                             const QStringList& arguments, QByteArray* reason) {
+        const QString script = supportScript(scriptName);
+        QString python;
+        if (!fuseScriptRuns(script, &python, reason))
+            return nullptr;
+        std::unique_ptr<FuseScript> daemon(new FuseScript(mountPoint));
+        if (!daemon->m_control.isValid()) {
+            *reason = "cannot make a control folder for " + what;
+            return nullptr;
+        }
+        if (!daemon->start(python, script, arguments)) {
+            *reason =
+                what + "'s file system did not start: " + daemon->m_process.errorString().toUtf8();
+            return nullptr;
+        }
+        if (!daemon->waitUntilMounted()) {
+            *reason = what + "'s file system did not mount on " + QFile::encodeName(mountPoint) +
+                      ": " + daemon->log();
+            return nullptr;
+        }
+        return daemon;
+    }
+
+    QString mountPoint() const { return m_mountPoint; }
+    // The file of that name in the control folder.
+    QString control(const char* name) const { return m_control.filePath(QLatin1String(name)); }
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+
+    // What the file system said, on one line.
+    QByteArray log() const {
+        QFile file(control("daemon.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll().trimmed().replace('\n', "; ").right(2000);
+    }
+
+private:
+    explicit FuseScript(QString mountPoint)
+        : m_mountPoint(std::move(mountPoint)) {}
+
+    bool start(const QString& python, const QString& script, const QStringList& arguments) {
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(control("daemon.log"));
+        m_process.start(python, QStringList{script, m_mountPoint} + arguments +
+                                    QStringList{QStringLiteral("--control"), m_control.path()});
+        m_started = m_process.waitForStarted();
+        return m_started;
+    }
+
+    // Waits up to ten seconds until the mount is in place; false where the script ended
+    // first or the mount did not come.
+    bool waitUntilMounted() {
+        for (int wait = 0; wait < 200; ++wait) {
+            if (isMountPoint(m_mountPoint))
+                return true;
+            if (m_process.waitForFinished(50))
+                break;
+        }
+        return false;
+    }
+
+    void stop() {
+        if (!m_started)
+            return;
+        m_started = false;
+        if (::geteuid() == 0) {
+            if (!runSystemTool(QStringLiteral("umount"), {m_mountPoint}))
+                runSystemTool(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
+        } else {
+            const QString fusermount = systemTool(QStringLiteral("fusermount3")).isEmpty()
+                                           ? QStringLiteral("fusermount")
+                                           : QStringLiteral("fusermount3");
+            if (!runSystemTool(fusermount, {QStringLiteral("-u"), m_mountPoint}))
+                runSystemTool(fusermount,
+                              {QStringLiteral("-u"), QStringLiteral("-z"), m_mountPoint});
+        }
+        if (!m_process.waitForFinished(10000)) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished();
+            }
+        }
+    }
+
+    QTemporaryDir m_control;
+    QString m_mountPoint;
+    QProcess m_process;
+    bool m_started = false;
+};
 
 } // namespace tarnwick

@@ -7,27 +7,16 @@
 // window go on.
 
 #include "tests/support/fuse_script.h"
-#include "tests/support/mount_point.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
 #include <QThread>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <utility>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tarnwick {
 
@@ -44,7 +33,12 @@ public:
         int holdTimeoutSeconds = 30;
     };
 
-    ~HeldSourceDrive() { stop(); }
+    // Ends every wait in the file system first, so that no read keeps it from ending; the
+    // file system then unmounts and ends.
+    ~HeldSourceDrive() {
+        release();
+        touch("stop");
+    }
     HeldSourceDrive(const HeldSourceDrive&) = delete;
     HeldSourceDrive& operator=(const HeldSourceDrive&) = delete;
 
@@ -55,33 +49,32 @@ public:
     static std::unique_ptr<HeldSourceDrive> mount(const QString& mountPoint,
                                                   const QString& fileName, qint64 size,
                                                   const Options& options, QByteArray* reason) {
-        QString python;
-        if (!available(&python, reason))
+        std::unique_ptr<FuseScript> script = FuseScript::mount(
+            QStringLiteral("held_source_fs.py"), "the held source", mountPoint,
+            {QStringLiteral("--name"), fileName, QStringLiteral("--size"), QString::number(size),
+             QStringLiteral("--hold-from"), QString::number(options.holdFrom),
+             QStringLiteral("--hold-timeout"), QString::number(options.holdTimeoutSeconds),
+             QStringLiteral("--rate"), QString::number(options.rate)},
+            reason);
+        if (!script)
             return nullptr;
-        std::unique_ptr<HeldSourceDrive> drive(new HeldSourceDrive(mountPoint, fileName));
-        if (!drive->m_control.isValid()) {
-            *reason = "cannot make a control folder for the held source";
-            return nullptr;
-        }
-        if (!drive->start(python, size, options, reason))
-            return nullptr;
-        return drive;
+        return std::unique_ptr<HeldSourceDrive>(new HeldSourceDrive(std::move(script), fileName));
     }
 
     // The mount point, and the one file in it.
-    QString path() const { return m_mountPoint; }
-    QString filePath() const { return m_mountPoint + u'/' + m_fileName; }
+    QString path() const { return m_script->mountPoint(); }
+    QString filePath() const { return path() + u'/' + m_fileName; }
 
     // Whether a read has come to the hold; it stays so after release(). The kernel reads
     // ahead of a reader, so the hold may be met a little before the reader gets to it.
-    bool isHeld() const { return QFileInfo::exists(control("held")); }
+    bool isHeld() const { return QFileInfo::exists(m_script->control("held")); }
 
     // Waits, without handling events, until a read comes to the hold; false where none did
     // in time or the file system is gone.
     bool waitUntilHeld(int timeoutMs) const {
         const QDeadlineTimer deadline(timeoutMs);
         while (!isHeld()) {
-            if (deadline.hasExpired() || m_daemon->state() == QProcess::NotRunning)
+            if (deadline.hasExpired() || !m_script->isRunning())
                 return false;
             QThread::msleep(10);
         }
@@ -101,70 +94,17 @@ public:
     static quint8 expectedByte(qint64 at) { return quint8((at * 7 + at / 4096) % 251); }
 
 private:
-    HeldSourceDrive(QString mountPoint, QString fileName)
-        : m_mountPoint(std::move(mountPoint))
+    HeldSourceDrive(std::unique_ptr<FuseScript> script, QString fileName)
+        : m_script(std::move(script))
         , m_fileName(std::move(fileName)) {}
 
-    static QString script() { return supportScript(QStringLiteral("held_source_fs.py")); }
-    // Whether a drive may be had here, and the python that runs it; the reason where not.
-    static bool available(QString* python, QByteArray* reason) {
-        return fuseScriptRuns(script(), python, reason);
-    }
-
-    QString control(const char* name) const { return m_control.filePath(QLatin1String(name)); }
-
     void touch(const char* name) const {
-        QFile file(control(name));
+        QFile file(m_script->control(name));
         file.open(QIODevice::WriteOnly);
     }
 
-    // What the file system said, on one line.
-    QByteArray log() const {
-        QFile file(control("daemon.log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return file.readAll().trimmed().replace('\n', "; ").right(2000);
-    }
-
-    bool start(const QString& python, qint64 size, const Options& options, QByteArray* reason) {
-        m_daemon = std::make_unique<QProcess>();
-        m_daemon->setStandardInputFile(QProcess::nullDevice());
-        m_daemon->setProcessChannelMode(QProcess::MergedChannels);
-        m_daemon->setStandardOutputFile(control("daemon.log"));
-        m_daemon->start(
-            python, {script(), m_mountPoint, QStringLiteral("--name"), m_fileName,
-                     QStringLiteral("--size"), QString::number(size), QStringLiteral("--hold-from"),
-                     QString::number(options.holdFrom), QStringLiteral("--hold-timeout"),
-                     QString::number(options.holdTimeoutSeconds), QStringLiteral("--rate"),
-                     QString::number(options.rate), QStringLiteral("--control"), m_control.path()});
-        if (!m_daemon->waitForStarted()) {
-            *reason =
-                "the held source's file system did not start: " + m_daemon->errorString().toUtf8();
-            return false;
-        }
-        if (waitUntilMounted(*m_daemon, m_mountPoint))
-            return true;
-        *reason = "the held source's file system did not mount on " +
-                  QFile::encodeName(m_mountPoint) + ": " + log();
-        return false;
-    }
-
-    // Ends every wait in the file system first, so that no read keeps it from ending; then
-    // unmounts. Where a program still holds the file, the mount goes once it lets go, or
-    // once the file system is killed.
-    void stop() {
-        if (!m_daemon)
-            return;
-        touch("release");
-        touch("stop");
-        unmountAndEnd(*m_daemon, m_mountPoint);
-        m_daemon.reset();
-    }
-
-    QTemporaryDir m_control;
-    QString m_mountPoint;
+    std::unique_ptr<FuseScript> m_script;
     QString m_fileName;
-    std::unique_ptr<QProcess> m_daemon;
 };
 
 } // namespace tarnwick

@@ -11,7 +11,6 @@ first waits at the hold; the test writes `release` to let the reads go on, and `
 end every wait at once before it unmounts.
 """
 
-import argparse
 import errno
 import os
 import stat
@@ -19,8 +18,7 @@ import sys
 import threading
 import time
 
-from fuse_support import (FUSE, IMPORT_ERRORS, FuseOSError, Operations,  # noqa: E402
-                          others_may_be_allowed, watch_parent)
+from fuse_support import FuseOSError, Operations, serve  # noqa: E402
 
 PAGE = 4096
 PRIME = 251
@@ -154,9 +152,7 @@ class HeldSource(Operations):
                 "f_bavail": 0, "f_files": 2, "f_ffree": 0, "f_favail": 0, "f_namemax": 255}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("mount_point", nargs="?")
+def add_arguments(parser):
     parser.add_argument("--name", default="held.bin", help="the name of the one file")
     parser.add_argument("--size", type=int, default=0, help="its size in bytes")
     parser.add_argument("--hold-from", type=int, default=-1,
@@ -165,27 +161,17 @@ def main():
                         help="seconds after which a held read goes on unreleased")
     parser.add_argument("--rate", type=float, default=0.0,
                         help="bytes per second that the reads are slowed to; 0: no limit")
-    parser.add_argument("--control", help="the folder of held, release and stop")
-    parser.add_argument("--check", action="store_true",
-                        help="only say whether fusepy can be loaded here")
-    args = parser.parse_args()
 
-    if FUSE is None:
-        print("fusepy cannot be loaded (%s)" % "; ".join(IMPORT_ERRORS), file=sys.stderr)
-        return 3
-    if args.check:
-        return 0
+
+def needed(args):
     if not args.mount_point or not args.control or "/" in args.name or not args.name:
-        parser.error("a mount point, --control and a plain --name are needed")
+        return "a mount point, --control and a plain --name are needed"
+    return None
 
-    operations = HeldSource(args)
-    threading.Thread(target=watch_parent, args=(operations.control.parent, args.mount_point),
-                     daemon=True).start()
-    # Threads: a held read must not keep getattr or other reads waiting.
-    FUSE(operations, args.mount_point, foreground=True, nothreads=False, ro=True,
-         allow_other=others_may_be_allowed(), fsname="tarnwick-held-source",
-         subtype="heldsource")
-    return 0
+
+def main():
+    return serve(__doc__, "the folder of held, release and stop", add_arguments, needed,
+                 HeldSource, ro=True, fsname="tarnwick-held-source", subtype="heldsource")
 
 
 if __name__ == "__main__":

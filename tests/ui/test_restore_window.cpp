@@ -51,13 +51,6 @@ QStringList listed(const Program& p, const QList<int>& columns) {
     return rows;
 }
 
-QAccessibleInterface* childNamed(QAccessibleInterface* parent, const QString& name) {
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(QAccessible::Name) == name)
-            return parent->child(i);
-    return nullptr;
-}
-
 // The bus presses a button as a short animated click: this waits for the click.
 void pressThroughTheBus(QAbstractButton* button) {
     QSignalSpy clicked(button, &QAbstractButton::clicked);
@@ -85,41 +78,11 @@ void pickThroughTheBus(QComboBox* box, const QString& text) {
     item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
 }
 
-// Opens the restore window from the Action menu in one way.
-void openRestoreWindow(const Program& p, const QString& way) {
-    QApplication::setActiveWindow(p.frame.get());
-    QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
-    QMenuBar* bar = p.frame->menuBar();
-    QMenu* menu = p.c().mnuAct;
-    QAction* item = p.c().mnuRestore;
-    if (way == u"mouse") {
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(menu->menuAction()).center());
-        QTRY_VERIFY(menu->isVisible());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    } else if (way == u"access keys") {
-        // Alt+A takes the first menu of that key, "Action", before "About".
-        QTest::keyClick(bar, Qt::Key_A, Qt::AltModifier);
-        QTRY_VERIFY(menu->isVisible());
-        QTest::keyClick(menu, Qt::Key_B);
-    } else if (way == u"accessibility bus") {
-        QAccessibleInterface* action =
-            childNamed(QAccessible::queryAccessibleInterface(bar), QStringLiteral("Action"));
-        QVERIFY(action && action->childCount() == 1);
-        QAccessibleInterface* entry =
-            childNamed(action->child(0), QStringLiteral("Restore from Backup\u2026"));
-        QVERIFY(entry && entry->actionInterface());
-        entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    } else {
-        QFAIL(qPrintable(QStringLiteral("unknown way ") + way));
-    }
-}
-
 // The restore window open over the backups below d:\Bak, restoring below c:.
 void openOverBackups(Program& p) {
     p.start();
     p.frame->show();
-    openRestoreWindow(p, QStringLiteral("mouse"));
+    reachMenuItem(p, p.c().mnuAct, p.c().mnuRestore, QStringLiteral("mouse"));
     QVERIFY(form8(p).RestoreDir()->setPath(QStringLiteral("d:\\Bak")));
     click(form8(p).RestorePivotBCmd());
 }
@@ -161,7 +124,7 @@ private slots:
         QCOMPARE(p.state().SourcePivot, QStringLiteral("c:\\Work"));
         form8(p).RestoreOvwrY()->setChecked(true);
 
-        openRestoreWindow(p, way);
+        reachMenuItem(p, p.c().mnuAct, p.c().mnuRestore, way);
 
         QTRY_COMPARE(shownWindows(*p.frame).value(0), QStringLiteral("Form8"));
         QCOMPARE(form8(p).subWindow()->windowTitle(), QStringLiteral("Restore Backup Files"));
@@ -273,7 +236,7 @@ private slots:
             p.writeFile(QString::fromLatin1(name));
         p.start();
         p.frame->show();
-        openRestoreWindow(p, QStringLiteral("mouse"));
+        reachMenuItem(p, p.c().mnuAct, p.c().mnuRestore, QStringLiteral("mouse"));
         click(form8(p).RestoreToCmd()); // the browser stands at c:\ .
         QCOMPARE(form8(p).restorePivot(), QStringLiteral("c:"));
         QVERIFY(form8(p).RestoreDir()->setPath(QStringLiteral("d:\\Bak")));
@@ -409,7 +372,7 @@ private slots:
         click(p.c().VerifyChk);
         QVERIFY(p.state().VerifyCopies);
 
-        openRestoreWindow(p, QStringLiteral("mouse"));
+        reachMenuItem(p, p.c().mnuAct, p.c().mnuRestore, QStringLiteral("mouse"));
 
         QTRY_COMPARE(shownWindows(*p.frame).value(0), QStringLiteral("Form8"));
         QVERIFY(form8(p).RestoreVerifyChk()->isChecked());
@@ -529,7 +492,7 @@ private slots:
         setModified(p, QStringLiteral("d/Work/a.txt.bkp"), Then.addSecs(60));
         p.start();
         p.frame->show();
-        openRestoreWindow(p, QStringLiteral("accessibility bus"));
+        reachMenuItem(p, p.c().mnuAct, p.c().mnuRestore, QStringLiteral("accessibility bus"));
         RestoreForm& form = form8(p);
         QTRY_VERIFY(form.isShown());
 

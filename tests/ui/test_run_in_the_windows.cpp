@@ -32,42 +32,6 @@ void clickThroughWindow(QWidget* widget, QPoint at = {}) {
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, at));
 }
 
-QAccessibleInterface* childNamed(QAccessibleInterface* parent, const QString& name) {
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(QAccessible::Name) == name)
-            return parent->child(i);
-    return nullptr;
-}
-
-// "Check Backups" of the Action menu, reached in one way.
-void chooseCheckBackups(const Program& p, const QString& way) {
-    QApplication::setActiveWindow(p.frame.get());
-    QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
-    QMenuBar* bar = p.frame->menuBar();
-    QMenu* menu = p.c().mnuAct;
-    QAction* item = p.c().mnuCheck;
-    if (way == u"mouse") {
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(menu->menuAction()).center());
-        QTRY_VERIFY(menu->isVisible());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    } else if (way == u"access keys") {
-        // Alt+A takes the first menu of that key, "Action", before "About".
-        QTest::keyClick(bar, Qt::Key_A, Qt::AltModifier);
-        QTRY_VERIFY(menu->isVisible());
-        QTest::keyClick(menu, Qt::Key_C);
-    } else if (way == u"accessibility bus") {
-        QAccessibleInterface* action =
-            childNamed(QAccessible::queryAccessibleInterface(bar), QStringLiteral("Action"));
-        QVERIFY(action && action->childCount() == 1);
-        QAccessibleInterface* entry = childNamed(action->child(0), QStringLiteral("Check Backups"));
-        QVERIFY(entry && entry->actionInterface());
-        entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    } else {
-        QFAIL(qPrintable(QStringLiteral("unknown way ") + way));
-    }
-}
-
 // The lines of "Copied File Details".
 QStringList copiedDetails(const Program& p) {
     QStringList lines = p.windows().form4->Text1()->toPlainText().split(u'\n');
@@ -218,7 +182,7 @@ private slots:
         const TreeSnapshot before = snapshotTree(p.path());
         QVERIFY(p.c().mnuCheck->isEnabled());
 
-        chooseCheckBackups(p, way);
+        reachMenuItem(p, p.c().mnuAct, p.c().mnuCheck, way);
 
         QTRY_VERIFY(p.windows().form4->isShown());
         QStringList log{"Check of the backups in d:"};
@@ -305,14 +269,7 @@ private slots:
         prepare(p);
         bool checkedDuringTheRun = true;
         duringTheRun(p, [&] {
-            QAccessibleInterface* action =
-                childNamed(QAccessible::queryAccessibleInterface(p.frame->menuBar()),
-                           QStringLiteral("Action"));
-            QVERIFY(action && action->childCount() == 1);
-            QAccessibleInterface* entry =
-                childNamed(action->child(0), QStringLiteral("Check Backups"));
-            QVERIFY(entry && entry->actionInterface());
-            entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            pressMenuItemThroughTheBus(p, p.c().mnuAct, p.c().mnuCheck);
             checkedDuringTheRun = p.windows().form4->isShown();
         });
 

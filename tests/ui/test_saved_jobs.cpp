@@ -83,45 +83,6 @@ private:
     int m_waited = 0;
 };
 
-// The ways a user reaches a menu item of the main window.
-void reachMenuItem(const Program& p, QAction* item, const QString& way) {
-    // The window system makes the frame active again once a dialog over it is gone.
-    QApplication::setActiveWindow(p.frame.get());
-    QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
-    QMenuBar* bar = p.frame->menuBar();
-    QMenu* menu = p.c().mnuFile;
-    if (way == u"shortcut") {
-        QTest::keySequence(p.frame.get(), item->shortcut());
-    } else if (way == u"mouse") {
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(menu->menuAction()).center());
-        QTRY_VERIFY(menu->isVisible());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    } else if (way == u"access keys") {
-        QTest::keyClick(bar, Qt::Key_F, Qt::AltModifier);
-        QTRY_VERIFY(menu->isVisible());
-        const qsizetype amp = item->text().indexOf(u'&');
-        QTest::keyClick(menu, item->text().at(amp + 1).toLower().toLatin1());
-    } else if (way == u"accessibility bus") {
-        // The bar, its "File" entry, the menu below it, and the item in that menu.
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
-        const auto childNamed = [](QAccessibleInterface* parent, const QString& name) {
-            for (int i = 0; parent && i < parent->childCount(); ++i)
-                if (parent->child(i)->text(QAccessible::Name) == name)
-                    return parent->child(i);
-            return static_cast<QAccessibleInterface*>(nullptr);
-        };
-        QAccessibleInterface* file = childNamed(face, QStringLiteral("File"));
-        QVERIFY(file && file->childCount() == 1);
-        QAccessibleInterface* entry =
-            childNamed(file->child(0), QString(item->text()).remove(u'&'));
-        QVERIFY(entry && entry->actionInterface());
-        entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    } else {
-        QFAIL(qPrintable(QStringLiteral("unknown way ") + way));
-    }
-}
-
 // The job of a file as tarnwick-batch and the windows read it.
 SavedJob jobOfFile(const QString& path) {
     QFile file(path);
@@ -574,7 +535,7 @@ private slots:
         const QString path = jobs(p) + (saving ? QStringLiteral("/way.job") : "/made.job");
         DialogAnswer answer(path, *p.frame);
 
-        reachMenuItem(p, saving ? p.c().mnuSaveJob : p.c().mnuOpenJob, way);
+        reachMenuItem(p, p.c().mnuFile, saving ? p.c().mnuSaveJob : p.c().mnuOpenJob, way);
 
         QTRY_VERIFY(answer.shown);
         QCOMPARE(answer.saving, saving);
@@ -600,7 +561,7 @@ private slots:
         DialogAnswer answer(path, *p.frame);
 
         QTimer::singleShot(0, p.frame.get(), [&] {
-            reachMenuItem(p, p.c().mnuSaveJob, QStringLiteral("accessibility bus"));
+            reachMenuItem(p, p.c().mnuFile, p.c().mnuSaveJob, QStringLiteral("accessibility bus"));
         });
         click(p.c().StartCmd);
 

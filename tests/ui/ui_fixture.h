@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -172,6 +173,57 @@ inline void choose(QAction* item) {
     QVERIFY(item->isEnabled());
     item->trigger();
     finishRuns();
+}
+
+// The child of an accessible interface with that name; none where it has no such child.
+inline QAccessibleInterface* childNamed(QAccessibleInterface* parent, const QString& name) {
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(QAccessible::Name) == name)
+            return parent->child(i);
+    return nullptr;
+}
+
+// A screen reader presses an item of a menu of the frame's bar: the bar, the menu's entry,
+// the menu below it, and the item in that menu, found by their names.
+inline void pressMenuItemThroughTheBus(const Program& p, const QMenu* menu, const QAction* item) {
+    QAccessibleInterface* entry =
+        childNamed(QAccessible::queryAccessibleInterface(p.frame->menuBar()),
+                   QString(menu->title()).remove(u'&'));
+    QVERIFY(entry && entry->childCount() == 1);
+    QAccessibleInterface* face = childNamed(entry->child(0), QString(item->text()).remove(u'&'));
+    QVERIFY(face && face->actionInterface());
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// The key of a caption's access key: the letter after its '&'.
+inline char accessKey(const QString& caption) {
+    return caption.at(caption.indexOf(u'&') + 1).toLower().toLatin1();
+}
+
+// An item of a menu of the main window, reached in one of the ways a user has: "mouse",
+// "access keys", "shortcut" (the item's own) or "accessibility bus".
+inline void reachMenuItem(const Program& p, QMenu* menu, QAction* item, const QString& way) {
+    // The window system makes the frame active again once a dialog over it is gone.
+    QApplication::setActiveWindow(p.frame.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
+    QMenuBar* bar = p.frame->menuBar();
+    if (way == u"shortcut") {
+        QTest::keySequence(p.frame.get(), item->shortcut());
+    } else if (way == u"mouse") {
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    } else if (way == u"access keys") {
+        // Alt+A takes the first menu of that key, "Action", before "About".
+        QTest::keyClick(bar, accessKey(menu->title()), Qt::AltModifier);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, accessKey(item->text()));
+    } else if (way == u"accessibility bus") {
+        pressMenuItemThroughTheBus(p, menu, item);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown way ") + way));
+    }
 }
 
 // The design names of the main window's controls that pass a test, sorted.
