@@ -1,5 +1,6 @@
 #include "files/host_file_services.h"
 
+#include "core/path_text.h"
 #include "core/run_progress.h"
 #include "files/case_rule.h"
 #include "files/copy/copy_failure.h"
@@ -74,8 +75,8 @@ std::optional<HostFileServices::ResolvedPath> HostFileServices::resolve(const QS
 
     QChar drive = m_currentDrive;
     QStringView rest(path);
-    if (path.size() >= 2 && path[1] == u':' && isAsciiLetter(path[0])) {
-        drive = path[0].toLower();
+    if (const std::optional<QChar> letter = DriveLetterOf(path)) {
+        drive = *letter;
         rest = rest.mid(2);
     }
     const QByteArray* hostFolder = m_table.readyHostFolder(drive);
@@ -228,7 +229,7 @@ std::optional<HostFileServices::FoundEntry> HostFileServices::foundEntry(const Q
     qsizetype last = path.size() - 1;
     while (last >= 0 && path[last] != u'\\')
         --last;
-    if (last < 2 || path[1] != u':' || !isAsciiLetter(path[0]) || !isSeparator(path[2]))
+    if (last < 2 || !DriveLetterOf(path) || !isSeparator(path[2]))
         return std::nullopt;
     const QStringView name = QStringView(path).sliced(last + 1);
     if (name.isEmpty() || name == u"." || name == u"..")
@@ -545,7 +546,7 @@ bool HostFileServices::MakeFolder(const QString& name) {
 }
 
 bool HostFileServices::ChangeDrive(const QString& text) {
-    if (text.isEmpty() || !isAsciiLetter(text[0]) || !m_table.isReady(text[0]))
+    if (text.isEmpty() || !IsDriveLetter(text[0]) || !m_table.isReady(text[0]))
         return false;
     m_currentDrive = text[0].toLower();
     return true;
@@ -555,7 +556,7 @@ bool HostFileServices::ChangeFolder(const QString& path) {
     // As on Windows, a path on another drive moves that drive's current folder and leaves
     // the current drive as it is. A drive's root is entered for every destination of a
     // backup run, so it needs no more than the drive's readiness.
-    if (path.size() == 3 && path[1] == u':' && isAsciiLetter(path[0]) && isSeparator(path[2])) {
+    if (path.size() == 3 && DriveLetterOf(path) && isSeparator(path[2])) {
         if (!m_table.isReady(path[0]))
             return false;
         m_currentFolders.insert(path[0].toLower(), QStringList());

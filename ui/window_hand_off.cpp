@@ -1,5 +1,5 @@
 #include "window_hand_off.h"
-#include "core/path_text_rules.h"
+#include "core/path_text.h"
 #include "files/host_file_services.h"
 #include "form_window_steps.h"
 

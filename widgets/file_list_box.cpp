@@ -1,5 +1,5 @@
 #include "widgets/file_list_box.h"
-#include "core/path_text_rules.h"
+#include "core/path_text.h"
 #include "files/host_file_services.h"
 
 #include <QItemSelectionModel>
