@@ -78,7 +78,7 @@ public:
             }
             m_entries.append(std::nullopt);
             const std::optional<SplitPath> split = splitAt(i);
-            if (!split || !IsFolderPath(files, split->folder + u'\\' + split->name).has_value())
+            if (!split || !files.IsFolder(split->folder + u'\\' + split->name).has_value())
                 err << "Not found: " << m_files.at(i) << '\n';
         }
     }

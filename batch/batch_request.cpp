@@ -1,5 +1,6 @@
 #include "batch_request.h"
 
+#include "core/path_text.h"
 #include "core/saved_job.h"
 
 #include <QDir>
@@ -99,11 +100,7 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
 }
 
 std::optional<QString> toPathText(const DriveTable& table, const QString& argument) {
-    const auto isLetter = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-    };
-    if (argument.size() >= 2 && isLetter(argument[0]) && argument[1] == u':' &&
-        (argument.size() == 2 || argument[2] == u'\\'))
+    if (IsBareDrive(argument) || IsRooted(argument))
         return argument;
     if (argument.isEmpty())
         return std::nullopt;

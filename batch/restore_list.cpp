@@ -13,7 +13,7 @@ std::optional<RestoreList> gatherBackups(FileQueries& files, const HostDrives& d
                                          const QString& extension, const QStringList& paths,
                                          QString* error) {
     RestoreList list;
-    if (IsFolderPath(files, backupPivot) != true) {
+    if (files.IsFolder(backupPivot) != true) {
         *error =
             QStringLiteral("the backup pivot %1 is no folder that can be read").arg(backupPivot);
         return std::nullopt;
@@ -25,7 +25,7 @@ std::optional<RestoreList> gatherBackups(FileQueries& files, const HostDrives& d
     for (const QString& path : paths) {
         const std::optional<SplitPath> split = SplitDroppedPath(path);
         const QString folder = split ? TrimDriveRoot(split->folder) : path;
-        const std::optional<bool> isFolder = IsFolderPath(files, path);
+        const std::optional<bool> isFolder = files.IsFolder(path);
         // A folder is below the pivot where it is the pivot or lies below it; a file where
         // its folder does.
         if (!LiesBelowPivot(isFolder == true ? TrimDriveRoot(path) : folder, backupPivot)) {

@@ -2,7 +2,7 @@
 
 #include "backup_core.h"
 #include "file_services.h"
-#include "path_text_rules.h"
+#include "path_text.h"
 
 namespace tarnwick {
 
@@ -20,7 +20,7 @@ bool mayClimbUp(QStringView text) {
 } // namespace
 
 PathComponent NextPathComponent(const QString& s) {
-    if (s.size() >= 3 && s.at(1) == u':' && s.at(2) == u'\\')
+    if (IsRooted(s))
         return {QString(), s.mid(2)};
 
     qsizetype start = 0;
@@ -50,7 +50,7 @@ bool BackupCore::MakeDestinationFolders(const QString& destinationFolder, bool* 
     // and end where it began: one look at the whole folder tells so. A chain that may climb
     // with ".." is walked all the same, since the walk makes the folders it climbs out of.
     if (made && !mayClimbUp(destinationFolder) &&
-        IsFolderPath(m_files, destinationFolder).value_or(false))
+        m_files.IsFolder(destinationFolder).value_or(false))
         return true;
 
     PathComponent component = NextPathComponent(destinationFolder);

@@ -1,6 +1,6 @@
 #include "path_text_rules.h"
 
-#include "file_queries.h"
+#include "path_text.h"
 
 #include <algorithm>
 #include <iterator>
@@ -34,11 +34,11 @@ std::optional<SplitPath> SplitDroppedPath(const QString& path, const QString& kn
     if (const std::optional<qsizetype> slip = doubledBehindColon(path))
         repaired.remove(*slip, 1);
 
-    const qsizetype last = repaired.lastIndexOf(u'\\');
-    if (last < 0)
+    const std::optional<PathTextParts> parts = ReadPathText(repaired);
+    if (!parts)
         return std::nullopt;
-    const bool known = !knownFolder.isNull() && QStringView(repaired).first(last) == knownFolder;
-    return SplitPath{known ? knownFolder : repaired.left(last), repaired.mid(last + 1)};
+    const bool known = !knownFolder.isNull() && parts->folder == knownFolder;
+    return SplitPath{known ? knownFolder : parts->folder.toString(), parts->name.toString()};
 }
 
 bool SplitsInto(const QString& path, QStringView folder, QStringView name) {
@@ -46,13 +46,8 @@ bool SplitsInto(const QString& path, QStringView folder, QStringView name) {
         const std::optional<SplitPath> split = SplitDroppedPath(path);
         return split && split->folder == folder && split->name == name;
     }
-    const qsizetype last = path.lastIndexOf(u'\\');
-    return last >= 0 && QStringView(path).first(last) == folder &&
-           QStringView(path).sliced(last + 1) == name;
-}
-
-std::optional<bool> IsFolderPath(FileQueries& files, const QString& path) {
-    return files.IsFolder(path);
+    const std::optional<PathTextParts> parts = ReadPathText(path);
+    return parts && parts->folder == folder && parts->name == name;
 }
 
 QString SingleBackslashes(const QString& text) {

@@ -7,17 +7,9 @@
 
 namespace tarnwick {
 
-class FileQueries;
-
 // A drive-root folder is held without its backslash: "c:\" becomes "c:", and "c:\\"
 // keeps one backslash. Every other text is returned unchanged.
 QString TrimDriveRoot(const QString& path);
-
-// A drive letter and its colon alone ("d:"): that drive's current folder, at the moment it
-// is resolved.
-inline bool IsBareDrive(QStringView path) {
-    return path.size() == 2 && path.at(1) == u':';
-}
 
 struct SplitPath {
     QString folder;
@@ -33,9 +25,6 @@ std::optional<SplitPath> SplitDroppedPath(const QString& path,
 // Whether SplitDroppedPath cuts the path into that folder and name; mostly without
 // making any text.
 bool SplitsInto(const QString& path, QStringView folder, QStringView name);
-
-// Whether the path names a folder; no answer when the path does not exist.
-std::optional<bool> IsFolderPath(FileQueries& files, const QString& path);
 
 // The text with every run of backslashes taken as one, as paths name the same folder
 // either way; the text itself where it has no such run.

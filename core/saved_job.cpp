@@ -1,5 +1,6 @@
 #include "saved_job.h"
 
+#include "path_text.h"
 #include "path_text_rules.h"
 
 #include <QStringDecoder>
@@ -62,10 +63,6 @@ bool isControl(QChar c) {
     return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
 }
 
-bool isAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
 // "U+0009": how a character that cannot be shown is named.
 QString codePoint(QChar c) {
     return QStringLiteral("U+") +
@@ -91,14 +88,11 @@ QStringView withoutBlanks(QStringView text) {
 // name is empty or holds a slash (which the drives would take as a separator), as in every
 // path text the program makes itself. Where needsName is false the drive alone will do.
 bool isFullPathText(QStringView text, bool needsName) {
-    if (text.size() < 2 || !isAsciiLetter(text[0]) || text[1] != u':')
-        return false;
-    const QStringView names = text.sliced(2);
-    if (names.isEmpty())
+    if (IsBareDrive(text))
         return !needsName;
-    if (names.front() != u'\\')
+    if (!IsRooted(text))
         return false;
-    for (QStringView name : names.sliced(1).split(u'\\'))
+    for (QStringView name : text.sliced(3).split(u'\\'))
         if (name.isEmpty() || name.contains(u'/'))
             return false;
     return true;
@@ -145,7 +139,7 @@ public:
                                                    "value\", or begin a comment with #")};
         const QStringView name = withoutBlanks(text.first(colon));
         const std::optional<Key> key = keyNamed(name);
-        if (!key && name.size() == 1 && isAsciiLetter(name.front()))
+        if (!key && name.size() == 1 && IsDriveLetter(name.front()))
             return JobError{number, QStringLiteral("unknown key %1: a file is written "
                                                    "\"file: %2\"")
                                         .arg(quoted(name), text)};

@@ -1,5 +1,6 @@
 #include "files/host_file_services.h"
 
+#include "core/path_text.h"
 #include "core/run_progress.h"
 #include "files/backup_matches.h"
 #include "files/case_rule.h"
@@ -130,7 +131,7 @@ bool HostFileServices::MakeFolder(const QString& name) {
 }
 
 bool HostFileServices::ChangeDrive(const QString& text) {
-    if (text.isEmpty() || !isAsciiLetter(text[0]) || !m_paths.driveTable().isReady(text[0]))
+    if (text.isEmpty() || !IsDriveLetter(text[0]) || !m_paths.driveTable().isReady(text[0]))
         return false;
     m_paths.setCurrentDrive(text[0]);
     return true;
@@ -140,7 +141,7 @@ bool HostFileServices::ChangeFolder(const QString& path) {
     // As on Windows, a path on another drive moves that drive's current folder and leaves
     // the current drive as it is. A drive's root is entered for every destination of a
     // backup run, so it needs no more than the drive's readiness.
-    if (path.size() == 3 && path[1] == u':' && isAsciiLetter(path[0]) && isSeparator(path[2])) {
+    if (path.size() == 3 && DriveLetterOf(path) && isSeparator(path[2])) {
         if (!m_paths.driveTable().isReady(path[0]))
             return false;
         m_paths.setCurrentFolder(path[0], QStringList());

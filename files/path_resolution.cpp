@@ -1,5 +1,6 @@
 #include "files/path_resolution.h"
 
+#include "core/path_text.h"
 #include "files/drives/host_names.h"
 #include "files/drives/host_paths.h"
 
@@ -82,8 +83,8 @@ std::optional<PathResolution::Resolved> PathResolution::resolve(const QString& p
 
     QChar drive = m_currentDrive;
     QStringView rest(path);
-    if (path.size() >= 2 && path[1] == u':' && isAsciiLetter(path[0])) {
-        drive = path[0].toLower();
+    if (const std::optional<QChar> letter = DriveLetterOf(path)) {
+        drive = *letter;
         rest = rest.mid(2);
     }
     const QByteArray* hostFolder = m_table.readyHostFolder(drive);
@@ -224,7 +225,7 @@ PathResolution::foundEntry(const QString& path, FoundFolders& folders, FolderUse
     qsizetype last = path.size() - 1;
     while (last >= 0 && path[last] != u'\\')
         --last;
-    if (last < 2 || path[1] != u':' || !isAsciiLetter(path[0]) || !isSeparator(path[2]))
+    if (last < 2 || !DriveLetterOf(path) || !isSeparator(path[2]))
         return std::nullopt;
     const QStringView name = QStringView(path).sliced(last + 1);
     if (name.isEmpty() || name == u"." || name == u"..")

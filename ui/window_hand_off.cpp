@@ -1,6 +1,6 @@
 #include "window_hand_off.h"
-#include "core/path_text_rules.h"
 #include "core/file_queries.h"
+#include "core/path_text.h"
 #include "form_window_steps.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "widgets/file_list_box.h"
-#include "core/path_text_rules.h"
 #include "core/file_queries.h"
+#include "core/path_text.h"
 
 #include <QItemSelectionModel>
 #include <QTimer>

@@ -1,5 +1,6 @@
 #include "files/drives/drive_table.h"
 
+#include "core/path_text.h"
 #include "files/drives/host_names.h"
 
 #include <QDir>
@@ -16,10 +17,6 @@ namespace tarnwick {
 namespace {
 
 const char* const DrivesVariable = "TARNWICK_DRIVES";
-
-bool isAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
 
 const passwd* userEntry() {
     return getpwuid(getuid());
@@ -199,7 +196,7 @@ std::optional<DriveTable> DriveTable::parse(const QString& text, QString* error)
         if (equals < 0)
             return fail(QStringLiteral("\"%1\" has no '=' between letter and folder").arg(item));
         const QString letterText = item.left(equals);
-        if (letterText.size() != 1 || !isAsciiLetter(letterText.at(0)))
+        if (letterText.size() != 1 || !IsDriveLetter(letterText.at(0)))
             return fail(QStringLiteral("\"%1\" is not a drive letter a to z").arg(letterText));
         const QChar letter = letterText.at(0).toLower();
         const QString folder = item.mid(equals + 1);

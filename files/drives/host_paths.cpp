@@ -8,10 +8,6 @@
 
 namespace tarnwick {
 
-bool isAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
 bool isSeparator(QChar c) {
     return c == u'\\' || c == u'/';
 }

@@ -10,7 +10,6 @@ namespace tarnwick {
 
 // How path texts ("c:\\Work\\a.txt") are read and turned into host paths.
 
-bool isAsciiLetter(QChar c);
 // A backslash, or a slash, which path texts take as one too.
 bool isSeparator(QChar c);
 

@@ -127,16 +127,16 @@ private slots:
         QVERIFY(!SplitDroppedPath(path).has_value());
     }
 
-    void isFolderPath() {
+    void isFolder() {
         AttributeTable files;
         files.attributes.insert(QStringLiteral("c:\\xyz\\"), DirectoryAttribute);
         files.attributes.insert(QStringLiteral("c:\\x.txt"), ArchiveAttribute | ReadOnlyAttribute);
         files.attributes.insert(QStringLiteral("c:\\hidden"), DirectoryAttribute | HiddenAttribute);
 
-        QCOMPARE(IsFolderPath(files, QStringLiteral("c:\\xyz\\")), std::optional<bool>(true));
-        QCOMPARE(IsFolderPath(files, QStringLiteral("c:\\hidden")), std::optional<bool>(true));
-        QCOMPARE(IsFolderPath(files, QStringLiteral("c:\\x.txt")), std::optional<bool>(false));
-        QVERIFY(!IsFolderPath(files, QStringLiteral("c:\\gone")).has_value());
+        QCOMPARE(files.IsFolder(QStringLiteral("c:\\xyz\\")), std::optional<bool>(true));
+        QCOMPARE(files.IsFolder(QStringLiteral("c:\\hidden")), std::optional<bool>(true));
+        QCOMPARE(files.IsFolder(QStringLiteral("c:\\x.txt")), std::optional<bool>(false));
+        QVERIFY(!files.IsFolder(QStringLiteral("c:\\gone")).has_value());
     }
 
     void numberText_data() {
