@@ -2,16 +2,10 @@
 
 #include "core/backup_target.h"
 #include "files/backups_below.h"
+#include "files/drives/backup_stamp.h"
 #include "files/host_file_services.h"
 
 namespace tarnwick {
-
-namespace {
-
-// Modification times closer than this are one time: FAT keeps them to two seconds.
-constexpr qint64 SameTimeMs = 2000;
-
-} // namespace
 
 QList<ListedBackup> listBackups(HostFileServices& files, const TargetRule& rule) {
     QList<ListedBackup> listed;
@@ -27,7 +21,7 @@ QList<ListedBackup> listBackups(HostFileServices& files, const TargetRule& rule)
     return listed;
 }
 
-TargetState compareTarget(FileServices& files, const QString& backup, const QString& target) {
+TargetState compareTarget(HostFileServices& files, const QString& backup, const QString& target) {
     const std::optional<QDateTime> targetTime = files.FileTimeStamp(target);
     const std::optional<qint64> targetSize = files.FileLength(target);
     if (!targetTime || !targetSize)
@@ -35,12 +29,20 @@ TargetState compareTarget(FileServices& files, const QString& backup, const QStr
     const std::optional<QDateTime> backupTime = files.FileTimeStamp(backup);
     if (!backupTime)
         return TargetState::Missing;
-    const qint64 laterBy = backupTime->msecsTo(*targetTime);
-    if (laterBy >= SameTimeMs)
+    // The rule by which a restore with If Changed leaves the file in place, so that the list
+    // says "same" of exactly those files.
+    if (files.BackupMatches(backup, target))
+        return TargetState::Same;
+    // Where the target's host path cannot be told (its drive gone meanwhile), any difference
+    // in time counts.
+    const std::optional<QByteArray> host = files.HostPath(target);
+    const qint64 precision = host ? stampPrecisionAt(host->constData()).timeNanoseconds : 1;
+    const qint64 laterBy = backupTime->msecsTo(*targetTime) * 1'000'000;
+    if (laterBy >= precision)
         return TargetState::Newer;
-    if (laterBy <= -SameTimeMs)
+    if (-laterBy >= precision)
         return TargetState::Older;
-    return files.FileLength(backup) == targetSize ? TargetState::Same : TargetState::OtherSize;
+    return files.FileLength(backup) == targetSize ? TargetState::OtherBits : TargetState::OtherSize;
 }
 
 QString targetStateText(TargetState state) {
@@ -55,6 +57,8 @@ QString targetStateText(TargetState state) {
         return QStringLiteral("older");
     case TargetState::OtherSize:
         return QStringLiteral("other size");
+    case TargetState::OtherBits:
+        return QStringLiteral("other permissions");
     }
     return QString();
 }
