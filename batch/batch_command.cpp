@@ -112,13 +112,27 @@ private:
     QList<std::optional<qsizetype>> m_entries; // per file given: its entry in the selection
 };
 
+// The core that runs, whatever the mode, with the services it calls: the drives of the
+// request, messages kept to be printed after the log, and no window.
+struct HeadlessCore {
+    explicit HeadlessCore(const DriveTable& table)
+        : files(table)
+        , core(files, messages, window) {}
+    HeadlessCore(const HeadlessCore&) = delete;
+    HeadlessCore& operator=(const HeadlessCore&) = delete;
+
+    HostFileServices files;
+    RecordingMessageService messages;
+    HeadlessWindow window;
+    BackupCore core;
+};
+
 // Prints the log, the messages and, after their heading, the paths that the run did not
 // do; the exit status they make.
-int finish(QTextStream& out, QTextStream& err, const BackupCore& core,
-           const RecordingMessageService& messages, const QStringList& notDone,
+int finish(QTextStream& out, QTextStream& err, const HeadlessCore& run, const QStringList& notDone,
            const char* heading = "Not copied:") {
-    printLog(out, core.state().BCKList);
-    for (const RecordedMessage& message : messages.messages())
+    printLog(out, run.core.state().BCKList);
+    for (const RecordedMessage& message : run.messages.messages())
         printLines(err, message.text);
     if (!notDone.isEmpty()) {
         err << heading << '\n';
@@ -139,13 +153,9 @@ bool sameAsItsFile(const EntryReport& entry) {
 
 // Copies backups back below the source pivot: the run of a restore over the backups the
 // paths given name, reported as a backup's run is.
-int runRestore(const BatchOptions& options, const BatchRequest& request, QTextStream& out,
+int runRestore(const BatchRequest& request, HeadlessCore& run, bool showProgress, QTextStream& out,
                QTextStream& err) {
-    HostFileServices files(request.table);
-    RecordingMessageService messages;
-    HeadlessWindow window;
-    BackupCore core(files, messages, window);
-    core.ResetState();
+    run.core.ResetState();
 
     QStringList paths;
     QStringList notCopied;
@@ -157,7 +167,7 @@ int runRestore(const BatchOptions& options, const BatchRequest& request, QTextSt
     }
     QString error;
     std::optional<RestoreList> backups =
-        gatherBackups(files, files, request.backupPivot, request.extension, paths, &error);
+        gatherBackups(run.files, run.files, request.backupPivot, request.extension, paths, &error);
     if (!backups) {
         err << "tarnwick-batch: " << error << '\n';
         return UsageError;
@@ -180,17 +190,43 @@ int runRestore(const BatchOptions& options, const BatchRequest& request, QTextSt
 
     RunReport report;
     {
-        BatchRunProgress progress(err, options.progress && ::isatty(STDERR_FILENO));
-        report = core.RunRestore(backups->entries,
-                                 {request.backupPivot, request.sourcePivot, request.extension,
-                                  request.overwrite, request.verify},
-                                 progress);
+        BatchRunProgress progress(err, showProgress);
+        report = run.core.RunRestore(backups->entries,
+                                     {request.backupPivot, request.sourcePivot, request.extension,
+                                      request.overwrite, request.verify},
+                                     progress);
     }
     QStringList notRestored;
     for (qsizetype i = 0; i < given.size(); ++i)
         if (!report.entries.at(i).backedUp())
             notRestored.append(given.at(i));
-    return finish(out, err, core, messages, notRestored + notCopied);
+    return finish(out, err, run, notRestored + notCopied);
+}
+
+// Backs up the files given, or with a check compares them with their backups.
+int runOnFiles(BatchMode mode, const BatchRequest& request, HeadlessCore& run, bool showProgress,
+               QTextStream& out, QTextStream& err) {
+    GivenFiles given(request.table, request.files);
+    // Opened as the windows open a saved job: as if it had all been chosen by hand, the files
+    // dropped on the list.
+    run.core.OpenJob({given.drop().paths, request.sourcePivot, request.backupPivot,
+                      request.extension, request.overwrite, request.verify});
+    given.matchEntries(run.core.state().Selection, run.files, err);
+
+    const bool check = mode == BatchMode::Check;
+    RunReport report;
+    {
+        // SIGINT and SIGTERM stop the run only while it lives: after it, the log is printed
+        // and a signal ends the program as usual.
+        BatchRunProgress progress(err, showProgress);
+        report = check ? run.core.RunCheck(progress) : run.core.RunBackup(progress);
+    }
+
+    // A check succeeds for the files whose backup it found the same as the file; a file
+    // it never reached, or one not found, has no backup that it vouches for.
+    if (check)
+        return finish(out, err, run, given.notDone(report, sameAsItsFile), "Not the same:");
+    return finish(out, err, run, given.notDone(report, backedUp));
 }
 
 } // namespace
@@ -210,34 +246,12 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     const std::optional<BatchRequest> request = readRequest(*options, standardInput, err);
     if (!request)
         return UsageError;
-    if (options->restore)
-        return runRestore(*options, *request, out, err);
 
-    HostFileServices files(request->table);
-    RecordingMessageService messages;
-    HeadlessWindow window;
-    BackupCore core(files, messages, window);
-    GivenFiles given(request->table, request->files);
-    // Opened as the windows open a saved job: as if it had all been chosen by hand, the files
-    // dropped on the list.
-    core.OpenJob({given.drop().paths, request->sourcePivot, request->backupPivot,
-                  request->extension, request->overwrite, request->verify});
-    given.matchEntries(core.state().Selection, files, err);
-
-    RunReport report;
-    {
-        // SIGINT and SIGTERM stop the run only while it lives: after it, the log is printed
-        // and a signal ends the program as usual.
-        BatchRunProgress progress(err, options->progress && ::isatty(STDERR_FILENO));
-        report = options->check ? core.RunCheck(progress) : core.RunBackup(progress);
-    }
-
-    // A check succeeds for the files whose backup it found the same as the file; a file
-    // it never reached, or one not found, has no backup that it vouches for.
-    if (options->check)
-        return finish(out, err, core, messages, given.notDone(report, sameAsItsFile),
-                      "Not the same:");
-    return finish(out, err, core, messages, given.notDone(report, backedUp));
+    HeadlessCore run(request->table);
+    const bool showProgress = options->progress && ::isatty(STDERR_FILENO);
+    if (options->mode == BatchMode::Restore)
+        return runRestore(*request, run, showProgress, out, err);
+    return runOnFiles(options->mode, *request, run, showProgress, out, err);
 }
 
 } // namespace tarnwick

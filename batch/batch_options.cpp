@@ -1,5 +1,10 @@
 #include "batch_options.h"
 
+#include "core/backup_extensions.h"
+
+#include <algorithm>
+#include <array>
+
 namespace tarnwick {
 
 const QString BatchUsage = QStringLiteral(
@@ -50,20 +55,83 @@ const QString BatchUsage = QStringLiteral(
 
 namespace {
 
-std::optional<OverwriteChoice> overwriteFlag(const QString& argument) {
-    if (argument == u"--overwrite")
-        return OverwriteChoice::Yes;
-    if (argument == u"--changed")
-        return OverwriteChoice::IfChanged;
-    if (argument == u"--no-overwrite")
-        return OverwriteChoice::No;
-    return std::nullopt;
+// The options read so far. --restore and --check are kept apart until all are read: the
+// message that refuses both names them in one order, whichever came first.
+struct Reading {
+    BatchOptions options;
+    bool restore = false;
+    bool check = false;
+};
+
+// An option that takes no value; where one is given again or its opposite follows, the last
+// one counts.
+struct Flag {
+    QStringView name;
+    void (*take)(Reading& reading);
+};
+
+constexpr std::array<Flag, 9> Flags{{
+    {u"--help", [](Reading& r) { r.options.help = true; }},
+    {u"--overwrite", [](Reading& r) { r.options.overwrite = OverwriteChoice::Yes; }},
+    {u"--changed", [](Reading& r) { r.options.overwrite = OverwriteChoice::IfChanged; }},
+    {u"--no-overwrite", [](Reading& r) { r.options.overwrite = OverwriteChoice::No; }},
+    {u"--verify", [](Reading& r) { r.options.verify = true; }},
+    {u"--no-verify", [](Reading& r) { r.options.verify = false; }},
+    {u"--progress", [](Reading& r) { r.options.progress = true; }},
+    {u"--restore", [](Reading& r) { r.restore = true; }},
+    {u"--check", [](Reading& r) { r.check = true; }},
+}};
+
+// An option that takes the argument after it as its value; the message where it refuses
+// the value.
+struct ValueOption {
+    QStringView name;
+    std::optional<QString> (*take)(Reading& reading, const QString& value);
+};
+
+constexpr std::array<ValueOption, 5> ValueOptions{{
+    {u"--source-pivot",
+     [](Reading& r, const QString& value) -> std::optional<QString> {
+         r.options.sourcePivot = value;
+         return std::nullopt;
+     }},
+    {u"--backup-pivot",
+     [](Reading& r, const QString& value) -> std::optional<QString> {
+         r.options.backupPivot = value;
+         return std::nullopt;
+     }},
+    {u"--extension",
+     [](Reading& r, const QString& value) -> std::optional<QString> {
+         std::optional<QString> extension = extensionNamed(value);
+         if (!extension)
+             return QStringLiteral("--extension takes %1, not %2").arg(extensionWordsText(), value);
+         r.options.extension = std::move(extension);
+         return std::nullopt;
+     }},
+    {u"--list",
+     [](Reading& r, const QString& value) -> std::optional<QString> {
+         r.options.listFiles.append(value);
+         return std::nullopt;
+     }},
+    {u"--job",
+     [](Reading& r, const QString& value) -> std::optional<QString> {
+         r.options.savedJob = value;
+         return std::nullopt;
+     }},
+}};
+
+template <typename Option, std::size_t Count>
+const Option* named(const std::array<Option, Count>& options, const QString& argument) {
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [&](const Option& option) { return option.name == argument; });
+    return found == options.end() ? nullptr : &*found;
 }
 
 } // namespace
 
 std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QString* error) {
-    BatchOptions options;
+    Reading reading;
+    BatchOptions& options = reading.options;
     bool onlyFiles = false;
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -76,34 +144,15 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
             onlyFiles = true;
             continue;
         }
-        if (argument == u"--help") {
-            options.help = true;
-            return options;
-        }
-        if (const std::optional<OverwriteChoice> choice = overwriteFlag(argument)) {
-            options.overwrite = choice;
+        if (const Flag* flag = named(Flags, argument)) {
+            flag->take(reading);
+            // Whatever follows --help is not looked at.
+            if (options.help)
+                return options;
             continue;
         }
-        if (argument == u"--verify" || argument == u"--no-verify") {
-            options.verify = argument == u"--verify";
-            continue;
-        }
-        if (argument == u"--check") {
-            options.check = true;
-            continue;
-        }
-        if (argument == u"--progress") {
-            options.progress = true;
-            continue;
-        }
-        if (argument == u"--restore") {
-            options.restore = true;
-            continue;
-        }
-        const bool takesValue = argument == u"--source-pivot" || argument == u"--backup-pivot" ||
-                                argument == u"--extension" || argument == u"--list" ||
-                                argument == u"--job";
-        if (!takesValue) {
+        const ValueOption* option = named(ValueOptions, argument);
+        if (!option) {
             *error = QStringLiteral("unknown option %1").arg(argument);
             return std::nullopt;
         }
@@ -111,22 +160,8 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
             *error = QStringLiteral("%1 needs a value").arg(argument);
             return std::nullopt;
         }
-        const QString value = arguments.at(++i);
-        if (argument == u"--source-pivot") {
-            options.sourcePivot = value;
-        } else if (argument == u"--backup-pivot") {
-            options.backupPivot = value;
-        } else if (argument == u"--list") {
-            options.listFiles.append(value);
-        } else if (argument == u"--job") {
-            options.savedJob = value;
-        } else if (value == u".bck" || value == u".bkp" || value == u".bcp") {
-            options.extension = value;
-        } else if (value == u"none") {
-            options.extension = QString();
-        } else {
-            *error =
-                QStringLiteral("--extension takes .bck, .bkp, .bcp or none, not %1").arg(value);
+        if (std::optional<QString> refusal = option->take(reading, arguments.at(++i))) {
+            *error = std::move(*refusal);
             return std::nullopt;
         }
     }
@@ -142,21 +177,24 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
         *error = QStringLiteral("a pivot cannot be empty");
         return std::nullopt;
     }
-    if (options.restore && options.savedJob) {
+    if (reading.restore && options.savedJob) {
         *error = QStringLiteral("--restore takes no --job: a job names files to back up");
         return std::nullopt;
     }
-    if (options.check && options.restore) {
+    if (reading.check && reading.restore) {
         *error = QStringLiteral("--check takes no --restore: it checks the backups of files");
         return std::nullopt;
     }
+    options.mode = reading.check     ? BatchMode::Check
+                   : reading.restore ? BatchMode::Restore
+                                     : BatchMode::Backup;
     // A check reads every backup back already; it copies nothing that could be verified.
-    if (options.check && options.verify == true) {
+    if (options.mode == BatchMode::Check && options.verify == true) {
         *error = QStringLiteral("--check takes no --verify: it copies nothing");
         return std::nullopt;
     }
     // A restore without files restores the whole backup pivot.
-    if (!options.restore && !options.savedJob && options.files.isEmpty() &&
+    if (options.mode != BatchMode::Restore && !options.savedJob && options.files.isEmpty() &&
         options.listFiles.isEmpty()) {
         *error = QStringLiteral("no files given: name them, give --list FILE or --job JOB");
         return std::nullopt;

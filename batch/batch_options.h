@@ -9,9 +9,15 @@
 
 namespace tarnwick {
 
+// What tarnwick-batch does: backs the files up; with --restore, copies backups back, from
+// the backup pivot to the source pivot; with --check, reads the backups and compares them
+// with their files, copying nothing.
+enum class BatchMode { Backup, Restore, Check };
+
 // What the command line of tarnwick-batch asks for, before any path is looked up. An option
 // not given is left to the saved job, where one is named, and else to its default.
 struct BatchOptions {
+    BatchMode mode = BatchMode::Backup;
     std::optional<QString> savedJob; // --job: a job's file, which the other options change
     std::optional<QString> sourcePivot;
     std::optional<QString> backupPivot;
@@ -22,8 +28,6 @@ struct BatchOptions {
     // it is named; off where neither gives it.
     std::optional<bool> verify;
     bool progress = false; // shown on standard error where it is a terminal
-    bool restore = false;  // backups copied back, from the backup pivot to the source pivot
-    bool check = false;    // the backups read and compared with their files; nothing copied
     QStringList listFiles; // "-" is standard input
     QStringList files;
     bool help = false;

@@ -2,6 +2,8 @@
 
 #include "core/path_text.h"
 #include "core/saved_job.h"
+#include "core/backup_extensions.h"
+#include "files/job_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,20 +42,19 @@ bool readList(const QString& name, QIODevice& standardInput, QStringList& files,
 // The job that --job names, or none after a fault, which is said on err as
 // "FILE:LINE: what", or "FILE: what" where it is about the whole text.
 std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err) {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "tarnwick-batch: cannot read the job " << name << ": " << file.errorString() << '\n';
+    JobFileContent content = readJobFile(name);
+    if (const auto* unreadable = std::get_if<UnreadableJobFile>(&content)) {
+        err << "tarnwick-batch: cannot read the job " << name << ": " << unreadable->reason << '\n';
         return std::nullopt;
     }
-    std::variant<SavedJob, JobError> parsed = parseJob(file.readAll());
-    if (const JobError* error = std::get_if<JobError>(&parsed)) {
+    if (const JobError* error = std::get_if<JobError>(&content)) {
         err << "tarnwick-batch: " << name;
         if (error->line > 0)
             err << ':' << error->line;
         err << ": " << error->text << '\n';
         return std::nullopt;
     }
-    return std::get<SavedJob>(std::move(parsed));
+    return std::get<SavedJob>(std::move(content));
 }
 
 } // namespace
@@ -66,7 +67,7 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
     if (!warning.isEmpty())
         err << "tarnwick-batch: " << warning << '\n';
     SavedJob saved;
-    saved.extension = QStringLiteral(".bck");
+    saved.extension = BackupExtensions.front().toString();
     if (options.savedJob) {
         std::optional<SavedJob> job = readSavedJob(*options.savedJob, err);
         if (!job)

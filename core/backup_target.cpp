@@ -1,5 +1,7 @@
 #include "backup_target.h"
 
+#include "backup_extensions.h"
+
 #include <QStringBuilder>
 
 namespace tarnwick {
@@ -54,8 +56,7 @@ std::optional<BackupTarget> DeriveBackupTarget(const SelectionEntry& entry,
 }
 
 bool TargetRule::takesName(const QString& name) const {
-    return direction == Direction::Backup || extension.isEmpty() ||
-           (name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive));
+    return direction == Direction::Backup || endsWithExtension(name, extension);
 }
 
 std::optional<BackupTarget> TargetRule::derive(const SelectionEntry& entry,

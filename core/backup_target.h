@@ -43,7 +43,7 @@ struct TargetRule {
     QString extension;
 
     // Whether a file of that name has a target: every file for a backup; for a restore, a
-    // backup, whose name ends with the extension (in any case) after at least one character.
+    // backup's name (endsWithExtension, core/backup_extensions.h).
     bool takesName(const QString& name) const;
     // As DeriveBackupTarget, for an entry whose name the rule takes.
     std::optional<BackupTarget> derive(const SelectionEntry& entry,

@@ -1,5 +1,6 @@
 #include "saved_job.h"
 
+#include "backup_extensions.h"
 #include "path_text.h"
 #include "path_text_rules.h"
 
@@ -15,8 +16,6 @@ namespace tarnwick {
 namespace {
 
 constexpr QStringView VersionWord = u"tarnwick-job";
-constexpr QStringView NoExtension = u"none";
-constexpr std::array<QStringView, 3> Extensions{u".bck", u".bkp", u".bcp"};
 
 struct OverwriteWord {
     OverwriteChoice choice;
@@ -216,18 +215,12 @@ private:
             return std::nullopt;
         }
         case Key::Extension:
-            if (value == NoExtension) {
-                m_job.extension.clear();
+            if (std::optional<QString> extension = extensionNamed(value)) {
+                m_job.extension = std::move(*extension);
                 return std::nullopt;
             }
-            for (QStringView extension : Extensions) {
-                if (value == extension) {
-                    m_job.extension = extension.toString();
-                    return std::nullopt;
-                }
-            }
-            return QStringLiteral("the extension is .bck, .bkp, .bcp or none, not %1")
-                .arg(quoted(value));
+            return QStringLiteral("the extension is %1, not %2")
+                .arg(extensionWordsText(), quoted(value));
         case Key::Overwrite:
             for (const OverwriteWord& word : OverwriteWords) {
                 if (value == word.word) {
@@ -255,7 +248,7 @@ private:
     bool m_versionRead = false;
     // The line each key was first given on; 0 while it is not given.
     std::array<int, KeyNames.size()> m_firstLine{};
-    SavedJob m_job{{}, {}, {}, Extensions.front().toString(), OverwriteChoice::No, false};
+    SavedJob m_job{{}, {}, {}, BackupExtensions.front().toString(), OverwriteChoice::No, false};
 };
 
 } // namespace
@@ -290,7 +283,7 @@ QByteArray jobText(const SavedJob& job) {
     text.append(VersionWord).append(u' ').append(NumberText(JobFormatVersion)).append(u'\n');
     appendLine(keyName(Key::SourcePivot), job.sourcePivot);
     appendLine(keyName(Key::BackupPivot), job.backupPivot);
-    appendLine(keyName(Key::Extension), job.extension.isEmpty() ? NoExtension : job.extension);
+    appendLine(keyName(Key::Extension), job.extension.isEmpty() ? NoExtensionWord : job.extension);
     appendLine(keyName(Key::Overwrite), overwriteWord(job.overwrite));
     if (job.verify)
         appendLine(keyName(Key::Verify), YesWord);

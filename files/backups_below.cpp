@@ -1,6 +1,6 @@
 #include "files/backups_below.h"
 
-#include "core/backup_target.h"
+#include "core/backup_extensions.h"
 #include "core/path_text_rules.h"
 #include "core/file_queries.h"
 #include "files/host_drives.h"
@@ -25,7 +25,7 @@ public:
          QList<SelectionEntry>& found)
         : m_files(files)
         , m_drives(drives)
-        , m_rule{TargetRule::Direction::Restore, {}, {}, extension}
+        , m_extension(extension)
         , m_found(found) {}
 
     void folder(const QString& folder) {
@@ -40,7 +40,7 @@ public:
         if (const std::optional<QStringList> names =
                 m_files.ListFolderFiles(folder, QStringLiteral("*.*")))
             for (const QString& name : *names)
-                if (m_rule.takesName(name))
+                if (endsWithExtension(name, m_extension))
                     m_found.append({name, entryFolder, false, QString()});
         if (const std::optional<QStringList> folders = m_files.ListSubFolders(folder))
             for (const QString& name : *folders)
@@ -50,7 +50,7 @@ public:
 private:
     FileQueries& m_files;
     const HostDrives& m_drives;
-    const TargetRule m_rule;
+    const QString m_extension;
     QList<SelectionEntry>& m_found;
     QSet<QString> m_walked; // the real host folders walked
 };

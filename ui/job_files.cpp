@@ -1,7 +1,8 @@
 #include "job_files.h"
 
+#include "files/job_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -48,16 +49,12 @@ QString saveJobFile(const QString& path, const SavedJob& job) {
 }
 
 std::variant<SavedJob, QString> openJobFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return notOpened(path, 0, file.errorString());
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return notOpened(path, 0, file.errorString());
-    std::variant<SavedJob, JobError> job = parseJob(text);
-    if (const auto* error = std::get_if<JobError>(&job))
+    JobFileContent content = readJobFile(path);
+    if (const auto* unreadable = std::get_if<UnreadableJobFile>(&content))
+        return notOpened(path, 0, unreadable->reason);
+    if (const auto* error = std::get_if<JobError>(&content))
         return notOpened(path, error->line, error->text);
-    return std::get<SavedJob>(std::move(job));
+    return std::get<SavedJob>(std::move(content));
 }
 
 } // namespace tarnwick

@@ -3,6 +3,7 @@
 #include "child_window.h"
 #include "copied_details_form.h"
 #include "core/backup_core.h"
+#include "core/backup_extensions.h"
 #include "core/message_service.h"
 #include "file_browser.h"
 #include "files/drives/dropped_files.h"
@@ -48,9 +49,6 @@ const QStringList PresetFolders = {
     QStringLiteral("k:\\MyDoc-Quorran"),
     QStringLiteral("d:\\MyDoc-Vemla\\Webpage\\Attachment\\Business"),
 };
-
-const QStringList Extensions = {QStringLiteral(".bck"), QStringLiteral(".bkp"),
-                                QStringLiteral(".bcp")};
 
 const QString DefaultFolder = QStringLiteral("c:\\");
 
@@ -178,7 +176,7 @@ void MainFormWorkflow::initialize() {
     m_c.Combo2->setCurrentIndex(-1);
     m_c.Combo2->clearEditText();
     m_browser.GoToDefaultFolder();
-    m_c.ComboExtFile->addItems(Extensions);
+    m_c.ComboExtFile->addItems(backupExtensionList());
     m_c.ComboExtFile->setCurrentIndex(-1);
     m_form1.showWindow();
     m_c.File1->setPattern(QStringLiteral("*.*"));

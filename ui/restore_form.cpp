@@ -1,5 +1,6 @@
 #include "restore_form.h"
 #include "core/backup_core.h"
+#include "core/backup_extensions.h"
 #include "core/backup_target.h"
 #include "core/detail_texts.h"
 #include "core/path_text_rules.h"
@@ -42,10 +43,9 @@ enum Column {
     ResultColumn
 };
 
-// The extensions a backup may carry; the last item restores every file under its own name.
-const QStringList ExtensionChoices = {QStringLiteral(".bck"), QStringLiteral(".bkp"),
-                                      QStringLiteral(".bcp"), QStringLiteral("none")};
-constexpr int NoExtensionIndex = 3;
+// The extensions a backup may carry come first; the item after them restores every file
+// under its own name.
+constexpr int NoExtensionIndex = int(BackupExtensions.size());
 
 const QString NoPivot = QStringLiteral("(none chosen)");
 const QString FirstFolder = QStringLiteral("c:\\");
@@ -144,7 +144,7 @@ void RestoreForm::buildControls() {
     m_extensionLabel->setBuddy(m_extension);
     nameControl(*m_extension, QStringLiteral("RestoreExtCombo"), Named);
     place(*m_extension, 3660, 1560, 975, 315);
-    m_extension->addItems(ExtensionChoices);
+    m_extension->addItems(backupExtensionList() << NoExtensionWord.toString());
     m_extension->setCurrentIndex(0);
 
     nameControl(*m_overwriteFrame, QStringLiteral("RestoreOvwrFrame"));
@@ -238,7 +238,7 @@ void RestoreForm::whenIdle(std::function<void()> handler) {
 
 QString RestoreForm::extension() const {
     const int index = m_extension->currentIndex();
-    return index < 0 || index == NoExtensionIndex ? QString() : ExtensionChoices.at(index);
+    return index < 0 || index == NoExtensionIndex ? QString() : BackupExtensions[index].toString();
 }
 
 void RestoreForm::open(const BackupState& state) {
@@ -246,7 +246,7 @@ void RestoreForm::open(const BackupState& state) {
     {
         // Setting the defaults is no choice of the user's: the list is made once, below.
         const QSignalBlocker quietExtension(m_extension);
-        const qsizetype index = ExtensionChoices.indexOf(state.BackupExtension);
+        const qsizetype index = backupExtensionList().indexOf(state.BackupExtension);
         m_extension->setCurrentIndex(index < 0 ? NoExtensionIndex : int(index));
         const QSignalBlocker quietOverwrite(m_overwriteNo);
         m_overwriteNo->setChecked(true);

@@ -2,33 +2,29 @@
 
 #include "core/backup_target.h"
 #include "files/backups_below.h"
+#include "files/drives/backup_stamp.h"
 #include "core/file_queries.h"
 #include "files/host_drives.h"
 
 namespace tarnwick {
 
-namespace {
-
-// Modification times closer than this are one time: FAT keeps them to two seconds.
-constexpr qint64 SameTimeMs = 2000;
-
-} // namespace
-
-QList<ListedBackup> listBackups(FileQueries& files, const HostDrives& drives, const TargetRule& rule) {
+QList<ListedBackup> listBackups(FileQueries& files, const HostDrives& drives,
+                                const TargetRule& rule) {
     QList<ListedBackup> listed;
     for (const SelectionEntry& entry : backupsBelow(files, drives, rule.fromPivot, rule.extension)) {
         ListedBackup backup{entry, files.FileLength(entry.fullPath()),
                             files.FileTimeStamp(entry.fullPath()), QString(), TargetState::Missing};
         if (const std::optional<BackupTarget> target = rule.derive(entry)) {
             backup.target = target->targetPath;
-            backup.state = compareTarget(files, target->sourcePath, target->targetPath);
+            backup.state = compareTarget(files, drives, target->sourcePath, target->targetPath);
         }
         listed.append(backup);
     }
     return listed;
 }
 
-TargetState compareTarget(FileQueries& files, const QString& backup, const QString& target) {
+TargetState compareTarget(FileQueries& files, const HostDrives& drives, const QString& backup,
+                          const QString& target) {
     const std::optional<QDateTime> targetTime = files.FileTimeStamp(target);
     const std::optional<qint64> targetSize = files.FileLength(target);
     if (!targetTime || !targetSize)
@@ -36,12 +32,20 @@ TargetState compareTarget(FileQueries& files, const QString& backup, const QStri
     const std::optional<QDateTime> backupTime = files.FileTimeStamp(backup);
     if (!backupTime)
         return TargetState::Missing;
-    const qint64 laterBy = backupTime->msecsTo(*targetTime);
-    if (laterBy >= SameTimeMs)
+    // The rule by which a restore with If Changed leaves the file in place, so that the list
+    // says "same" of exactly those files.
+    if (files.BackupMatches(backup, target))
+        return TargetState::Same;
+    // Where the target's host path cannot be told (its drive gone meanwhile), any difference
+    // in time counts.
+    const std::optional<QByteArray> host = drives.HostPath(target);
+    const qint64 precision = host ? stampPrecisionAt(host->constData()).timeNanoseconds : 1;
+    const qint64 laterBy = backupTime->msecsTo(*targetTime) * 1'000'000;
+    if (laterBy >= precision)
         return TargetState::Newer;
-    if (laterBy <= -SameTimeMs)
+    if (-laterBy >= precision)
         return TargetState::Older;
-    return files.FileLength(backup) == targetSize ? TargetState::Same : TargetState::OtherSize;
+    return files.FileLength(backup) == targetSize ? TargetState::OtherBits : TargetState::OtherSize;
 }
 
 QString targetStateText(TargetState state) {
@@ -56,6 +60,8 @@ QString targetStateText(TargetState state) {
         return QStringLiteral("older");
     case TargetState::OtherSize:
         return QStringLiteral("other size");
+    case TargetState::OtherBits:
+        return QStringLiteral("other permissions");
     }
     return QString();
 }

@@ -14,13 +14,17 @@ class FileQueries;
 class HostDrives;
 struct TargetRule;
 
-// Where a backup would go back to, and how the file standing there compares with it.
+// Where a backup would go back to, and how the file standing there compares with it. Times
+// count as the same where they are apart by less than the target's drive keeps them to.
 enum class TargetState {
     Missing,   // no file stands there
-    Same,      // same size and modification time
+    Same,      // the backup's copy, as a restore with If Changed takes it: left in place
     Newer,     // modified later than the backup
     Older,     // modified earlier than the backup
     OtherSize, // modified at the same time, but of another size
+    // Of the same size and time, but no copy as If Changed sees it: other permission bits,
+    // where the drive keeps them (or times apart by less than the millisecond shown).
+    OtherBits,
 };
 
 // One backup below the backup pivot, as the restore window lists it.
@@ -34,11 +38,12 @@ struct ListedBackup {
 
 // The backups below the rule's backup pivot (fromPivot), each with the file it restores to
 // below toPivot and how that file compares with it.
-QList<ListedBackup> listBackups(FileQueries& files, const HostDrives& drives, const TargetRule& rule);
+QList<ListedBackup> listBackups(FileQueries& files, const HostDrives& drives,
+                                const TargetRule& rule);
 
-// How the file at target compares with the backup: times within two seconds count as the
-// same, as FAT drives keep them no finer.
-TargetState compareTarget(FileQueries& files, const QString& backup, const QString& target);
+// How the file at target compares with the backup.
+TargetState compareTarget(FileQueries& files, const HostDrives& drives, const QString& backup,
+                          const QString& target);
 
 // The words the restore window shows for a target's state.
 QString targetStateText(TargetState state);

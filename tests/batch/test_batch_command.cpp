@@ -387,7 +387,8 @@ private slots:
         QVERIFY2(std::holds_alternative<tarnwick::BatchOptions>(options),
                  qPrintable(refusal(options)));
         QCOMPARE(verifyChoice(std::get<tarnwick::BatchOptions>(options).verify), verify);
-        QCOMPARE(std::get<tarnwick::BatchOptions>(options).check, check);
+        QCOMPARE(std::get<tarnwick::BatchOptions>(options).mode == tarnwick::BatchMode::Check,
+                 check);
     }
 
     // A check copies nothing: it cannot restore, and has nothing to verify.

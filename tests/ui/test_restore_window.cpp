@@ -2,6 +2,8 @@
 // restore to, a restore of the selected rows by mouse, keyboard and the accessibility bus,
 // a file in the way, and Stop.
 
+#include "tests/support/scoped_mount.h"
+#include "tests/support/stick_file_system.h"
 #include "ui/copied_details_form.h"
 #include "ui/restore_form.h"
 #include "ui/run_status.h"
@@ -16,6 +18,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace tarnwick;
 using namespace tarnwick::testing;
 
@@ -25,9 +30,11 @@ namespace {
 const QDateTime Then = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 0));
 
 void setModified(const Program& p, const QString& relative, const QDateTime& time) {
-    QFile file(p.path(relative));
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    // Both times at once: the FAT driver of FUSE (fusefat) drops a modification time given
+    // alone.
+    const struct timespec times[2] = {{time_t(time.toSecsSinceEpoch()), 0},
+                                      {time_t(time.toSecsSinceEpoch()), 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(p.path(relative)).constData(), times, 0) == 0);
 }
 
 QDateTime modified(const Program& p, const QString& relative) {
@@ -183,28 +190,63 @@ private slots:
                               "SelectAllCmd", "cmdCloseF8"}));
     }
 
+    // What the list says of the file a backup restores to is what a restore with If Changed
+    // makes of it: the same where it leaves the file, times apart by less than the target's
+    // drive keeps them counting as one time.
     void listsEachBackupWithTheFileItRestoresTo_data() {
+        QTest::addColumn<QString>("drive");     // c:'s: the test's folder, "tmpfs" or "FAT32"
         QTest::addColumn<QByteArray>("target"); // empty: no file there
         QTest::addColumn<int>("targetLaterBySeconds");
+        QTest::addColumn<int>("targetMode"); // its permission bits; 0: as written
         QTest::addColumn<QString>("state");
-        QTest::newRow("no file there") << QByteArray() << 0 << "missing";
-        QTest::newRow("the same file") << QByteArray("backup") << 0 << "same";
+        QTest::newRow("no file there") << "" << QByteArray() << 0 << 0 << "missing";
+        QTest::newRow("the same file") << "" << QByteArray("backup") << 0 << 0 << "same";
+        QTest::newRow("changed since") << "" << QByteArray("changed") << 60 << 0 << "newer";
+        QTest::newRow("older than the backup") << "" << QByteArray("old") << -60 << 0 << "older";
+        QTest::newRow("same time, other size")
+            << "" << QByteArray("longer file") << 0 << 0 << "other size";
         // FAT keeps times to two seconds: one second apart is the same time.
-        QTest::newRow("a second later, same size") << QByteArray("backup") << 1 << "same";
-        QTest::newRow("changed since") << QByteArray("changed") << 60 << "newer";
-        QTest::newRow("older than the backup") << QByteArray("old") << -60 << "older";
-        QTest::newRow("same time, other size") << QByteArray("longer file") << 0 << "other size";
+        QTest::newRow("a second later, same size, FAT")
+            << "FAT32" << QByteArray("backup") << 1 << 0 << "same";
+        QTest::newRow("a second earlier, other size, FAT")
+            << "FAT32" << QByteArray("longer file") << -1 << 0 << "other size";
+        // A drive that keeps times to the nanosecond tells a second apart.
+        QTest::newRow("a second later, same size, tmpfs")
+            << "tmpfs" << QByteArray("backup") << 1 << 0 << "newer";
+        QTest::newRow("a second earlier, same size, tmpfs")
+            << "tmpfs" << QByteArray("backup") << -1 << 0 << "older";
+        QTest::newRow("same size and time, other permission bits")
+            << "tmpfs" << QByteArray("backup") << 0 << 0600 << "other permissions";
     }
     void listsEachBackupWithTheFileItRestoresTo() {
+        QFETCH(QString, drive);
         QFETCH(QByteArray, target);
         QFETCH(int, targetLaterBySeconds);
+        QFETCH(int, targetMode);
         QFETCH(QString, state);
         Program p;
+        QByteArray reason;
+        std::unique_ptr<ScopedMount> tmpfs;
+        std::unique_ptr<StickFileSystem> stick;
+        if (drive == u"tmpfs" &&
+            !(tmpfs = ScopedMount::tmpfs(p.path(QStringLiteral("c")), "size=1m", &reason)))
+            QSKIP(reason.constData());
+        if (drive == u"FAT32" &&
+            !(stick = StickFileSystem::mount(StickFormat::Fat32, p.path(QStringLiteral("c")), 40,
+                                             &reason)))
+            QSKIP(reason.constData());
+        // An odd second, which FAT cannot keep: a target on FAT a second apart from it is
+        // kept as it is given.
+        const QDateTime backupTime = Then.addSecs(1);
         p.writeFile(QStringLiteral("d/Bak/Work/a.txt.bck"), "backup");
-        setModified(p, QStringLiteral("d/Bak/Work/a.txt.bck"), Then);
+        setModified(p, QStringLiteral("d/Bak/Work/a.txt.bck"), backupTime);
         if (!target.isEmpty()) {
             p.writeFile(QStringLiteral("c/Work/a.txt"), target);
-            setModified(p, QStringLiteral("c/Work/a.txt"), Then.addSecs(targetLaterBySeconds));
+            setModified(p, QStringLiteral("c/Work/a.txt"),
+                        backupTime.addSecs(targetLaterBySeconds));
+            if (targetMode != 0)
+                QVERIFY(::chmod(QFile::encodeName(p.path(QStringLiteral("c/Work/a.txt"))),
+                                mode_t(targetMode)) == 0);
         }
         openOverBackups(p);
         QCOMPARE(form8(p).RestorePivotBLbl()->text(), QStringLiteral("Backups below: d:\\Bak"));
