@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -11,32 +10,6 @@
 #include <utility>
 
 namespace tarnwick {
-
-// Whether a run's files come slowly from their drive: read from a disk rather than from
-// memory. A copy whose data took longer than a file in memory takes counts as slow: a copy
-// of a small file from memory takes some 10 µs, one that waits for even a fast disk 40 and
-// more. Where most copies of a stretch were slow, the run's files are; a few slow ones among many
-// are the machine busy with something else.
-class SourcePace {
-public:
-    void noteCopy(qint64 bytes, std::chrono::nanoseconds took) {
-        // 30 µs, and a nanosecond a byte: a GiB a second, slower than any copy in memory.
-        if (took > std::chrono::microseconds(30) + std::chrono::nanoseconds(bytes))
-            ++m_slowInStretch;
-        if (++m_inStretch < Stretch)
-            return;
-        m_slow = m_slow || m_slowInStretch * 2 > Stretch;
-        m_inStretch = 0;
-        m_slowInStretch = 0;
-    }
-    bool isSlow() const { return m_slow; }
-
-private:
-    static constexpr int Stretch = 32;
-    int m_inStretch = 0;
-    int m_slowInStretch = 0;
-    bool m_slow = false;
-};
 
 // Asks the kernel for the next files of a run while the run copies the one before, so that a
 // disk that could serve many reads at once is not given one at a time: each file ahead is

@@ -1,4 +1,5 @@
 #include "files/copy/read_ahead.h"
+#include "files/copy/source_pace.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
