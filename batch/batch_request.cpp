@@ -1,8 +1,8 @@
 #include "batch_request.h"
 
+#include "core/backup_extensions.h"
 #include "core/path_text.h"
 #include "core/saved_job.h"
-#include "core/backup_extensions.h"
 #include "files/job_file.h"
 
 #include <QDir>

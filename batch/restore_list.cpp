@@ -1,17 +1,16 @@
 #include "restore_list.h"
 
 #include "core/backup_target.h"
+#include "core/file_queries.h"
 #include "core/path_text_rules.h"
 #include "files/backups_below.h"
-#include "core/file_queries.h"
 #include "files/host_drives.h"
 
 namespace tarnwick {
 
 std::optional<RestoreList> gatherBackups(FileQueries& files, const HostDrives& drives,
-                                         const QString& backupPivot,
-                                         const QString& extension, const QStringList& paths,
-                                         QString* error) {
+                                         const QString& backupPivot, const QString& extension,
+                                         const QStringList& paths, QString* error) {
     RestoreList list;
     if (files.IsFolder(backupPivot) != true) {
         *error =

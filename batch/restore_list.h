@@ -27,8 +27,7 @@ struct RestoreList {
 // backup pivot. None, with the reason in *error, where the backup pivot is no folder or a
 // path lies outside it.
 std::optional<RestoreList> gatherBackups(FileQueries& files, const HostDrives& drives,
-                                         const QString& backupPivot,
-                                         const QString& extension, const QStringList& paths,
-                                         QString* error);
+                                         const QString& backupPivot, const QString& extension,
+                                         const QStringList& paths, QString* error);
 
 } // namespace tarnwick

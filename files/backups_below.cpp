@@ -1,8 +1,8 @@
 #include "files/backups_below.h"
 
 #include "core/backup_extensions.h"
-#include "core/path_text_rules.h"
 #include "core/file_queries.h"
+#include "core/path_text_rules.h"
 #include "files/host_drives.h"
 
 #include <QFileInfo>

@@ -16,7 +16,6 @@ class HostDrives;
 // the order the file list shows it. A folder reached again through a link is not walked
 // twice; the program's own temporary copies are never listed.
 QList<SelectionEntry> backupsBelow(FileQueries& files, const HostDrives& drives,
-                                   const QString& folder,
-                                   const QString& extension);
+                                   const QString& folder, const QString& extension);
 
 } // namespace tarnwick

@@ -105,8 +105,7 @@ CopyResult HostCopySession::copyToFreeName(const QString& source, const QString&
     // A name that may differ only in case from one on disk is spelt out the careful way.
     // The name is looked up without being copied: it lives in target.
     if (!from || !to ||
-        m_paths.names().mayHold(to->folder,
-                                QString::fromRawData(to->name.data(), to->name.size())))
+        m_paths.names().mayHold(to->folder, QString::fromRawData(to->name.data(), to->name.size())))
         return copyAnew(source, target);
     return stage(from->path, to->path, TargetName::Free, {from->held, to->held, to->creationMask});
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/file_services.h"
-#include "files/host_drives.h"
 #include "files/drives/found_folders.h"
+#include "files/host_drives.h"
 #include "files/path_resolution.h"
 
 #include <QByteArray>

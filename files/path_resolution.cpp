@@ -77,7 +77,7 @@ std::optional<QString> PathResolution::findEntry(const QByteArray& folder,
 }
 
 std::optional<PathResolution::Resolved> PathResolution::resolve(const QString& path,
-                                                                        Lookup lookup) const {
+                                                                Lookup lookup) const {
     if (path.contains(QChar::Null) || !path.isValidUtf16())
         return std::nullopt;
 
@@ -137,10 +137,8 @@ std::optional<PathResolution::Resolved> PathResolution::resolve(const QString& p
     return resolved;
 }
 
-
-PathResolution::Resolved
-PathResolution::resolveByWalk(QChar drive, const QByteArray& driveFolder,
-                                const QStringList& components) const {
+PathResolution::Resolved PathResolution::resolveByWalk(QChar drive, const QByteArray& driveFolder,
+                                                       const QStringList& components) const {
     QStringList names;
     qsizetype existing = 0;          // how many leading names were found on disk
     QByteArray folder = driveFolder; // host path of the names found so far
@@ -179,9 +177,7 @@ PathResolution::resolveByWalk(QChar drive, const QByteArray& driveFolder,
     return resolved;
 }
 
-
-std::optional<PathResolution::Resolved>
-PathResolution::resolveFolder(const QString& path) const {
+std::optional<PathResolution::Resolved> PathResolution::resolveFolder(const QString& path) const {
     std::optional<Resolved> resolved = resolve(path, Lookup::EntryAndStatus);
     if (!resolved || !resolved->exists)
         return std::nullopt;
@@ -194,9 +190,7 @@ PathResolution::resolveFolder(const QString& path) const {
     return resolved;
 }
 
-
-std::optional<PathResolution::Existing>
-PathResolution::resolveExisting(const QString& path) const {
+std::optional<PathResolution::Existing> PathResolution::resolveExisting(const QString& path) const {
     std::optional<Resolved> resolved = resolve(path, Lookup::EntryAndStatus);
     const std::optional<struct stat> status = resolved ? resolved->linkedStatus() : std::nullopt;
     if (!status)
@@ -217,7 +211,6 @@ void PathResolution::spellAsOnDisk(Resolved& resolved, const QByteArray& folder)
     resolved.host = childPath(folder, *match.name);
     resolved.spelledLast = std::move(*match.name);
 }
-
 
 std::optional<PathResolution::FoundEntry>
 PathResolution::foundEntry(const QString& path, FoundFolders& folders, FolderUse use) const {
@@ -279,6 +272,5 @@ PathResolution::foundEntry(const QString& path, FoundFolders& folders, FolderUse
     }
     return FoundEntry{std::move(folder), held, mask, std::move(host), name};
 }
-
 
 } // namespace tarnwick

@@ -15,9 +15,9 @@ namespace {
 const QString DefaultFolder = QStringLiteral("c:\\");
 } // namespace
 
-FileBrowser::FileBrowser(FolderNavigation& files, const HostDrives& drives, RunScheduler& runs, DriveListBox& drive1,
-                         FolderListBox& dir1, FileListBox& file1, QComboBox& combo2,
-                         QPushButton& goCmd, QObject* parent)
+FileBrowser::FileBrowser(FolderNavigation& files, const HostDrives& drives, RunScheduler& runs,
+                         DriveListBox& drive1, FolderListBox& dir1, FileListBox& file1,
+                         QComboBox& combo2, QPushButton& goCmd, QObject* parent)
     : QObject(parent)
     , m_files(files)
     , m_drives(drives)

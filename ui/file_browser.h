@@ -20,9 +20,9 @@ class RunScheduler;
 class FileBrowser : public QObject {
     Q_OBJECT
 public:
-    FileBrowser(FolderNavigation& files, const HostDrives& drives, RunScheduler& runs, DriveListBox& drive1,
-                FolderListBox& dir1, FileListBox& file1, QComboBox& combo2, QPushButton& goCmd,
-                QObject* parent = nullptr);
+    FileBrowser(FolderNavigation& files, const HostDrives& drives, RunScheduler& runs,
+                DriveListBox& drive1, FolderListBox& dir1, FileListBox& file1, QComboBox& combo2,
+                QPushButton& goCmd, QObject* parent = nullptr);
 
     // Makes the root of c: the current drive and folder and opens it in the browser. Where
     // c: cannot be opened and the browser has no folder open yet, the first drive that

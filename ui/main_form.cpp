@@ -1,7 +1,7 @@
 #include "main_form.h"
 #include "core/backup_core.h"
-#include "file_browser.h"
 #include "core/file_services.h"
+#include "file_browser.h"
 #include "files/host_drives.h"
 #include "form_window_steps.h"
 #include "main_form_layout.h"
@@ -16,8 +16,8 @@
 
 namespace tarnwick {
 
-MainForm::MainForm(FileServices& files, const HostDrives& drives, MessageService& messages, const TwipsScale& twips,
-                   const AuxiliaryWindows& windows, QWidget* parent)
+MainForm::MainForm(FileServices& files, const HostDrives& drives, MessageService& messages,
+                   const TwipsScale& twips, const AuxiliaryWindows& windows, QWidget* parent)
     : ChildWindow(
           {QStringLiteral("Form1"), QStringLiteral("Main Program"), 8460, 6315, -135, 615, true},
           twips, parent)

@@ -25,8 +25,8 @@ struct BackupState;
 class MainForm : public ChildWindow {
     Q_OBJECT
 public:
-    MainForm(FileServices& files, const HostDrives& drives, MessageService& messages, const TwipsScale& twips,
-             const AuxiliaryWindows& windows, QWidget* parent = nullptr);
+    MainForm(FileServices& files, const HostDrives& drives, MessageService& messages,
+             const TwipsScale& twips, const AuxiliaryWindows& windows, QWidget* parent = nullptr);
     ~MainForm() override;
 
     // The full reset of the working state and of the window; the window is shown.

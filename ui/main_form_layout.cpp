@@ -106,8 +106,8 @@ void setTabOrder(const QList<QWidget*>& controls) {
 
 } // namespace
 
-MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
-                                     FileQueries& files, const DriveTable& drives) {
+MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips, FileQueries& files,
+                                     const DriveTable& drives) {
     form.setFont(designFont(WindowPointSize));
     Builder b(form, twips);
     MainFormControls c;
@@ -117,8 +117,8 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
                               2520, 2280, 855, 495);
     c.Addfile = b.button(QStringLiteral("Addfile"), QStringLiteral("Add to File List"), 2520, 720,
                          1815, 375);
-    c.Drive1 = b.place(new DriveListBox(drives, &form), QStringLiteral("Drive1"), 0,
-                       720, 2415, 315, Named);
+    c.Drive1 = b.place(new DriveListBox(drives, &form), QStringLiteral("Drive1"), 0, 720, 2415, 315,
+                       Named);
     c.Dir1 = b.place(new FolderListBox(files, &form), QStringLiteral("Dir1"), 0, 1080, 2415, 2790,
                      Named);
     c.File1 =

@@ -12,7 +12,7 @@ class TwipsScale;
 
 // Makes every control of the main window as designed: kind, caption, place and size,
 // font, colours, and the tab order. The menus are the window's own (MainForm).
-MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips,
-                                     FileQueries& files, const DriveTable& drives);
+MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips, FileQueries& files,
+                                     const DriveTable& drives);
 
 } // namespace tarnwick

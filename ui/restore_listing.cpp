@@ -1,9 +1,9 @@
 #include "restore_listing.h"
 
 #include "core/backup_target.h"
+#include "core/file_queries.h"
 #include "files/backups_below.h"
 #include "files/drives/backup_stamp.h"
-#include "core/file_queries.h"
 #include "files/host_drives.h"
 
 namespace tarnwick {
@@ -11,7 +11,8 @@ namespace tarnwick {
 QList<ListedBackup> listBackups(FileQueries& files, const HostDrives& drives,
                                 const TargetRule& rule) {
     QList<ListedBackup> listed;
-    for (const SelectionEntry& entry : backupsBelow(files, drives, rule.fromPivot, rule.extension)) {
+    for (const SelectionEntry& entry :
+         backupsBelow(files, drives, rule.fromPivot, rule.extension)) {
         ListedBackup backup{entry, files.FileLength(entry.fullPath()),
                             files.FileTimeStamp(entry.fullPath()), QString(), TargetState::Missing};
         if (const std::optional<BackupTarget> target = rule.derive(entry)) {

@@ -8,8 +8,8 @@
 
 namespace tarnwick {
 
-WindowHandOff::WindowHandOff(FormWindowSteps& steps, MessageService& messages,
-                             FileQueries& files, std::function<void()> wake)
+WindowHandOff::WindowHandOff(FormWindowSteps& steps, MessageService& messages, FileQueries& files,
+                             std::function<void()> wake)
     : m_steps(steps)
     , m_messages(messages)
     , m_files(files)
