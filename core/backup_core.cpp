@@ -1,13 +1,15 @@
 #include "backup_core.h"
 
+#include "backup_extensions.h"
 #include "path_text_rules.h"
 #include "window_steps.h"
 
 namespace tarnwick {
 
 namespace {
+
 const QString DefaultPivot = QStringLiteral("c:");
-const QString DefaultExtension = QStringLiteral(".bck");
+
 } // namespace
 
 // The largest window of text the copied-details window takes by default: far beyond any
@@ -33,13 +35,13 @@ void BackupCore::ResetState() {
     m_state.Selection.clear();
     m_state.BCKList.clear();
     m_state.DList.clear();
-    m_state.BackupExtension = DefaultExtension;
+    m_state.BackupExtension = BackupExtensions.front().toString();
 }
 
 void BackupCore::EnableExtension() {
     m_window.ShowExtensionGroup(true);
     m_window.focusComboExtFile();
-    m_state.BackupExtension = DefaultExtension;
+    m_state.BackupExtension = BackupExtensions.front().toString();
     m_window.setLabelExtFile(ExtensionLabelText(m_state.BackupExtension));
 }
 

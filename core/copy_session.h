@@ -46,10 +46,11 @@ public:
     virtual QString sourceOf(qsizetype entry) const = 0;
 };
 
-// One run's copies, from FileServices::StartRun to Finish (or the session's end, which
-// finishes it). What the run finds on its drives (folders found, how exactly each drive
-// keeps a file's stamp, whether a folder tells names apart by case) belongs to the session
-// and ends with it. Every path is a Windows path text, as FileServices takes it.
+// One run's copies, from FileServices::StartRun to Finish; a session that ends without
+// Finish discards the copies not named yet, and their old backups stay whole. What the run finds on
+// its drives (folders found, how exactly each drive keeps a file's stamp, whether a folder tells
+// names apart by case) belongs to the session and ends with it. Every path is a Windows path text,
+// as FileServices takes it.
 //
 // A copy may be written a group at a time and named only once the drive holds it. Such a
 // copy comes back pending; TakeSettled then gives, in the order the pending copies were
@@ -78,16 +79,19 @@ public:
     // them. Takes the folders the run has found as found; false wherever either cannot be
     // looked at (a copy then tells why).
     virtual bool BackupMatches(const QString& source, const QString& target) = 0;
-    // As FileQueries::TellsCaseApart, learnt once a folder in the run.
+    // Whether an existing folder tells apart names that differ only in case, so that files
+    // of such names stand in it side by side (ext4, tmpfs, a network volume); false where
+    // it takes them for one name (FAT, exFAT, a case-folding folder); none where that
+    // cannot be told. Learnt once a folder in the run.
     virtual std::optional<bool> TellsCaseApart(const QString& folder) = 0;
 
     // Something may have changed on the drives: nothing the run found is taken as found any
     // more, and the next copies go the careful way.
-    virtual void ForgetFound() {}
+    virtual void ForgetFound() = 0;
     // The run turns to this entry of its sources; the files after it are read next. A
     // session that reads files ahead of their copies, where they come slowly from their
     // drive, takes the next ones from there.
-    virtual void ReadingFrom(qsizetype entry) { Q_UNUSED(entry); }
+    virtual void ReadingFrom(qsizetype entry) = 0;
 };
 
 } // namespace tarnwick

@@ -52,11 +52,6 @@ public:
     // The folder text of an existing folder, spelt as on disk: "c:\" for a root, else
     // "c:\Work\x" without a closing backslash. A bare drive gives its current folder.
     virtual std::optional<QString> ExistingFolderText(const QString& path) = 0;
-    // Whether an existing folder tells apart names that differ only in case, so that files
-    // of such names stand in it side by side (ext4, tmpfs, a network volume); false where
-    // it takes them for one name (FAT, exFAT, a case-folding folder); none where that
-    // cannot be told.
-    virtual std::optional<bool> TellsCaseApart(const QString& folder) = 0;
     // As CopySession::BackupMatches, outside any run.
     virtual bool BackupMatches(const QString& source, const QString& target) = 0;
     // Compares the backup target with its file source, reading the backup from its drive

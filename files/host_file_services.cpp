@@ -3,7 +3,6 @@
 #include "core/path_text.h"
 #include "core/run_progress.h"
 #include "files/backup_matches.h"
-#include "files/case_rule.h"
 #include "files/copy/leftover_copies.h"
 #include "files/copy/read_back.h"
 #include "files/drives/file_attributes.h"
@@ -49,13 +48,6 @@ void HostFileServices::TrustFound() {
 
 bool HostFileServices::BackupMatches(const QString& source, const QString& target) {
     return backupMatches(m_paths, source, target, m_trusted ? &*m_trusted : nullptr, nullptr);
-}
-
-std::optional<bool> HostFileServices::TellsCaseApart(const QString& folder) {
-    const std::optional<PathResolution::Resolved> resolved = m_paths.resolveFolder(folder);
-    if (!resolved)
-        return std::nullopt;
-    return folderTellsCaseApart(resolved->host);
 }
 
 BackupComparison HostFileServices::CompareBackup(const QString& source, const QString& target,

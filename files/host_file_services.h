@@ -34,7 +34,6 @@ public:
     std::optional<QStringList> FolderFileNames(const QString& folder) override;
     std::optional<QStringList> ListSubFolders(const QString& folder) override;
     std::optional<QString> ExistingFolderText(const QString& path) override;
-    std::optional<bool> TellsCaseApart(const QString& folder) override;
     bool BackupMatches(const QString& source, const QString& target) override;
     BackupComparison CompareBackup(const QString& source, const QString& target,
                                    RunProgress& progress) override;

@@ -36,6 +36,14 @@ QString PathResolution::currentFolder(QChar drive) const {
     return folderText(letter, m_currentFolders.value(letter));
 }
 
+PathResolution::Resolved PathResolution::atDriveFolder(QChar drive, const QByteArray& driveFolder) {
+    Resolved resolved;
+    resolved.drive = drive;
+    resolved.host = driveFolder;
+    resolved.namesFrom = driveFolder.size() + (driveFolder.endsWith('/') ? 0 : 1);
+    return resolved;
+}
+
 QStringList PathResolution::Resolved::names() const {
     if (isDriveFolder())
         return {};
@@ -100,10 +108,7 @@ std::optional<PathResolution::Resolved> PathResolution::resolve(const QString& p
 
     // Names spelt as on disk are the common case, and an exact name always wins: one look
     // at the whole path settles it.
-    Resolved resolved;
-    resolved.drive = drive;
-    resolved.host = driveFolder;
-    resolved.namesFrom = resolved.host.size() + (resolved.host.endsWith('/') ? 0 : 1);
+    Resolved resolved = atDriveFolder(drive, driveFolder);
     for (const QString& name : current)
         appendNames(resolved.host, name);
     appendNames(resolved.host, rest);
@@ -167,10 +172,7 @@ PathResolution::Resolved PathResolution::resolveByWalk(QChar drive, const QByteA
         names.append(component);
     }
 
-    Resolved resolved;
-    resolved.drive = drive;
-    resolved.host = driveFolder;
-    resolved.namesFrom = resolved.host.size() + (resolved.host.endsWith('/') ? 0 : 1);
+    Resolved resolved = atDriveFolder(drive, driveFolder);
     for (const QString& name : std::as_const(names))
         appendNames(resolved.host, name);
     resolved.exists = existing == names.size();
@@ -214,13 +216,11 @@ void PathResolution::spellAsOnDisk(Resolved& resolved, const QByteArray& folder)
 
 std::optional<PathResolution::FoundEntry>
 PathResolution::foundEntry(const QString& path, FoundFolders& folders, FolderUse use) const {
-    // Looked for from the end by hand: a run asks for two paths a copy, and names are short.
-    qsizetype last = path.size() - 1;
-    while (last >= 0 && path[last] != u'\\')
-        --last;
+    const std::optional<PathTextParts> parts = ReadPathText(path);
+    const qsizetype last = parts ? parts->folder.size() : -1; // where the name's backslash is
     if (last < 2 || !DriveLetterOf(path) || !isSeparator(path[2]))
         return std::nullopt;
-    const QStringView name = QStringView(path).sliced(last + 1);
+    const QStringView name = parts->name;
     if (name.isEmpty() || name == u"." || name == u"..")
         return std::nullopt;
     bool ascii = true;

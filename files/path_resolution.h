@@ -110,6 +110,8 @@ public:
                                          FolderUse use = FolderUse::Read) const;
 
 private:
+    // A path at a drive's folder, before any name is appended.
+    static Resolved atDriveFolder(QChar drive, const QByteArray& driveFolder);
     // Name by name from the drive's folder: for texts that climb with "..", names spelt in
     // another case above the last one, and folders that change while they are looked up.
     Resolved resolveByWalk(QChar drive, const QByteArray& driveFolder,

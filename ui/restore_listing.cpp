@@ -17,36 +17,33 @@ QList<ListedBackup> listBackups(FileQueries& files, const HostDrives& drives,
                             files.FileTimeStamp(entry.fullPath()), QString(), TargetState::Missing};
         if (const std::optional<BackupTarget> target = rule.derive(entry)) {
             backup.target = target->targetPath;
-            backup.state = compareTarget(files, drives, target->sourcePath, target->targetPath);
+            backup.state = compareTarget(files, drives, backup, target->targetPath);
         }
         listed.append(backup);
     }
     return listed;
 }
 
-TargetState compareTarget(FileQueries& files, const HostDrives& drives, const QString& backup,
+TargetState compareTarget(FileQueries& files, const HostDrives& drives, const ListedBackup& backup,
                           const QString& target) {
     const std::optional<QDateTime> targetTime = files.FileTimeStamp(target);
     const std::optional<qint64> targetSize = files.FileLength(target);
-    if (!targetTime || !targetSize)
-        return TargetState::Missing;
-    const std::optional<QDateTime> backupTime = files.FileTimeStamp(backup);
-    if (!backupTime)
+    if (!targetTime || !targetSize || !backup.modified)
         return TargetState::Missing;
     // The rule by which a restore with If Changed leaves the file in place, so that the list
     // says "same" of exactly those files.
-    if (files.BackupMatches(backup, target))
+    if (files.BackupMatches(backup.entry.fullPath(), target))
         return TargetState::Same;
     // Where the target's host path cannot be told (its drive gone meanwhile), any difference
     // in time counts.
     const std::optional<QByteArray> host = drives.HostPath(target);
     const qint64 precision = host ? stampPrecisionAt(host->constData()).timeNanoseconds : 1;
-    const qint64 laterBy = backupTime->msecsTo(*targetTime) * 1'000'000;
+    const qint64 laterBy = backup.modified->msecsTo(*targetTime) * 1'000'000;
     if (laterBy >= precision)
         return TargetState::Newer;
     if (-laterBy >= precision)
         return TargetState::Older;
-    return files.FileLength(backup) == targetSize ? TargetState::OtherBits : TargetState::OtherSize;
+    return backup.size == targetSize ? TargetState::OtherBits : TargetState::OtherSize;
 }
 
 QString targetStateText(TargetState state) {

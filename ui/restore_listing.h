@@ -41,8 +41,8 @@ struct ListedBackup {
 QList<ListedBackup> listBackups(FileQueries& files, const HostDrives& drives,
                                 const TargetRule& rule);
 
-// How the file at target compares with the backup.
-TargetState compareTarget(FileQueries& files, const HostDrives& drives, const QString& backup,
+// How the file at target compares with the backup, whose size and time are those listed.
+TargetState compareTarget(FileQueries& files, const HostDrives& drives, const ListedBackup& backup,
                           const QString& target);
 
 // The words the restore window shows for a target's state.

@@ -17,7 +17,6 @@ class AttributeTable : public FileQueries {
 public:
     QHash<QString, quint32> attributes;
 
-    std::optional<bool> TellsCaseApart(const QString&) override { return std::nullopt; }
     bool BackupMatches(const QString&, const QString&) override { return false; }
     BackupComparison CompareBackup(const QString&, const QString&, RunProgress&) override {
         return {ComparisonFinding::Missing};

@@ -68,9 +68,6 @@ public:
     std::optional<QString> ExistingFolderText(const QString& path) override {
         return m_real.ExistingFolderText(path);
     }
-    std::optional<bool> TellsCaseApart(const QString& folder) override {
-        return m_real.TellsCaseApart(folder);
-    }
     bool BackupMatches(const QString& source, const QString& target) override {
         return m_real.BackupMatches(source, target);
     }
