@@ -126,6 +126,22 @@ void ChildWindow::closeEvent(QCloseEvent* event) {
     hideWindow();
 }
 
+// Qt's way round would stop at the child window's frame between the last control and the
+// first, where the keys reach no control and a screen reader announces the frame.
+bool ChildWindow::focusNextPrevChild(bool next) {
+    QWidget* const from = focusWidget() ? focusWidget() : this;
+    for (QWidget* w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return false;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
+            w->isEnabled() && isAncestorOf(w) && w->isVisibleTo(this)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
 bool ChildWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_subWindow &&
         (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))

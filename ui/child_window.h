@@ -78,6 +78,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab go round the window's own controls, as in a dialog.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     ChildWindowDesign m_design;

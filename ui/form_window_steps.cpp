@@ -47,11 +47,11 @@ void FormWindowSteps::setNumBCKLbl(const QString& caption) {
 }
 
 void FormWindowSteps::setPPSLabel(const QString& caption) {
-    m_controls.PPSLabel->setText(displayLines(caption));
+    showPivot(*m_controls.PPSLabel, *m_controls.PPSCmd, caption);
 }
 
 void FormWindowSteps::setPPBLabel(const QString& caption) {
-    m_controls.PPBLabel->setText(displayLines(caption));
+    showPivot(*m_controls.PPBLabel, *m_controls.PPBCmd, caption);
 }
 
 void FormWindowSteps::setLabelExtFile(const QString& caption) {

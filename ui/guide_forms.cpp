@@ -11,7 +11,7 @@ ManualGuideForm::ManualGuideForm(const TwipsScale& twips, QWidget* parent)
     : ChildWindow(
           {QStringLiteral("Form5"), QStringLiteral("Manual Guide"), 7725, 5475, 540, 675, false},
           twips, parent)
-    , m_text(makeLockedTextBox(*this))
+    , m_text(makeLockedTextBox(*this, QStringLiteral("Guide")))
     , m_drag(addButton(QStringLiteral("cmdDrag"), QStringLiteral("Drag and Drop")))
     , m_close(addCloseCommands(QStringLiteral("cmdClose"), QStringLiteral("mnuF5Close"),
                                QStringLiteral("&Close"), [this] { mnuF5Close_Click(); })) {
@@ -31,7 +31,7 @@ DragDropGuideForm::DragDropGuideForm(const TwipsScale& twips, QWidget* parent)
     : ChildWindow(
           {QStringLiteral("Form6"), QStringLiteral("Drag and Drop"), 5430, 4305, 45, 615, true},
           twips, parent)
-    , m_text(makeLockedTextBox(*this))
+    , m_text(makeLockedTextBox(*this, QStringLiteral("Guide")))
     , m_manual(addButton(QStringLiteral("cmdMSlc"), QStringLiteral("Manual Selection")))
     , m_close(addCloseCommands(QStringLiteral("cmdClose"), QStringLiteral("mnuF6Close"),
                                QStringLiteral("&Close"), [this] { mnuF6Close_Click(); })) {

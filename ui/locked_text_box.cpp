@@ -5,9 +5,9 @@
 
 namespace tarnwick {
 
-QPlainTextEdit* makeLockedTextBox(QWidget& parent) {
+QPlainTextEdit* makeLockedTextBox(QWidget& parent, const QString& spokenName) {
     auto* box = new QPlainTextEdit(&parent);
-    nameControl(*box, QStringLiteral("Text1"), AccessibleNaming::DesignNameIsName);
+    nameControl(*box, QStringLiteral("Text1"), spokenName);
     box->setReadOnly(true);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);

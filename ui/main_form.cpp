@@ -17,7 +17,8 @@
 namespace tarnwick {
 
 MainForm::MainForm(FileServices& files, const HostDrives& drives, MessageService& messages,
-                   const TwipsScale& twips, const AuxiliaryWindows& windows, QWidget* parent)
+                   SpokenNotice& notice, const TwipsScale& twips, const AuxiliaryWindows& windows,
+                   QWidget* parent)
     : ChildWindow(
           {QStringLiteral("Form1"), QStringLiteral("Main Program"), 8460, 6315, -135, 615, true},
           twips, parent)
@@ -33,7 +34,7 @@ MainForm::MainForm(FileServices& files, const HostDrives& drives, MessageService
     m_browser = new FileBrowser(files, drives, *m_runs, *m_controls.Drive1, *m_controls.Dir1,
                                 *m_controls.File1, *m_controls.Combo2, *m_controls.GoCmd, this);
     m_workflow = new MainFormWorkflow(*this, m_controls, windows, *m_core, *m_steps, *m_runs,
-                                      *m_browser, drives, *m_handOff, this);
+                                      *m_browser, drives, *m_handOff, notice, this);
     m_steps->setSelectionPhaseStep([this] { m_workflow->BackCmd_Click(); });
     connect(m_workflow, &MainFormWorkflow::exitWanted, this, &MainForm::exitWanted);
 }

@@ -17,6 +17,7 @@ class MainFormWorkflow;
 class MessageService;
 class RunScheduler;
 class RunStatus;
+class SpokenNotice;
 class WindowHandOff;
 struct BackupState;
 
@@ -26,7 +27,8 @@ class MainForm : public ChildWindow {
     Q_OBJECT
 public:
     MainForm(FileServices& files, const HostDrives& drives, MessageService& messages,
-             const TwipsScale& twips, const AuxiliaryWindows& windows, QWidget* parent = nullptr);
+             SpokenNotice& notice, const TwipsScale& twips, const AuxiliaryWindows& windows,
+             QWidget* parent = nullptr);
     ~MainForm() override;
 
     // The full reset of the working state and of the window; the window is shown.

@@ -39,6 +39,11 @@ void ShowStartGroup(const MainFormControls& c, bool visible) {
     setVisible({c.StartCmd, c.BCKList, c.BCKLabel, c.NumBCKLbl, c.CopiedDCmd}, visible);
 }
 
+void showPivot(QLabel& label, QPushButton& button, const QString& pivot) {
+    label.setText(displayLines(pivot));
+    button.setAccessibleDescription(pivot);
+}
+
 void ShowBrowserGroup(const MainFormControls& c, bool visible) {
     setVisible({c.File1, c.Drive1, c.Dir1, c.Addfile, c.Clearfile, c.InputFilepath, c.NumlistLabel},
                visible);
@@ -48,8 +53,8 @@ void ShowOptionsGroup(const MainFormControls& c, bool visible, const OptionsCapt
     setVisible({c.Frame1, c.Option1, c.Option2, c.Frame2, c.OvwrY, c.OvwrN, c.OvwrC, c.VerifyChk,
                 c.PPSCmd, c.PPBCmd},
                visible);
-    c.PPSLabel->setText(captions.sourcePivot);
-    c.PPBLabel->setText(captions.backupPivot);
+    showPivot(*c.PPSLabel, *c.PPSCmd, captions.sourcePivot);
+    showPivot(*c.PPBLabel, *c.PPBCmd, captions.backupPivot);
     setVisible({c.PPSLabel, c.PPBLabel}, visible);
     c.LabelExtFile->setText(displayLines(captions.extensionLabel));
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QLabel;
+class QPushButton;
+
 namespace tarnwick {
 
 struct MainFormControls;
@@ -17,6 +20,10 @@ void ShowExtensionGroup(const MainFormControls& c, bool visible);
 void ShowStartGroup(const MainFormControls& c, bool visible);
 // The file browser, its two list buttons and the count.
 void ShowBrowserGroup(const MainFormControls& c, bool visible);
+
+// A pivot in its label, and for a screen reader as what its button says after its caption:
+// the label beside it takes no focus.
+void showPivot(QLabel& label, QPushButton& button, const QString& pivot);
 
 // The option frames and the pivot buttons and labels. The pivot labels take the pivots
 // before they take the visibility; last the extension label takes its text.

@@ -35,11 +35,12 @@ public:
         , m_twips(twips) {}
 
     // Places a new control at its design place, in twips from the top-left corner of its
-    // parent, with the controls' font and its design name.
+    // parent, with the controls' font, its design name and, where it has no caption or label,
+    // the words it is heard by.
     template <typename Control>
     Control* place(Control* control, const QString& name, int left, int top, int width, int height,
-                   AccessibleNaming naming = AccessibleNaming::CaptionIsName) {
-        nameControl(*control, name, naming);
+                   const QString& spokenName = {}) {
+        nameControl(*control, name, spokenName);
         control->setFont(designFont(ControlPointSize));
         control->setGeometry(m_twips.rect(left, top, width, height));
         return control;
@@ -76,9 +77,9 @@ public:
         return place(new OptionButton(caption, &frame), name, left, top, width, height);
     }
 
-    QListView* listBox(QListView* view, TextListModel* rows, const QString& name, int left, int top,
-                       int width, int height) {
-        place(view, name, left, top, width, height, AccessibleNaming::DesignNameIsName);
+    QListView* listBox(QListView* view, TextListModel* rows, const QString& name,
+                       const QString& spokenName, int left, int top, int width, int height) {
+        place(view, name, left, top, width, height, spokenName);
         view->setModel(rows);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -111,20 +112,19 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips, Fil
     form.setFont(designFont(WindowPointSize));
     Builder b(form, twips);
     MainFormControls c;
-    constexpr auto Named = AccessibleNaming::DesignNameIsName;
 
     c.FSelectedCmd = b.button(QStringLiteral("FSelectedCmd"), QStringLiteral("Files Selected"),
                               2520, 2280, 855, 495);
     c.Addfile = b.button(QStringLiteral("Addfile"), QStringLiteral("Add to File List"), 2520, 720,
                          1815, 375);
     c.Drive1 = b.place(new DriveListBox(drives, &form), QStringLiteral("Drive1"), 0, 720, 2415, 315,
-                       Named);
+                       QStringLiteral("Drive"));
     c.Dir1 = b.place(new FolderListBox(files, &form), QStringLiteral("Dir1"), 0, 1080, 2415, 2790,
-                     Named);
-    c.File1 =
-        b.place(new FileListBox(files, &form), QStringLiteral("File1"), 0, 3840, 2445, 2430, Named);
+                     QStringLiteral("Folders"));
+    c.File1 = b.place(new FileListBox(files, &form), QStringLiteral("File1"), 0, 3840, 2445, 2430,
+                      QStringLiteral("Files"));
 
-    c.Combo2 = b.place(new QComboBox(&form), QStringLiteral("Combo2"), 0, 360, 3840, 315, Named);
+    c.Combo2 = b.place(new QComboBox(&form), QStringLiteral("Combo2"), 0, 360, 3840, 315);
     c.Combo2->setEditable(true);
     c.Combo2->setInsertPolicy(QComboBox::NoInsert);
     c.GoCmd = b.button(QStringLiteral("GoCmd"), QStringLiteral("Go"), 3840, 360, 420, 330);
@@ -133,8 +133,9 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips, Fil
 
     c.List2Rows = new TextListModel(&form);
     c.List2Rows->setDragEnabled(true);
-    c.List2 = static_cast<FileDropListView*>(b.listBox(
-        new FileDropListView(&form), c.List2Rows, QStringLiteral("List2"), 2520, 3840, 2895, 2400));
+    c.List2 = static_cast<FileDropListView*>(
+        b.listBox(new FileDropListView(&form), c.List2Rows, QStringLiteral("List2"),
+                  QStringLiteral("Selected File Box"), 2520, 3840, 2895, 2400));
     // The background of the "Selected File Box" is the text colour of highlighted items.
     setTextColour(*c.List2, QPalette::Base, c.List2->palette().color(QPalette::HighlightedText));
 
@@ -153,7 +154,7 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips, Fil
                  2520, 1882, 1815, 375);
 
     c.ComboExtFile =
-        b.place(new PickComboBox(&form), QStringLiteral("ComboExtFile"), 7320, 0, 975, 315, Named);
+        b.place(new PickComboBox(&form), QStringLiteral("ComboExtFile"), 7320, 0, 975, 315);
     c.LabelExtFile = b.label(QStringLiteral("LabelExtFile"), QString(), 6240, 0, 855, 735);
     c.BackCmd =
         b.button(QStringLiteral("BackCmd"), QStringLiteral("Reselect Files"), 3480, 2280, 855, 495);
@@ -170,8 +171,8 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips, Fil
         pivot->setFrameStyle(QFrame::Box | QFrame::Plain);
 
     c.BCKListRows = new TextListModel(&form);
-    c.BCKList = b.listBox(new QListView(&form), c.BCKListRows, QStringLiteral("BCKList"), 5520,
-                          4440, 2895, 1815);
+    c.BCKList = b.listBox(new QListView(&form), c.BCKListRows, QStringLiteral("BCKList"),
+                          QStringLiteral("Completed Backup Files"), 5520, 4440, 2895, 1815);
     c.BCKLabel = b.label(QStringLiteral("BCKLabel"), QString(), 5520, 3720, 1815, 255);
     c.NumBCKLbl = b.label(QStringLiteral("NumBCKLbl"), QString(), 5520, 4080, 495, 255);
 
@@ -189,6 +190,8 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips, Fil
     // takes the whole row below it.
     c.VerifyChk = b.checkBox(QStringLiteral("VerifyChk"), QStringLiteral("Verify Copies"), 7110,
                              405, 1350, 255);
+    giveHelp(*c.VerifyChk, QStringLiteral("Reads each copy back from the backup drive and compares "
+                                          "it with its file before the copy takes its name"));
     c.CopiedDCmd = b.button(QStringLiteral("CopiedDCmd"), QStringLiteral("Copied Details"), 7560,
                             3720, 855, 615);
     c.Label1 = b.label(QStringLiteral("Label1"), QStringLiteral("Selected File Box"), 2520, 3600,
@@ -196,6 +199,13 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips, Fil
     setTextColour(*c.Label1, QPalette::WindowText, QColor(255, 0, 0));
     c.ListViewCmd = b.button(QStringLiteral("ListViewCmd"), QStringLiteral("View Path Details"),
                              2520, 1100, 1815, 375);
+
+    // A screen reader names a box by the label tied to it, and goes from the label to the box.
+    c.InputFilepath->setBuddy(c.Combo2);
+    c.Label1->setBuddy(c.List2);
+    c.LabelExtFile->setBuddy(c.ComboExtFile);
+    c.BCKLabel->setBuddy(c.BCKList);
+    c.NumBCKLbl->setBuddy(c.BCKList);
 
     // Labels and frames take no focus, so the chain holds the controls that do.
     setTabOrder(

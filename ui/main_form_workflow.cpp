@@ -23,6 +23,7 @@
 #include "widgets/line_breaks.h"
 #include "widgets/option_button.h"
 #include "widgets/pick_combo_box.h"
+#include "widgets/spoken_notice.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,7 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <memory>
+#include <cstdlib>
 
 namespace tarnwick {
 
@@ -60,6 +61,15 @@ bool someBackupNotSame(const RunReport& report) {
     return report.count(EntryOutcome::Failed) + report.count(EntryOutcome::OutsidePivot) > 0;
 }
 
+// "2 files added", "1 file removed", "No file added".
+QString filesChangedText(qsizetype files, bool added) {
+    if (files == 0)
+        return added ? QStringLiteral("No file added") : QStringLiteral("No file removed");
+    const QString what =
+        files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);
+    return what + (added ? QStringLiteral(" added") : QStringLiteral(" removed"));
+}
+
 void openInFront(ChildWindow& window) {
     window.showWindow();
     window.bringToFront();
@@ -71,7 +81,7 @@ MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& c
                                    const AuxiliaryWindows& windows, BackupCore& core,
                                    FormWindowSteps& steps, RunScheduler& runs, FileBrowser& browser,
                                    const HostDrives& drives, MessageService& messages,
-                                   QObject* parent)
+                                   SpokenNotice& notice, QObject* parent)
     : QObject(parent)
     , m_form1(form1)
     , m_c(controls)
@@ -81,7 +91,8 @@ MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& c
     , m_runs(runs)
     , m_browser(browser)
     , m_drives(drives)
-    , m_messages(messages) {
+    , m_messages(messages)
+    , m_notice(notice) {
     connectControls();
     // The file list reads no folder while a run holds the file services; it reads the last
     // one pointed at once the run is over.
@@ -251,21 +262,44 @@ void MainFormWorkflow::Addfile_Click() {
     rows.reserve(m_c.File1->count());
     for (int row = 0; row < m_c.File1->count(); ++row)
         rows.append({m_c.File1->itemName(row), m_c.File1->isRowSelected(row)});
-    m_runs.whenIdle(
-        [this, folder = m_c.File1->path(), rows] { m_core.AddBrowsedFiles(folder, rows); });
+    m_runs.whenIdle([this, folder = m_c.File1->path(), rows] {
+        const qsizetype before = m_core.state().Selection.size();
+        m_core.AddBrowsedFiles(folder, rows);
+        tellListChange(before);
+    });
 }
 
 void MainFormWorkflow::Clearfile_Click() {
-    m_runs.whenIdle([this] { m_core.ClearSelection(); });
+    m_runs.whenIdle([this] {
+        const qsizetype before = m_core.state().Selection.size();
+        m_core.ClearSelection();
+        tellListChange(before);
+    });
 }
 
 void MainFormWorkflow::ClearSelectedFiles_Click() {
-    m_runs.whenIdle([this] { m_core.RemoveMarkedEntries(); });
+    m_runs.whenIdle([this] {
+        const qsizetype before = m_core.state().Selection.size();
+        m_core.RemoveMarkedEntries();
+        tellListChange(before);
+    });
 }
 
 void MainFormWorkflow::List2_Drop(const QMimeData& data) {
     const FileDrop drop = fileDropFromMimeData(data, m_drives.driveTable());
-    m_runs.whenIdle([this, drop] { m_core.AddDroppedFiles(drop); });
+    m_runs.whenIdle([this, drop] {
+        const qsizetype before = m_core.state().Selection.size();
+        m_core.AddDroppedFiles(drop);
+        tellListChange(before);
+    });
+}
+
+// The count shows below the lists, away from the button or the drop that changed it.
+void MainFormWorkflow::tellListChange(qsizetype before) {
+    m_steps.flush();
+    const qsizetype now = m_core.state().Selection.size();
+    m_notice.say(filesChangedText(std::abs(now - before), now >= before) + QStringLiteral(". ") +
+                 m_c.NumlistLabel->text());
 }
 
 void MainFormWorkflow::Option1_Click() {
@@ -303,16 +337,27 @@ void MainFormWorkflow::showVerifyChoice() {
 }
 
 void MainFormWorkflow::PPSCmd_Click() {
-    m_runs.whenIdle([this] { m_core.SetSourcePivot(m_c.Dir1->path()); });
+    m_runs.whenIdle([this] {
+        m_core.SetSourcePivot(m_c.Dir1->path());
+        m_notice.say(QStringLiteral("Source Path Pivot: ") + m_core.state().SourcePivot);
+    });
 }
 
+// The backup pivot is the last choice: "Start" appears with it.
 void MainFormWorkflow::PPBCmd_Click() {
-    m_runs.whenIdle([this] { m_core.SetBackupPivot(m_c.Dir1->path()); });
+    m_runs.whenIdle([this] {
+        const bool startShown = m_c.StartCmd->isVisibleTo(&m_form1);
+        m_core.SetBackupPivot(m_c.Dir1->path());
+        QString sentence = QStringLiteral("Backup Path Pivot: ") + m_core.state().BackupPivot;
+        if (!startShown && m_c.StartCmd->isVisibleTo(&m_form1))
+            sentence += QStringLiteral(". Start is ready");
+        m_notice.say(sentence);
+    });
 }
 
 void MainFormWorkflow::StartCmd_Click() {
     m_runs.start(RunKind::Backup,
-                 [](BackupCore& core, RunProgress& progress) { core.RunBackup(progress); });
+                 [](BackupCore& core, RunProgress& progress) { return core.RunBackup(progress); });
 }
 
 // Asked for during a run, the check waits for its end as every operation does, and is then
@@ -321,15 +366,12 @@ void MainFormWorkflow::mnuCheck_Click() {
     m_runs.whenIdle([this] {
         if (!checkOffered())
             return;
-        auto report = std::make_shared<RunReport>();
         m_runs.start(
             RunKind::Check,
-            [report](BackupCore& core, RunProgress& progress) {
-                *report = core.RunCheck(progress);
-            },
-            [this, report] {
+            [](BackupCore& core, RunProgress& progress) { return core.RunCheck(progress); },
+            [this](const RunReport& report) {
                 m_core.BuildCopiedDetails();
-                if (someBackupNotSame(*report))
+                if (someBackupNotSame(report))
                     m_messages.ShowMessage(BackupsDifferText, MessageIcon::None, QString());
             });
     });

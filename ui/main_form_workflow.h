@@ -18,6 +18,7 @@ class HostDrives;
 class MessageService;
 class OptionButton;
 class RunScheduler;
+class SpokenNotice;
 
 // The phases of the main window and the handlers of its controls and menus: every event
 // runs one operation of the backup core or one phase change.
@@ -27,7 +28,7 @@ public:
     MainFormWorkflow(ChildWindow& form1, const MainFormControls& controls,
                      const AuxiliaryWindows& windows, BackupCore& core, FormWindowSteps& steps,
                      RunScheduler& runs, FileBrowser& browser, const HostDrives& drives,
-                     MessageService& messages, QObject* parent = nullptr);
+                     MessageService& messages, SpokenNotice& notice, QObject* parent = nullptr);
 
     // The full reset of the working state and of the window.
     void Initialization();
@@ -91,6 +92,8 @@ private:
     bool checkOffered() const;
     // The "Verify Copies" box shows the state's choice, without choosing anew.
     void showVerifyChoice();
+    // Tells a screen reader how many files the list gained or lost, and its count now.
+    void tellListChange(qsizetype before);
 
     ChildWindow& m_form1;
     const MainFormControls& m_c;
@@ -101,6 +104,7 @@ private:
     FileBrowser& m_browser;
     const HostDrives& m_drives;
     MessageService& m_messages;
+    SpokenNotice& m_notice;
 };
 
 } // namespace tarnwick

@@ -4,6 +4,7 @@
 #include "copied_details_form.h"
 #include "core/file_services.h"
 #include "files/host_drives.h"
+#include "focus_return_teller.h"
 #include "frame_area_accessible.h"
 #include "guide_forms.h"
 #include "main_form.h"
@@ -13,6 +14,7 @@
 #include "run_status.h"
 #include "widgets/control_names.h"
 #include "widgets/drive_list_box.h"
+#include "widgets/spoken_notice.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -30,12 +32,14 @@ MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& me
     , m_area(new QMdiArea(this))
     , m_start(new QAction(QStringLiteral("&Start"), this))
     , m_exit(new QAction(QStringLiteral("E&xit"), this))
-    , m_runStatus(new RunStatus(this))
+    , m_notice(new SpokenNotice(this))
+    , m_runStatus(new RunStatus(*m_notice, this))
     , m_drives(drives) {
     nameControl(*this, QStringLiteral("MDIForm1"));
     setWindowIcon(applicationIcon());
     m_area->setObjectName(QStringLiteral("MDIClient"));
     FrameAreaAccessible::install();
+    new FocusReturnTeller(*this);
     // Behind the child windows: the colour of the text of inactive title bars in the
     // classic desktop scheme the program was drawn for. Desktops here have no such
     // system colour, and the style's inactive text colour (black) would swallow the area.
@@ -58,8 +62,8 @@ MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& me
     m_windows.form5 = new ManualGuideForm(m_twips);
     m_windows.form6 = new DragDropGuideForm(m_twips);
     m_windows.form7 = new PathDetailsForm(m_twips);
-    m_windows.form8 = new RestoreForm(files, drives, m_twips);
-    m_form1 = new MainForm(files, drives, messages, m_twips, m_windows);
+    m_windows.form8 = new RestoreForm(files, drives, *m_notice, m_twips);
+    m_form1 = new MainForm(files, drives, messages, *m_notice, m_twips, m_windows);
     RunScheduler& runs = m_form1->runs();
     m_windows.form8->setScheduler(&runs);
     connect(&runs, &RunScheduler::runStarting, this, [this] {

@@ -19,6 +19,7 @@ class HostDrives;
 class MainForm;
 class MessageService;
 class RunStatus;
+class SpokenNotice;
 
 // MDIForm1, the frame "Tarnwick Ver 4.6" that holds every other window of the program. It
 // stays hidden until a child window is shown. The active child's menus stand in the
@@ -43,6 +44,8 @@ public:
     QAction* mnuStart() const { return m_start; }
     QAction* mnuMDIExit() const { return m_exit; }
     RunStatus& runStatus() const { return *m_runStatus; }
+    // What a screen reader is told of results that show away from the focus.
+    SpokenNotice& notice() const { return *m_notice; }
 
 private:
     void attach(ChildWindow& window);
@@ -55,6 +58,7 @@ private:
     QMdiArea* m_area;
     QAction* m_start;
     QAction* m_exit;
+    SpokenNotice* m_notice;
     RunStatus* m_runStatus;
     HostDrives& m_drives;
     AuxiliaryWindows m_windows;

@@ -19,7 +19,7 @@ PathDetailsForm::PathDetailsForm(const TwipsScale& twips, QWidget* parent)
     , m_close(addCloseCommands(QStringLiteral("cmdCloseF7"), QStringLiteral("mnu_Form7Close"),
                                QStringLiteral("Close"), [this] { mnu_Form7Close_Click(); })) {
     setFont(designFont(8.25));
-    nameControl(*m_listView, QStringLiteral("ListView1"), AccessibleNaming::DesignNameIsName);
+    nameControl(*m_listView, QStringLiteral("ListView1"), QStringLiteral("Path details"));
     m_listView->setModel(m_model);
     m_listView->setRootIsDecorated(false);
     m_listView->setItemsExpandable(false);

@@ -16,6 +16,7 @@
 #include "widgets/folder_list_box.h"
 #include "widgets/option_button.h"
 #include "widgets/pick_combo_box.h"
+#include "widgets/spoken_notice.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -76,13 +77,14 @@ void chainTabs(const QList<QWidget*>& controls) {
 
 } // namespace
 
-RestoreForm::RestoreForm(FileQueries& files, const HostDrives& drives, const TwipsScale& twips,
-                         QWidget* parent)
+RestoreForm::RestoreForm(FileQueries& files, const HostDrives& drives, SpokenNotice& notice,
+                         const TwipsScale& twips, QWidget* parent)
     : ChildWindow({QStringLiteral("Form8"), QStringLiteral("Restore Backup Files"), 9360, 5700, 180,
                    300, false},
                   twips, parent)
     , m_files(files)
     , m_drives(drives)
+    , m_notice(notice)
     , m_drive(new DriveListBox(drives.driveTable(), this))
     , m_dir(new FolderListBox(files, this))
     , m_pivotCmd(addButton(QStringLiteral("RestorePivotBCmd"), QStringLiteral("Backup Pivot")))
@@ -117,18 +119,18 @@ RestoreForm::~RestoreForm() {
 
 void RestoreForm::buildControls() {
     setFont(designFont(ControlPointSize));
-    constexpr auto Named = AccessibleNaming::DesignNameIsName;
     // The browser and the choices above; the list across the window below them.
-    nameControl(*m_drive, QStringLiteral("RestoreDrive"), Named);
+    nameControl(*m_drive, QStringLiteral("RestoreDrive"), QStringLiteral("Drive"));
     place(*m_drive, 120, 120, 2655, 315);
-    nameControl(*m_dir, QStringLiteral("RestoreDir"), Named);
+    nameControl(*m_dir, QStringLiteral("RestoreDir"), QStringLiteral("Folders"));
     place(*m_dir, 120, 480, 2655, 2040);
     place(*m_pivotCmd, 2900, 240, 1275, 375);
-    m_pivotCmd->setWhatsThis(
+    giveHelp(
+        *m_pivotCmd,
         QStringLiteral("Takes the open folder as the backup pivot and lists the backups below it"));
     place(*m_toCmd, 2900, 720, 1275, 375);
-    m_toCmd->setWhatsThis(
-        QStringLiteral("Takes the open folder as the folder the backups are restored below"));
+    giveHelp(*m_toCmd,
+             QStringLiteral("Takes the open folder as the folder the backups are restored below"));
     nameControl(*m_pivotLabel, QStringLiteral("RestorePivotBLbl"));
     place(*m_pivotLabel, 4260, 240, 4980, 375);
     nameControl(*m_toLabel, QStringLiteral("RestoreToLbl"));
@@ -142,7 +144,7 @@ void RestoreForm::buildControls() {
     nameControl(*m_extensionLabel, QStringLiteral("RestoreExtLbl"));
     place(*m_extensionLabel, 2900, 1620, 735, 255);
     m_extensionLabel->setBuddy(m_extension);
-    nameControl(*m_extension, QStringLiteral("RestoreExtCombo"), Named);
+    nameControl(*m_extension, QStringLiteral("RestoreExtCombo"));
     place(*m_extension, 3660, 1560, 975, 315);
     m_extension->addItems(backupExtensionList() << NoExtensionWord.toString());
     m_extension->setCurrentIndex(0);
@@ -158,11 +160,11 @@ void RestoreForm::buildControls() {
     m_overwriteNo->setChecked(true);
     nameControl(*m_verifyChk, QStringLiteral("RestoreVerifyChk"));
     place(*m_verifyChk, 4860, 2100, 1500, 255);
-    m_verifyChk->setWhatsThis(QStringLiteral("Reads each restored file back from its drive and "
-                                             "compares it with its backup before it takes the "
-                                             "file's name"));
+    giveHelp(*m_verifyChk, QStringLiteral("Reads each restored file back from its drive and "
+                                          "compares it with its backup before it takes the "
+                                          "file's name"));
 
-    nameControl(*m_list, QStringLiteral("RestoreList"), Named);
+    nameControl(*m_list, QStringLiteral("RestoreList"), QStringLiteral("Backups"));
     place(*m_list, 120, 2640, 9120, 2400);
     m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Folder"),
                              QStringLiteral("Size"), QStringLiteral("Date"),
@@ -185,14 +187,14 @@ void RestoreForm::buildControls() {
         m_list->header()->resizeSection(column, twips().x(width));
 
     place(*m_selectAll, 120, 5160, 1455, 375);
-    m_selectAll->setWhatsThis(QStringLiteral("Selects every backup of the list"));
+    giveHelp(*m_selectAll, QStringLiteral("Selects every backup of the list"));
     place(*m_restoreCmd, 3720, 5160, 1815, 375);
     m_restoreCmd->setFont(designFont(9.75, true));
     const QString restoreHelp =
         QStringLiteral("Restores the selected backups; with none selected it is off: Select "
                        "All selects every one");
     m_restoreCmd->setToolTip(restoreHelp);
-    m_restoreCmd->setWhatsThis(restoreHelp);
+    giveHelp(*m_restoreCmd, restoreHelp);
     place(*m_close, 7545, 5160, 1695, 375);
 
     // Labels and frames take no focus, so the chain holds the controls that do.
@@ -282,6 +284,7 @@ void RestoreForm::RestorePivotBCmd_Click() {
     whenIdle([this] {
         m_backupPivot = TrimDriveRoot(m_dir->path());
         relist();
+        tellListed(m_pivotLabel->text());
     });
 }
 
@@ -289,6 +292,7 @@ void RestoreForm::RestoreToCmd_Click() {
     whenIdle([this] {
         m_restorePivot = TrimDriveRoot(m_dir->path());
         relist();
+        tellListed(m_toLabel->text());
     });
 }
 
@@ -348,6 +352,20 @@ void RestoreForm::relist() {
     updateCommands();
 }
 
+void RestoreForm::tellListed(const QString& pivot) {
+    const int found = m_list->topLevelItemCount();
+    QString sentence = pivot + QStringLiteral(". ");
+    if (m_backupPivot.isEmpty())
+        sentence += QStringLiteral("Choose the backup pivot to list the backups");
+    else if (found == 0)
+        sentence += QStringLiteral("No backups found");
+    else if (found == 1)
+        sentence += QStringLiteral("1 backup found");
+    else
+        sentence += QStringLiteral("%1 backups found").arg(found);
+    m_notice.say(sentence);
+}
+
 void RestoreForm::updateCommands() {
     m_selectAll->setEnabled(m_list->topLevelItemCount() > 0);
     m_restoreCmd->setEnabled(!m_list->selectedItems().isEmpty());
@@ -364,7 +382,6 @@ void RestoreForm::restoreSelected() {
     struct Restore {
         QList<SelectionEntry> backups;
         BackupCore::RestorePlan plan;
-        RunReport report;
     };
     auto restore = std::make_shared<Restore>();
     for (const QTreeWidgetItem* row : rows)
@@ -373,11 +390,11 @@ void RestoreForm::restoreSelected() {
     m_runs->start(
         RunKind::Restore,
         [restore](BackupCore& core, RunProgress& progress) {
-            restore->report = core.RunRestore(restore->backups, restore->plan, progress);
+            return core.RunRestore(restore->backups, restore->plan, progress);
         },
-        [this, rows, restore] {
+        [this, rows](const RunReport& report) {
             for (qsizetype i = 0; i < rows.size(); ++i) {
-                const EntryReport entry = restore->report.entries.value(i);
+                const EntryReport entry = report.entries.value(i);
                 if (entry.backedUp())
                     delete rows.at(i);
                 else

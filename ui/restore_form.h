@@ -24,6 +24,7 @@ class DriveTable;
 class OptionButton;
 class PickComboBox;
 class RunScheduler;
+class SpokenNotice;
 
 // Form8, "Restore Backup Files": lists the backups below a backup pivot, each with the file
 // it restores to and how that file compares with it, and copies the selected ones back
@@ -32,8 +33,8 @@ class RunScheduler;
 class RestoreForm : public ChildWindow {
     Q_OBJECT
 public:
-    RestoreForm(FileQueries& files, const HostDrives& drives, const TwipsScale& twips,
-                QWidget* parent = nullptr);
+    RestoreForm(FileQueries& files, const HostDrives& drives, SpokenNotice& notice,
+                const TwipsScale& twips, QWidget* parent = nullptr);
     ~RestoreForm() override;
 
     // What runs the handlers and the restore; the handlers do nothing without it.
@@ -86,6 +87,8 @@ private:
     void whenIdle(std::function<void()> handler);
     void goToFolder(const QString& folder);
     void relist();
+    // Tells a screen reader the pivot just chosen and how many backups the list now holds.
+    void tellListed(const QString& pivot);
     void showPivots();
     void updateCommands();
     // The run over the selected rows: restored rows leave, the rest show why they stay.
@@ -93,6 +96,7 @@ private:
 
     FileQueries& m_files;
     const HostDrives& m_drives;
+    SpokenNotice& m_notice;
     QPointer<RunScheduler> m_runs;
     QString m_backupPivot; // empty until chosen
     QString m_restorePivot;

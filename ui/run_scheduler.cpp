@@ -59,18 +59,18 @@ void RunScheduler::whenIdle(std::function<void()> operation) {
         emit operationDone();
 }
 
-void RunScheduler::start(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run,
-                         std::function<void()> afterRun) {
+void RunScheduler::start(RunKind kind, Run run, std::function<void(const RunReport&)> afterRun) {
     whenIdle([this, kind, run = std::move(run), afterRun = std::move(afterRun)]() mutable {
         begin(kind, std::move(run), std::move(afterRun));
     });
 }
 
-void RunScheduler::begin(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run,
-                         std::function<void()> afterRun) {
+void RunScheduler::begin(RunKind kind, Run run, std::function<void(const RunReport&)> afterRun) {
     m_running = true;
     emit runStarting();
+    m_kind = kind;
     m_afterRun = std::move(afterRun);
+    m_report = {};
     m_follower = std::make_unique<WindowRunFollower>(m_status, kind);
     QWidget* stop = m_status ? m_status->stopButton() : nullptr;
     if (m_window)
@@ -84,10 +84,10 @@ void RunScheduler::begin(RunKind kind, std::function<void(BackupCore&, RunProgre
         this, [this, run = std::move(run)]() mutable { go(std::move(run)); }, Qt::QueuedConnection);
 }
 
-void RunScheduler::go(std::function<void(BackupCore&, RunProgress&)> run) {
+void RunScheduler::go(Run run) {
     m_thread = std::thread([this, run = std::move(run)] {
         leaveProgramSignalsToTheWindowThread();
-        run(m_core, *m_follower);
+        m_report = run(m_core, *m_follower);
         // Dropped unseen where the scheduler is gone by then: its end joins this thread.
         QMetaObject::invokeMethod(this, "finish", Qt::QueuedConnection);
     });
@@ -108,8 +108,12 @@ void RunScheduler::finish() {
     m_held.reset();
     m_running = false;
     emit runEnded();
+    const RunReport report = std::exchange(m_report, {});
     if (m_afterRun)
-        std::exchange(m_afterRun, {})();
+        std::exchange(m_afterRun, {})(report);
+    // Told last, once what the run's end shows (a message, the rows) is there.
+    if (m_status)
+        m_status->tellEnd(m_kind, report);
     emit operationDone();
     runWaiting();
 }

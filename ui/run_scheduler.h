@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/run_report.h"
 #include "run_figures.h"
 
 #include <QObject>
@@ -54,11 +55,13 @@ public:
 
     // Runs an operation on the core now, or in order once the run going on is over.
     void whenIdle(std::function<void()> operation);
+    // What a run does on its thread, and what it reports.
+    using Run = std::function<RunReport(BackupCore&, RunProgress&)>;
     // Runs run on a thread of its own, followed in the status bar; afterRun, where given,
-    // follows on the window thread once the status bar shows the run's end, before anything
-    // asked for during the run. Waits, as any operation, for a run going on.
-    void start(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run,
-               std::function<void()> afterRun = {});
+    // follows on the window thread with the run's report once the status bar shows the run's
+    // end, before anything asked for during the run; then the status bar tells what the run
+    // did. Waits, as any operation, for a run going on.
+    void start(RunKind kind, Run run, std::function<void(const RunReport&)> afterRun = {});
 
 signals:
     // Window thread: the core is about to be handed to a run's thread.
@@ -70,9 +73,8 @@ signals:
     void operationDone();
 
 private:
-    void begin(RunKind kind, std::function<void(BackupCore&, RunProgress&)> run,
-               std::function<void()> afterRun);
-    void go(std::function<void(BackupCore&, RunProgress&)> run);
+    void begin(RunKind kind, Run run, std::function<void(const RunReport&)> afterRun);
+    void go(Run run);
     // Posted by name from other threads: the event then carries no object of theirs.
     Q_INVOKABLE void finish();
     Q_INVOKABLE void tick();
@@ -89,7 +91,9 @@ private:
     bool m_running = false;
     std::unique_ptr<WindowRunFollower> m_follower;
     std::unique_ptr<HeldInput> m_held;
-    std::function<void()> m_afterRun;
+    RunKind m_kind = RunKind::Backup;
+    std::function<void(const RunReport&)> m_afterRun;
+    RunReport m_report; // written by the run's thread, read once it has ended
     std::thread m_thread;
 };
 

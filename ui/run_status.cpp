@@ -1,6 +1,7 @@
 #include "run_status.h"
-#include "run_figures.h"
+#include "run_summary.h"
 #include "widgets/control_names.h"
+#include "widgets/spoken_notice.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,21 +17,24 @@ namespace {
 
 // A bar by bytes moves in thousandths, since a run may hold more bytes than a bar counts.
 constexpr int BarSteps = 1000;
+// How often a screen reader hears how far a run is: as often as it says how far a progress
+// bar is, and first once it has read out "Stop", which takes the focus as the run begins.
+constexpr qint64 TellEveryMs = 10000;
 
 } // namespace
 
-RunStatus::RunStatus(QWidget* parent)
+RunStatus::RunStatus(SpokenNotice& notice, QWidget* parent)
     : QWidget(parent)
     , m_text(new QLabel(this))
     , m_bar(new QProgressBar(this))
-    , m_stop(new QPushButton(tr("Stop"), this)) {
+    , m_stop(new QPushButton(tr("Stop"), this))
+    , m_notice(notice) {
     setObjectName(QStringLiteral("RunStatus"));
     m_text->setObjectName(QStringLiteral("RunText"));
     m_bar->setObjectName(QStringLiteral("RunProgress"));
-    // Found by its design name, as every control is; the sentence for a screen reader is
-    // its help text.
+    m_bar->setAccessibleName(tr("Run progress"));
     nameControl(*m_stop, QStringLiteral("StopCmd"));
-    m_stop->setWhatsThis(tr("Stops the backup run; what is copied stays copied"));
+    giveHelp(*m_stop, tr("Stops the backup run; what is copied stays copied"));
     // Enter presses it as Space does, also outside a dialog.
     m_stop->setAutoDefault(true);
     m_text->setTextFormat(Qt::PlainText);
@@ -59,6 +63,7 @@ void RunStatus::begin() {
     m_stop->setEnabled(true);
     m_stop->show();
     m_stop->setFocus(Qt::OtherFocusReason);
+    m_sinceTold.start();
 }
 
 void RunStatus::show(const RunFigures& figures) {
@@ -74,6 +79,10 @@ void RunStatus::show(const RunFigures& figures) {
                               : text + QStringLiteral(" (%1)").arg(tally.currentFile());
     m_text->setToolTip(whole);
     m_text->setAccessibleName(whole);
+    if (m_sinceTold.isValid() && m_sinceTold.elapsed() >= TellEveryMs) {
+        m_notice.say(text);
+        m_sinceTold.start();
+    }
     if (tally.isVerifying()) {
         // The copies read back so far; this may still be stopped, as the copy being read
         // back is then not taken.
@@ -107,6 +116,11 @@ void RunStatus::end() {
     if (m_focusBefore && m_focusBefore->isVisible())
         m_focusBefore->setFocus(Qt::OtherFocusReason);
     m_focusBefore.clear();
+    m_sinceTold.invalidate();
+}
+
+void RunStatus::tellEnd(RunKind kind, const RunReport& report) {
+    m_notice.say(runSummary(kind, report));
 }
 
 } // namespace tarnwick

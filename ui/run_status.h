@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/run_report.h"
+#include "run_figures.h"
+
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,14 +13,16 @@ class QPushButton;
 
 namespace tarnwick {
 
-struct RunFigures;
+class SpokenNotice;
 
 // The part of the frame's status bar that follows a backup run: what the run has done,
-// a bar and the "Stop" button StopCmd, shown only while a run goes on.
+// a bar and the "Stop" button StopCmd, shown only while a run goes on. A screen reader
+// hears the same through the notice: how far the run is, every few seconds, and at its end
+// what it did.
 class RunStatus : public QWidget {
     Q_OBJECT
 public:
-    explicit RunStatus(QWidget* parent = nullptr);
+    RunStatus(SpokenNotice& notice, QWidget* parent = nullptr);
 
     QPushButton* stopButton() const { return m_stop; }
     QProgressBar* bar() const { return m_bar; }
@@ -28,6 +34,8 @@ public:
     void show(const RunFigures& figures);
     // The run ends: the status bar shows no more of it, and the focus goes back.
     void end();
+    // Says what the run did, once the windows show its end.
+    void tellEnd(RunKind kind, const RunReport& report);
 
 signals:
     void stopWanted();
@@ -36,7 +44,9 @@ private:
     QLabel* m_text;
     QProgressBar* m_bar;
     QPushButton* m_stop;
+    SpokenNotice& m_notice;
     QPointer<QWidget> m_focusBefore;
+    QElapsedTimer m_sinceTold; // since the run began, or its progress was last said
 };
 
 } // namespace tarnwick

@@ -6,16 +6,15 @@ class QWidget;
 
 namespace tarnwick {
 
-enum class AccessibleNaming {
-    // Buttons, labels and frames: the caption stays the accessible name.
-    CaptionIsName,
-    // Lists, tables, text and combo boxes have no caption: the design name is their name.
-    DesignNameIsName,
-};
+// A control has two names. Its design name ("StartCmd", "List2") is its object name: what the
+// code, the tests and automation inside the program find it by. It is never read aloud. What a
+// person hears is its caption, the text of the label tied to it (QLabel::setBuddy), or, for a
+// control with neither, the words given here (a combo box gets them as a label that shows
+// nothing).
+void nameControl(QWidget& control, const QString& designName, const QString& spokenName = {});
 
-// Gives a control its design name ("StartCmd", "List2") as object name and accessible
-// description, and as accessible name where the control has no caption.
-void nameControl(QWidget& control, const QString& name,
-                 AccessibleNaming naming = AccessibleNaming::CaptionIsName);
+// The sentence a screen reader reads after a control's name and role, and that What's This
+// shows: what the control does, where its caption alone doesn't say.
+void giveHelp(QWidget& control, const QString& help);
 
 } // namespace tarnwick

@@ -183,8 +183,7 @@ private slots:
         QVERIFY(verify->sizeHint().width() <= verify->width());
         QVERIFY(p.form1().rect().contains(verify->geometry()));
         for (const QWidget* other : p.form1().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (other != verify && !other->accessibleDescription().isEmpty() &&
-                other->isVisibleTo(&p.form1()))
+            if (other != verify && hasDesignName(*other) && other->isVisibleTo(&p.form1()))
                 QVERIFY2(!other->geometry().intersects(verify->geometry()),
                          qPrintable(other->objectName()));
     }
@@ -195,7 +194,7 @@ private slots:
         const QList<QWidget*> controls = p.form1().findChildren<QWidget*>();
         int named = 0;
         for (QWidget* widget : controls) {
-            if (widget->accessibleDescription().isEmpty() || qobject_cast<QMenu*>(widget))
+            if (!hasDesignName(*widget) || qobject_cast<QMenu*>(widget))
                 continue;
             ++named;
             const bool start = widget->objectName() == QStringLiteral("StartCmd");
@@ -212,16 +211,18 @@ private slots:
         QCOMPARE(p.c().NumlistLabel->frameShape(), QFrame::NoFrame);
     }
 
+    // Design names are object names; a control with a caption is heard by its caption (what
+    // the others are heard by is in test_spoken_names).
     void namesForAccessibility() {
         Program p;
         for (QWidget* widget : p.form1().findChildren<QWidget*>()) {
-            if (widget->accessibleDescription().isEmpty())
+            if (!hasDesignName(*widget))
                 continue;
-            QCOMPARE(widget->accessibleDescription(), widget->objectName());
             const bool captioned = qobject_cast<QAbstractButton*>(widget) ||
                                    qobject_cast<QLabel*>(widget) ||
                                    qobject_cast<QGroupBox*>(widget) || qobject_cast<QMenu*>(widget);
-            QCOMPARE(widget->accessibleName(), captioned ? QString() : widget->objectName());
+            if (captioned)
+                QCOMPARE(widget->accessibleName(), QString());
         }
         QCOMPARE(p.frame->objectName(), QStringLiteral("MDIForm1"));
         QCOMPARE(p.form1().objectName(), QStringLiteral("Form1"));

@@ -488,7 +488,6 @@ private slots:
         readyToRun(p, QStringLiteral("c:\\"), QStringLiteral("d:\\"));
         QCheckBox* verify = p.c().VerifyChk;
         QCOMPARE(verify->objectName(), QStringLiteral("VerifyChk"));
-        QCOMPARE(verify->accessibleDescription(), QStringLiteral("VerifyChk"));
         QVERIFY(!verify->isChecked());
         QVERIFY(!p.state().VerifyCopies);
         const auto toggle = [&] {

@@ -148,16 +148,14 @@ private slots:
         QVERIFY(!form8(p).isShown());
     }
 
-    // Every control is found by its design name, as the accessible description says.
+    // Every control is found by its design name.
     void everyControlCarriesItsDesignName() {
         Program p;
         p.start();
         QStringList names;
         for (const QWidget* widget : form8(p).findChildren<QWidget*>())
-            if (!widget->accessibleDescription().isEmpty()) {
-                QCOMPARE(widget->accessibleDescription(), widget->objectName());
+            if (hasDesignName(*widget))
                 names.append(widget->objectName());
-            }
         names.sort();
         QCOMPARE(names,
                  (QStringList{"RestoreCmd", "RestoreDir", "RestoreDrive", "RestoreExtCombo",

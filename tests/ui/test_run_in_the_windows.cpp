@@ -88,9 +88,9 @@ private slots:
         RunStatus& status = p.frame->runStatus();
         QPushButton* stop = status.stopButton();
         QCOMPARE(stop->objectName(), QStringLiteral("StopCmd"));
-        // Found by its design name on the accessibility bus, as every other control is.
-        QCOMPARE(stop->accessibleDescription(), QStringLiteral("StopCmd"));
+        // A screen reader reads its help after its name.
         QVERIFY(!stop->whatsThis().isEmpty());
+        QCOMPARE(stop->accessibleDescription(), stop->whatsThis());
         QVERIFY(stop->isHidden());
         bool shown = false;
 

@@ -196,7 +196,7 @@ private slots:
         reader.join();
 
         QVERIFY2(heard.has_value(), "the window did not answer while the read was held");
-        QCOMPARE(*heard, QStringLiteral("Stop|StopCmd"));
+        QCOMPARE(*heard, QStringLiteral("Stop|") + stop->whatsThis());
         QVERIFY2(answerMs >= 0 && answerMs < 1000, qPrintable(QString::number(answerMs)));
         QVERIFY(afterStop.has_value());
         QVERIFY2(afterStop->startsWith(QStringLiteral("Stopping")), qPrintable(*afterStop));

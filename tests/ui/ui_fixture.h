@@ -226,12 +226,18 @@ inline void reachMenuItem(const Program& p, QMenu* menu, QAction* item, const QS
     }
 }
 
+// Whether a widget is one of the program's controls, found by its design name: Qt names some
+// parts of its own widgets too, always beginning with "qt_".
+inline bool hasDesignName(const QWidget& widget) {
+    return !widget.objectName().isEmpty() && !widget.objectName().startsWith(u"qt_");
+}
+
 // The design names of the main window's controls that pass a test, sorted.
 inline QStringList namedControls(const Program& p, bool (*test)(const QWidget&, const QWidget&)) {
     QStringList names;
     for (const QWidget* widget : p.form1().findChildren<QWidget*>())
-        if (!widget->accessibleDescription().isEmpty() && widget->parentWidget() &&
-            !widget->isWindow() && test(*widget, p.form1()))
+        if (hasDesignName(*widget) && widget->parentWidget() && !widget->isWindow() &&
+            test(*widget, p.form1()))
             names.append(widget->objectName());
     names.sort();
     return names;
