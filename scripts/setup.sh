@@ -6,7 +6,8 @@
 #   setup.sh --list run|test|package         prints the set, a package a line
 #
 # run: building and starting the programs. test: that, and the tools the tests use (FUSE
-# drivers, file system tools, an ssh server and client, a virtual display). package: that
+# drivers, file system tools, an ssh server and client, a virtual display, a screen
+# reader). package: that
 # of run, and the tools that make and check the Debian package.
 #
 # No service is left running or enabled by what this installs: packages are installed
@@ -30,6 +31,11 @@ test_packages=(
     python3-fusepy
     # systemd-analyze, that checks the installed user units of the daily timer
     systemd
+    # the walkthrough under a real screen reader: Orca speaking through speech-dispatcher
+    # and espeak-ng, on a private D-Bus session and accessibility bus, under openbox, with
+    # keys pressed by xdotool
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng python3-pyatspi
+    dbus-daemon at-spi2-core openbox xdotool
 )
 package_packages=(dpkg-dev file lintian appstream desktop-file-utils)
 

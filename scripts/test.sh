@@ -12,7 +12,10 @@ for kind in plain sanitize; do
     dir="$root/build"
     [ "$kind" = sanitize ] && dir="$root/build-sanitize"
     echo "== tests ($kind)"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    # The screen reader walkthrough only plainly: under a sanitizer Orca's timing means nothing.
+    exclude=()
+    [ "$kind" = sanitize ] && exclude=(-LE '^accessibility$')
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${exclude[@]}"
 done
 echo "== tests (thread)"
 "$root/scripts/build.sh" thread

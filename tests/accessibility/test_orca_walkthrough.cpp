@@ -1,0 +1,330 @@
+// A whole backup and restore done by keyboard under a real Orca, step by step, checked by
+// what Orca spoke. The rows of walkthrough_data() run in order over one running program.
+
+#include "tests/support/drive_tree.h"
+#include "tests/support/screen_reader_desktop.h"
+#include "tests/support/spoken_transcript.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+using namespace tarnwick;
+
+namespace {
+
+// The names the controls and windows carry in the code: a user must never hear one.
+const QStringList DesignNames{"MDIForm1",
+                              "MDIClient",
+                              "Form1",
+                              "Form3",
+                              "Form4",
+                              "Form5",
+                              "Form6",
+                              "Form7",
+                              "Form8",
+                              "Addfile",
+                              "BCKLabel",
+                              "BCKList",
+                              "BackCmd",
+                              "ClearSelectedFiles",
+                              "Clearfile",
+                              "Combo2",
+                              "ComboExtFile",
+                              "CopiedDCmd",
+                              "Dir1",
+                              "Drive1",
+                              "File1",
+                              "FSelectedCmd",
+                              "Frame1",
+                              "Frame2",
+                              "GoCmd",
+                              "InputFilepath",
+                              "JobFileDialog",
+                              "Label1",
+                              "LabelExtFile",
+                              "List1",
+                              "List2",
+                              "ListView1",
+                              "ListViewCmd",
+                              "NumBCKLbl",
+                              "NumlistLabel",
+                              "Option1",
+                              "Option2",
+                              "OvwrC",
+                              "OvwrN",
+                              "OvwrY",
+                              "PPBCmd",
+                              "PPBLabel",
+                              "PPSCmd",
+                              "PPSLabel",
+                              "RestoreCmd",
+                              "RestoreDir",
+                              "RestoreDrive",
+                              "RestoreExtCombo",
+                              "RestoreExtLbl",
+                              "RestoreList",
+                              "RestoreOvwrC",
+                              "RestoreOvwrFrame",
+                              "RestoreOvwrN",
+                              "RestoreOvwrY",
+                              "RestorePivotBCmd",
+                              "RestorePivotBLbl",
+                              "RestoreToCmd",
+                              "RestoreToLbl",
+                              "RestoreVerifyChk",
+                              "RunProgress",
+                              "RunStatus",
+                              "RunText",
+                              "SelectAllCmd",
+                              "StartCmd",
+                              "StopCmd",
+                              "Text1",
+                              "VerifyChk",
+                              "cmdClose",
+                              "cmdCloseF7",
+                              "cmdCloseF8",
+                              "cmdDrag",
+                              "cmdMSlc",
+                              "mnuAFL",
+                              "mnuAbout",
+                              "mnuAct",
+                              "mnuCSL",
+                              "mnuCheck",
+                              "mnuDrag",
+                              "mnuEFL",
+                              "mnuExit",
+                              "mnuF3Close",
+                              "mnuF4Close",
+                              "mnuF5Close",
+                              "mnuF6Close",
+                              "mnuF8Close",
+                              "mnuFile",
+                              "mnuGuide",
+                              "mnuMDIExit",
+                              "mnuMSlc",
+                              "mnuOpenJob",
+                              "mnuRestart",
+                              "mnuRestore",
+                              "mnuSaveJob",
+                              "mnuStart",
+                              "mnu_Form7Close"};
+
+QStringList repeated(const QString& key, int times) {
+    QStringList keys;
+    for (int i = 0; i < times; ++i)
+        keys.append(key);
+    return keys;
+}
+
+QString numbered(const QStringList& utterances) {
+    QString text;
+    for (qsizetype i = 0; i < utterances.size(); ++i)
+        text += QStringLiteral("\n  %1: '%2'").arg(i + 1).arg(utterances[i]);
+    return text.isEmpty() ? QStringLiteral("\n  (nothing)") : text;
+}
+
+QRegularExpression pattern(const QString& text) {
+    return QRegularExpression(text, QRegularExpression::CaseInsensitiveOption);
+}
+
+bool heardAll(const QStringList& utterances, const QStringList& patterns) {
+    const QString all = utterances.join(u'\n');
+    for (const QString& wanted : patterns) {
+        if (!pattern(wanted).match(all).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestOrcaWalkthrough : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void walkthrough_data();
+    void walkthrough();
+    void cleanup();
+    void cleanupTestCase();
+
+private:
+    std::unique_ptr<DriveTree> m_drives;
+    std::unique_ptr<ScreenReaderDesktop> m_desktop;
+    std::unique_ptr<SpokenTranscript> m_transcript;
+    bool m_failed = false;
+};
+
+void TestOrcaWalkthrough::initTestCase() {
+    const QStringList missing = ScreenReaderDesktop::missingTools();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("needs a screen reader desktop; missing: ") +
+                         missing.join(QStringLiteral(", ")) +
+                         QStringLiteral(" (scripts/setup.sh test installs them)")));
+
+    // c: holds a folder with three small files; d: is the empty backup drive.
+    m_drives = std::make_unique<DriveTree>(DriveTree::Drives{{'c', "c"}, {'d', "d"}});
+    QVERIFY(m_drives->isValid());
+    for (const char* name : {"file1.txt", "file2.txt", "file3.txt"})
+        m_drives->writeFile(QStringLiteral("c/Docs/") + QString::fromLatin1(name),
+                            QByteArray("the text of ") + name);
+
+    m_desktop = std::make_unique<ScreenReaderDesktop>();
+    m_transcript = std::make_unique<SpokenTranscript>(m_desktop->speechLog());
+    qInfo("Orca's whole log: %s", qPrintable(m_desktop->speechLog()));
+    if (const auto fault = m_desktop->startScreenReader()) {
+        m_desktop->keep();
+        QFAIL(qPrintable(fault->text()));
+    }
+    m_transcript->readNew();
+    QProcessEnvironment drives;
+    drives.insert(QStringLiteral("TARNWICK_DRIVES"), m_drives->drivesVariable());
+    if (const auto fault = m_desktop->startProgram(QStringLiteral(TARNWICK_PROGRAM), drives)) {
+        m_desktop->keep();
+        QFAIL(qPrintable(fault->text()));
+    }
+}
+
+void TestOrcaWalkthrough::cleanup() {
+    m_failed = m_failed || QTest::currentTestFailed();
+}
+
+void TestOrcaWalkthrough::cleanupTestCase() {
+    if (m_desktop && m_failed) {
+        m_desktop->keep();
+        qInfo("Kept for a look: %s", qPrintable(m_desktop->path()));
+    }
+    m_desktop.reset();
+}
+
+void TestOrcaWalkthrough::walkthrough_data() {
+    QTest::addColumn<QStringList>("keys");
+    // Case-insensitive regular expressions over all that the step spoke.
+    QTest::addColumn<QStringList>("heard");
+    QTest::addColumn<QStringList>("unheard");
+    // How long the step may take before its last words (a run); 0 for speech at once.
+    QTest::addColumn<int>("patienceMs");
+
+    const QString tab = QStringLiteral("Tab");
+    const QString back = QStringLiteral("shift+Tab");
+    const QStringList none;
+
+    QTest::newRow("program starts")
+        << none << QStringList{"Tarnwick", "Main Program", "Add to File List"} << none << 0;
+    // A whole round of the main window by Tab, each control by a name a person reads.
+    const QList<std::pair<const char*, QStringList>> round{
+        {"Tab to the drive box", {"\\bDrive\\b", "c:"}},
+        {"Tab to the folder list", {"Folders"}},
+        {"Tab to the file list", {"\\bFiles\\b"}},
+        {"Tab to the typed path box", {"Customized File Path"}},
+        {"Tab to Go", {"\\bGo\\b"}},
+        {"Tab to the selected file box", {"Selected File Box"}},
+        {"Tab to Clear Entire File List", {"Clear Entire File List"}},
+        {"Tab to Clear Selected File List", {"Clear Selected File List"}},
+        {"Tab to the completed backups", {"Completed Backup Files"}},
+        {"Tab to Copied Details", {"Copied Details"}},
+        {"Tab to View Path Details", {"View Path Details"}},
+        {"Tab wraps to Add to File List", {"Add to File List"}},
+    };
+    for (const auto& [name, heard] : round)
+        QTest::newRow(name) << QStringList{tab} << heard << none << 0;
+    QTest::newRow("Shift+Tab wraps to View Path Details")
+        << QStringList{back} << QStringList{"View Path Details"} << none << 0;
+
+    // Choosing: the drive c:, its folder Docs, and file2 and file3 in the file list.
+    QTest::newRow("Shift+Tab back to the drive box")
+        << repeated(back, 10) << QStringList{"\\bDrive\\b", "c:"} << none << 0;
+    QTest::newRow("open the folder Docs")
+        << QStringList{tab, "Down", "Return"} << QStringList{"Folders", "Docs"} << none << 0;
+    QTest::newRow("choose two files")
+        << QStringList{tab, "Down", "shift+Down"}
+        << QStringList{"\\bFiles\\b", "file2\\.txt", "file3\\.txt"} << none << 0;
+    QTest::newRow("Add to File List")
+        << QStringList{back, back, back, "space"}
+        << QStringList{"2 files added", "Quantity selected is 2"} << none << 0;
+
+    // The options of the run.
+    // Files Selected shows the options and leaves the focus on the extension box.
+    QTest::newRow("Files Selected")
+        << QStringList{back, "space"}
+        << QStringList{"Files Selected", "Start", "Backup File Extension", "\\.bck"} << none << 0;
+    QTest::newRow("Source Path Pivot")
+        << QStringList{tab, tab, "space"} << QStringList{"Source Path Pivot", "c:\\\\Docs"} << none
+        << 0;
+    QTest::newRow("Tab to the overwrite choice")
+        << QStringList{tab, tab, tab} << QStringList{"Overwrite", "\\bNo\\b"} << none << 0;
+    QTest::newRow("choose to overwrite")
+        << QStringList{"Right"} << QStringList{"\\bYes\\b"} << none << 0;
+    QTest::newRow("back to the drive box, choose d:")
+        << (repeated(back, 11) << "Down") << QStringList{"\\bDrive\\b", "d:"} << none << 0;
+    QTest::newRow("Backup Path Pivot")
+        << (repeated(tab, 9) << "space") << QStringList{"Backup Path Pivot", "d:"} << none << 0;
+
+    // The run, and what it did.
+    QTest::newRow("Start, to the run's end")
+        << QStringList{back, back, "space"}
+        << QStringList{"Backup started", "Backup finished", "2 of 2 files copied"}
+        << QStringList{"error", "failed"} << 30000;
+    QTest::newRow("Copied Details")
+        << QStringList{tab, tab, tab, tab, tab, tab, "space"}
+        << QStringList{"Copied File Details", "file2\\.txt"} << none << 0;
+    QTest::newRow("close Copied Details")
+        << QStringList{"Escape"} << QStringList{"Main Program"} << none << 0;
+
+    // The restore window from the Action menu, its backup pivot, all restored.
+    QTest::newRow("Restore from Backup by the menu")
+        << QStringList{"F10", "Right", "Down", "Up", "Up", "Return"} << QStringList{"Restore"}
+        << none << 0;
+    QTest::newRow("restore drive d:")
+        << QStringList{"Down"} << QStringList{"\\bDrive\\b", "d:"} << none << 0;
+    QTest::newRow("Backup Pivot") << QStringList{tab, tab, "space"}
+                                  << QStringList{"2 backups found"} << none << 0;
+    QTest::newRow("select all and restore")
+        << (repeated(tab, 8) << "space" << tab << "space") << QStringList{"Restore finished"}
+        << QStringList{"error", "failed"} << 30000;
+}
+
+void TestOrcaWalkthrough::walkthrough() {
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, heard);
+    QFETCH(QStringList, unheard);
+    QFETCH(int, patienceMs);
+
+    const QString complaint = m_desktop->pressKeys(keys);
+    QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+    const QStringList spoken =
+        m_transcript->listen({1500, patienceMs}, [&heard](const QStringList& so_far) {
+            return heardAll(so_far, heard);
+        });
+    const QString report = QStringLiteral("keys: %1\nheard:%2\n(Orca's whole log: %3)")
+                               .arg(keys.join(u' '), numbered(spoken), m_transcript->logPath());
+    qInfo("%s", qPrintable(report));
+
+    const QString all = spoken.join(u'\n');
+    QStringList faults;
+    for (const QString& wanted : heard) {
+        if (!pattern(wanted).match(all).hasMatch())
+            faults.append(QStringLiteral("not heard: ") + wanted);
+    }
+    for (const QString& unwanted : unheard) {
+        if (pattern(unwanted).match(all).hasMatch())
+            faults.append(QStringLiteral("heard: ") + unwanted);
+    }
+    const QRegularExpression designName(
+        QStringLiteral("\\b(%1)(Window)?\\b").arg(DesignNames.join(u'|')));
+    for (const QString& utterance : spoken) {
+        const auto match = designName.match(utterance);
+        if (match.hasMatch())
+            faults.append(QStringLiteral("design name heard: ") + match.captured(1));
+    }
+    if (keys.contains(QStringLiteral("Tab")) || keys.contains(QStringLiteral("shift+Tab"))) {
+        if (pattern(QStringLiteral("\\bframe\\b")).match(all).hasMatch())
+            faults.append(QStringLiteral("\"frame\" heard while moving by Tab"));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n') + u'\n' + report));
+}
+
+QTEST_GUILESS_MAIN(TestOrcaWalkthrough)
+#include "test_orca_walkthrough.moc"
