@@ -130,7 +130,7 @@ QRegularExpression pattern(const QString& text) {
 }
 
 bool heardAll(const QStringList& utterances, const QStringList& patterns) {
-    const QString all = utterances.join(u'\n');
+    const QString all = utterances.join(u'\n').simplified();
     for (const QString& wanted : patterns) {
         if (!pattern(wanted).match(all).hasMatch())
             return false;
@@ -249,7 +249,7 @@ void TestOrcaWalkthrough::walkthrough_data() {
     // Files Selected shows the options and leaves the focus on the extension box.
     QTest::newRow("Files Selected")
         << QStringList{back, "space"}
-        << QStringList{"Files Selected", "Start", "Backup File Extension", "\\.bck"} << none << 0;
+        << QStringList{"Files Selected", "Backup File Extension", "\\.bck"} << none << 0;
     QTest::newRow("Source Path Pivot")
         << QStringList{tab, tab, "space"} << QStringList{"Source Path Pivot", "c:\\\\Docs"} << none
         << 0;
@@ -260,12 +260,13 @@ void TestOrcaWalkthrough::walkthrough_data() {
     QTest::newRow("back to the drive box, choose d:")
         << (repeated(back, 11) << "Down") << QStringList{"\\bDrive\\b", "d:"} << none << 0;
     QTest::newRow("Backup Path Pivot")
-        << (repeated(tab, 9) << "space") << QStringList{"Backup Path Pivot", "d:"} << none << 0;
+        << (repeated(tab, 9) << "space")
+        << QStringList{"Backup Path Pivot", "d:", "Start is ready"} << none << 0;
 
     // The run, and what it did.
     QTest::newRow("Start, to the run's end")
         << QStringList{back, back, "space"}
-        << QStringList{"Backup started", "Backup finished", "2 of 2 files copied"}
+        << QStringList{"Stops the backup run", "Backup finished: 2 of 2 files copied"}
         << QStringList{"error", "failed"} << 30000;
     QTest::newRow("Copied Details")
         << QStringList{tab, tab, tab, tab, tab, tab, "space"}
@@ -294,10 +295,13 @@ void TestOrcaWalkthrough::walkthrough() {
 
     const QString complaint = m_desktop->pressKeys(keys);
     QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
-    const QStringList spoken =
+    // A caption of several lines is heard as one line.
+    QStringList spoken =
         m_transcript->listen({1500, patienceMs}, [&heard](const QStringList& so_far) {
             return heardAll(so_far, heard);
         });
+    for (QString& utterance : spoken)
+        utterance = utterance.simplified();
     const QString report = QStringLiteral("keys: %1\nheard:%2\n(Orca's whole log: %3)")
                                .arg(keys.join(u' '), numbered(spoken), m_transcript->logPath());
     qInfo("%s", qPrintable(report));
