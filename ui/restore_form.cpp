@@ -9,6 +9,7 @@
 #include "files/host_drives.h"
 #include "restore_listing.h"
 #include "run_scheduler.h"
+#include "run_summary.h"
 #include "widgets/caption_button.h"
 #include "widgets/control_names.h"
 #include "widgets/design_font.h"
@@ -53,21 +54,11 @@ const QString FirstFolder = QStringLiteral("c:\\");
 
 // Why a backup stayed in the list.
 QString resultText(const EntryReport& entry) {
-    switch (entry.outcome) {
-    case EntryOutcome::Kept:
-        return QStringLiteral("kept: a file stands there and overwriting is off");
-    case EntryOutcome::OutsidePivot:
-        return QStringLiteral("not restored: it lies outside the backup pivot");
-    case EntryOutcome::Failed:
-        return QStringLiteral("not restored: ") + entry.cause;
-    case EntryOutcome::NotReached:
-        return QStringLiteral("not restored: the run was stopped");
-    case EntryOutcome::Copied:
-    case EntryOutcome::Current:
-    case EntryOutcome::Same:
-        break;
-    }
-    return QString();
+    if (entry.backedUp() || entry.outcome == EntryOutcome::Same)
+        return QString();
+    return (entry.outcome == EntryOutcome::Kept ? QStringLiteral("kept: ")
+                                                : QStringLiteral("not restored: ")) +
+           entryCause(RunKind::Restore, entry);
 }
 
 void chainTabs(const QList<QWidget*>& controls) {

@@ -10,8 +10,9 @@ QString tr(const char* text, int n = -1) {
     return QCoreApplication::translate("RunSummary", text, nullptr, n);
 }
 
-// Why an entry that is not backed up stands as it does, in a few words.
-QString causeOf(RunKind kind, const EntryReport& entry) {
+} // namespace
+
+QString entryCause(RunKind kind, const EntryReport& entry) {
     switch (entry.outcome) {
     case EntryOutcome::Failed:
         return entry.cause;
@@ -30,8 +31,6 @@ QString causeOf(RunKind kind, const EntryReport& entry) {
     }
     return QString();
 }
-
-} // namespace
 
 QString runSummary(RunKind kind, const RunReport& report) {
     const int total = int(report.entries.size());
@@ -75,7 +74,7 @@ QString runSummary(RunKind kind, const RunReport& report) {
         sentence += kind == RunKind::Check     ? tr("; %n not the same", left)
                     : kind == RunKind::Restore ? tr("; %n not restored", left)
                                                : tr("; %n not copied", left);
-        sentence += QStringLiteral(": ") + causeOf(kind, *firstLeft);
+        sentence += QStringLiteral(": ") + entryCause(kind, *firstLeft);
     }
     return sentence;
 }
