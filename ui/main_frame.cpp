@@ -6,6 +6,7 @@
 #include "files/host_drives.h"
 #include "frame_area_accessible.h"
 #include "guide_forms.h"
+#include "keyboard_menu_bar.h"
 #include "main_form.h"
 #include "path_details_form.h"
 #include "restore_form.h"
@@ -52,6 +53,10 @@ MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& me
     connect(m_exit, &QAction::triggered, this, &QWidget::close);
 
     statusBar()->addWidget(m_runStatus, 1);
+
+    auto* bar = new KeyboardMenuBar(this);
+    setMenuBar(bar);
+    bar->takeF10(*this);
 
     m_windows.form3 = new AboutForm(m_twips);
     m_windows.form4 = new CopiedDetailsForm(m_twips);

@@ -26,12 +26,16 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
     // The tree is always open along the chain: no branch marks.
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 
 private:
     void openItem(QTreeWidgetItem* item);
     void rebuild(const QStringList& subFolders);
+    // Tells the accessibility bus that the current folder has the focus.
+    void tellOfCurrentItem();
 
     FileQueries& m_files;
     QString m_path;
