@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QFocusEvent>
-#include <QKeyEvent>
 
 namespace tarnwick {
 
@@ -21,7 +20,7 @@ void ListBoxView::focusInEvent(QFocusEvent* event) {
             this,
             [this] {
                 if (hasFocus())
-                    tellOfCurrentRow(QAccessible::Focus);
+                    tellOfCurrentRow();
             },
             Qt::QueuedConnection);
         return;
@@ -30,14 +29,7 @@ void ListBoxView::focusInEvent(QFocusEvent* event) {
     QListView::focusInEvent(&asClicked);
 }
 
-// Space on a row already selected changes nothing, and the bus would hear nothing of it.
-void ListBoxView::keyPressEvent(QKeyEvent* event) {
-    QListView::keyPressEvent(event);
-    if (event->key() == Qt::Key_Space && selectionMode() != QAbstractItemView::NoSelection)
-        tellOfCurrentRow(QAccessible::Selection);
-}
-
-void ListBoxView::tellOfCurrentRow(QAccessible::Event type) {
+void ListBoxView::tellOfCurrentRow() {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !QAccessible::isActive())
         return;
@@ -46,7 +38,7 @@ void ListBoxView::tellOfCurrentRow(QAccessible::Event type) {
     QAccessibleInterface* row = table ? table->cellAt(current.row(), current.column()) : nullptr;
     if (!row)
         return;
-    QAccessibleEvent accessibleEvent(this, type);
+    QAccessibleEvent accessibleEvent(this, QAccessible::Focus);
     accessibleEvent.setChild(list->indexOfChild(row));
     QAccessible::updateAccessibility(&accessibleEvent);
 }

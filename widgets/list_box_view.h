@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QAccessible>
 #include <QListView>
 
 namespace tarnwick {
 
 // A list box that a screen reader follows: entering it names its current row, if the user
-// has made one current; entering a list without one makes none current, so that the first
-// Down goes to the first row; Space and Ctrl+Space tell whether the current row is now
-// selected.
+// has made one current, so that Space and Ctrl+Space are heard as selecting that row;
+// entering a list without one makes none current, so that the first Down goes to the
+// first row.
 class ListBoxView : public QListView {
     Q_OBJECT
 public:
@@ -16,11 +15,10 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Tells the accessibility bus of the current row: an event of the type given, for it.
-    void tellOfCurrentRow(QAccessible::Event type);
+    // Tells the accessibility bus that the current row has the focus.
+    void tellOfCurrentRow();
 };
 
 } // namespace tarnwick
