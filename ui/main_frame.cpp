@@ -3,6 +3,7 @@
 #include "app_icon.h"
 #include "copied_details_form.h"
 #include "core/file_services.h"
+#include "dialog_role_accessible.h"
 #include "files/host_drives.h"
 #include "frame_area_accessible.h"
 #include "guide_forms.h"
@@ -37,6 +38,7 @@ MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& me
     setWindowIcon(applicationIcon());
     m_area->setObjectName(QStringLiteral("MDIClient"));
     FrameAreaAccessible::install();
+    installDialogRoleAccessible();
     // Behind the child windows: the colour of the text of inactive title bars in the
     // classic desktop scheme the program was drawn for. Desktops here have no such
     // system colour, and the style's inactive text colour (black) would swallow the area.

@@ -1,7 +1,6 @@
 #include "widgets/folder_list_box.h"
 #include "core/file_queries.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,7 +19,7 @@ QString childFolder(const QString& folder, const QString& name) {
 } // namespace
 
 FolderListBox::FolderListBox(FileQueries& files, QWidget* parent)
-    : QTreeWidget(parent)
+    : TreeListBox(parent)
     , m_files(files) {
     setHeaderHidden(true);
     setColumnCount(1);
@@ -54,49 +53,7 @@ void FolderListBox::keyPressEvent(QKeyEvent* event) {
         openItem(currentItem());
         return;
     }
-    QTreeWidget::keyPressEvent(event);
-}
-
-// A tree tells the accessibility bus that it has the focus whenever its current item
-// changes, also when the program opens a folder while the drive box or "Go" has the focus;
-// a screen reader then names the tree while the keys still go to the other control. Only
-// the tree that has the focus speaks of its current item. (A tree of one column with no
-// full-row focus needs nothing more of QTreeView here.)
-void FolderListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QAbstractItemView::currentChanged(current, previous);
-    if (current.isValid() && hasFocus())
-        tellOfCurrentItem();
-}
-
-// Entering the tree names the highlighted folder too, after the tree's own focus event
-// that Qt sends once this event is handled.
-void FolderListBox::focusInEvent(QFocusEvent* event) {
-    QTreeWidget::focusInEvent(event);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (hasFocus())
-                tellOfCurrentItem();
-        },
-        Qt::QueuedConnection);
-}
-
-void FolderListBox::tellOfCurrentItem() {
-    const QModelIndex current = currentIndex();
-    if (!current.isValid() || !QAccessible::isActive())
-        return;
-    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTableInterface* table = tree ? tree->tableInterface() : nullptr;
-    // The bus counts the rows as shown.
-    int shownRow = 0;
-    for (QModelIndex above = indexAbove(current); above.isValid(); above = indexAbove(above))
-        ++shownRow;
-    QAccessibleInterface* cell = table ? table->cellAt(shownRow, current.column()) : nullptr;
-    if (!cell)
-        return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(tree->indexOfChild(cell));
-    QAccessible::updateAccessibility(&event);
+    TreeListBox::keyPressEvent(event);
 }
 
 void FolderListBox::openItem(QTreeWidgetItem* item) {

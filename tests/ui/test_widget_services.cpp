@@ -11,6 +11,7 @@
 #include "widgets/message_box_service.h"
 #include "widgets/pick_combo_box.h"
 #include "widgets/text_list_model.h"
+#include "widgets/tree_list_box.h"
 #include "widgets/twips.h"
 
 #include <QApplication>
@@ -199,14 +200,34 @@ private slots:
 
     // A list entered by the keys makes no row current of its own, so that the first Down
     // goes to the first row; entered again, it names its current row after itself, and the
-    // screen reader then hears Ctrl+Space select or unselect that row.
+    // screen reader then hears Ctrl+Space select or unselect that row. So do the lists of
+    // one column (File1, List2, BCKList) and the restore window's list of several.
+    void listEntryNamesTheCurrentRow_data() {
+        QTest::addColumn<bool>("columns");
+        QTest::newRow("list") << false;
+        QTest::newRow("list of several columns") << true;
+    }
     void listEntryNamesTheCurrentRow() {
+        QFETCH(bool, columns);
+        const QStringList names{"a.txt", "b.txt", "c.txt"};
         TextListModel rows;
-        for (const char* row : {"a.txt", "b.txt", "c.txt"})
-            rows.append(QString::fromLatin1(row));
-        rows.flush();
-        auto* list = new ListBoxView;
-        list->setModel(&rows);
+        QAbstractItemView* list = nullptr;
+        if (columns) {
+            auto* tree = new TreeListBox;
+            tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Folder")});
+            tree->setRootIsDecorated(false);
+            tree->setAllColumnsShowFocus(true);
+            for (const QString& name : names)
+                tree->addTopLevelItem(new QTreeWidgetItem({name, QStringLiteral("c:\\")}));
+            list = tree;
+        } else {
+            for (const QString& name : names)
+                rows.append(name);
+            rows.flush();
+            auto* view = new ListBoxView;
+            view->setModel(&rows);
+            list = view;
+        }
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         TestWindow window(list);
         QVERIFY(QTest::qWaitForWindowActive(&window));
