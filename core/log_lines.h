@@ -18,4 +18,15 @@ inline QString backupLine(const BackupTarget& target, QStringView said) {
     return LogArrow % target.destinationFolder % u"->" % target.targetName % said;
 }
 
+// A log line as a screen reader says it: the arrow is read as punctuation, so the line of a
+// copy's target says "to d:\Bak\a.txt.bck" and the line of its source before it, which
+// next names the line after it, "from c:\Work\a.txt". Every other line is said as it stands.
+inline QString spokenLogLine(const QString& line, QStringView nextLine) {
+    if (line.startsWith(LogArrow))
+        return QStringLiteral("to ") + line.mid(LogArrow.size());
+    if (nextLine.startsWith(LogArrow))
+        return QStringLiteral("from ") + line;
+    return line;
+}
+
 } // namespace tarnwick

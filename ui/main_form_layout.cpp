@@ -1,5 +1,6 @@
 #include "main_form_layout.h"
 #include "core/file_queries.h"
+#include "core/log_lines.h"
 #include "files/drives/drive_table.h"
 #include "widgets/caption_button.h"
 #include "widgets/control_names.h"
@@ -8,6 +9,7 @@
 #include "widgets/file_drop_list_view.h"
 #include "widgets/file_list_box.h"
 #include "widgets/folder_list_box.h"
+#include "widgets/list_box_view.h"
 #include "widgets/option_button.h"
 #include "widgets/pick_combo_box.h"
 #include "widgets/text_list_model.h"
@@ -171,7 +173,8 @@ MainFormControls buildMainFormLayout(QWidget& form, const TwipsScale& twips, Fil
         pivot->setFrameStyle(QFrame::Box | QFrame::Plain);
 
     c.BCKListRows = new TextListModel(&form);
-    c.BCKList = b.listBox(new QListView(&form), c.BCKListRows, QStringLiteral("BCKList"),
+    c.BCKListRows->setSpokenText(spokenLogLine);
+    c.BCKList = b.listBox(new ListBoxView(&form), c.BCKListRows, QStringLiteral("BCKList"),
                           QStringLiteral("Completed Backup Files"), 5520, 4440, 2895, 1815);
     c.BCKLabel = b.label(QStringLiteral("BCKLabel"), QString(), 5520, 3720, 1815, 255);
     c.NumBCKLbl = b.label(QStringLiteral("NumBCKLbl"), QString(), 5520, 4080, 495, 255);

@@ -3,10 +3,12 @@
 #include "app_icon.h"
 #include "copied_details_form.h"
 #include "core/file_services.h"
+#include "dialog_role_accessible.h"
 #include "files/host_drives.h"
 #include "focus_return_teller.h"
 #include "frame_area_accessible.h"
 #include "guide_forms.h"
+#include "keyboard_menu_bar.h"
 #include "main_form.h"
 #include "path_details_form.h"
 #include "restore_form.h"
@@ -40,6 +42,7 @@ MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& me
     m_area->setObjectName(QStringLiteral("MDIClient"));
     FrameAreaAccessible::install();
     new FocusReturnTeller(*this);
+    installDialogRoleAccessible();
     // Behind the child windows: the colour of the text of inactive title bars in the
     // classic desktop scheme the program was drawn for. Desktops here have no such
     // system colour, and the style's inactive text colour (black) would swallow the area.
@@ -56,6 +59,10 @@ MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& me
     connect(m_exit, &QAction::triggered, this, &QWidget::close);
 
     statusBar()->addWidget(m_runStatus, 1);
+
+    auto* bar = new KeyboardMenuBar(this);
+    setMenuBar(bar);
+    bar->takeF10(*this);
 
     m_windows.form3 = new AboutForm(m_twips);
     m_windows.form4 = new CopiedDetailsForm(m_twips);

@@ -18,6 +18,7 @@
 #include "widgets/option_button.h"
 #include "widgets/pick_combo_box.h"
 #include "widgets/spoken_notice.h"
+#include "widgets/tree_list_box.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -82,7 +83,7 @@ RestoreForm::RestoreForm(FileQueries& files, const HostDrives& drives, SpokenNot
     , m_toCmd(addButton(QStringLiteral("RestoreToCmd"), QStringLiteral("Restore To")))
     , m_pivotLabel(new QLabel(this))
     , m_toLabel(new QLabel(this))
-    , m_list(new QTreeWidget(this))
+    , m_list(new TreeListBox(this))
     , m_selectAll(addButton(QStringLiteral("SelectAllCmd"), QStringLiteral("Select All")))
     , m_extensionLabel(new QLabel(QStringLiteral("Extension"), this))
     , m_extension(new PickComboBox(this))

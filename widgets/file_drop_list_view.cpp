@@ -9,7 +9,7 @@
 namespace tarnwick {
 
 FileDropListView::FileDropListView(QWidget* parent)
-    : QListView(parent) {
+    : ListBoxView(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
     setDragEnabled(true);

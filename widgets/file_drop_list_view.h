@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QListView>
+#include "widgets/list_box_view.h"
 
 class QMimeData;
 
@@ -8,7 +8,7 @@ namespace tarnwick {
 
 // A list box that takes files dropped from file managers and hands every drop to its
 // owner, and lets the user drag its selected rows out as text.
-class FileDropListView : public QListView {
+class FileDropListView : public ListBoxView {
     Q_OBJECT
 public:
     explicit FileDropListView(QWidget* parent = nullptr);

@@ -8,7 +8,7 @@
 namespace tarnwick {
 
 FileListBox::FileListBox(FileQueries& files, QWidget* parent)
-    : QListView(parent)
+    : ListBoxView(parent)
     , m_files(files) {
     setModel(&m_model);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

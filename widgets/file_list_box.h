@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QListView>
+#include "widgets/list_box_view.h"
+
 #include <QStringListModel>
 
 namespace tarnwick {
@@ -9,7 +10,7 @@ class FileQueries;
 
 // The file list: the files (not the sub-folders) of one folder that match its pattern,
 // with extended multiple selection.
-class FileListBox : public QListView {
+class FileListBox : public ListBoxView {
     Q_OBJECT
 public:
     explicit FileListBox(FileQueries& files, QWidget* parent = nullptr);

@@ -19,7 +19,7 @@ QString childFolder(const QString& folder, const QString& name) {
 } // namespace
 
 FolderListBox::FolderListBox(FileQueries& files, QWidget* parent)
-    : QTreeWidget(parent)
+    : TreeListBox(parent)
     , m_files(files) {
     setHeaderHidden(true);
     setColumnCount(1);
@@ -53,7 +53,7 @@ void FolderListBox::keyPressEvent(QKeyEvent* event) {
         openItem(currentItem());
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    TreeListBox::keyPressEvent(event);
 }
 
 void FolderListBox::openItem(QTreeWidgetItem* item) {
@@ -83,8 +83,12 @@ void FolderListBox::rebuild(const QStringList& subFolders) {
         auto* item = new QTreeWidgetItem(open, QStringList{name});
         item->setData(0, FolderRole, childFolder(m_path, name));
         item->setIcon(0, closedIcon);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
-    expandAll();
+    // The chain stands open; a sub-folder is a closed folder that opens, which the bus
+    // tells as collapsed.
+    for (QTreeWidgetItem* chain = open; chain; chain = chain->parent())
+        chain->setExpanded(true);
     setCurrentItem(open);
 }
 

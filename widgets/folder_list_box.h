@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTreeWidget>
+#include "widgets/tree_list_box.h"
 
 namespace tarnwick {
 
@@ -10,7 +10,7 @@ class FileQueries;
 // below it the open folder's sub-folders. A double-click (or Enter) opens a folder; a
 // highlighted entry is not open. A new open folder, opened by the user or set by the
 // program, raises pathChanged at once.
-class FolderListBox : public QTreeWidget {
+class FolderListBox : public TreeListBox {
     Q_OBJECT
 public:
     explicit FolderListBox(FileQueries& files, QWidget* parent = nullptr);

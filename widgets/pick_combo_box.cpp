@@ -1,6 +1,7 @@
 #include "widgets/pick_combo_box.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QItemSelectionModel>
 
 #include <utility>
@@ -13,6 +14,8 @@ PickComboBox::PickComboBox(QWidget* parent)
         if (index < 0)
             return;
         m_reportedChange = index;
+        if (hasFocus() && !view()->isVisible())
+            tellOfShownItem();
         QMetaObject::invokeMethod(
             this, [this] { m_reportedChange = -1; }, Qt::QueuedConnection);
         emit picked(index);
@@ -41,6 +44,35 @@ void PickComboBox::keyPressEvent(QKeyEvent* event) {
     QComboBox::keyPressEvent(event);
     if (!view()->isVisible())
         clearClosedList();
+}
+
+// The item shown is named after the box itself, whose focus event Qt sends once this event
+// is handled.
+void PickComboBox::focusInEvent(QFocusEvent* event) {
+    QComboBox::focusInEvent(event);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus() && !view()->isVisible())
+                tellOfShownItem();
+        },
+        Qt::QueuedConnection);
+}
+
+// Qt tells the bus of a new item of a closed box as a change of the box's name and
+// selection; Orca takes neither for a combo box whose items cannot be asked what is
+// selected, and says nothing. It follows the focus of the item in the box's item list.
+void PickComboBox::tellOfShownItem() {
+    if (currentIndex() < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view());
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface* item = table ? table->cellAt(currentIndex(), modelColumn()) : nullptr;
+    if (!item)
+        return;
+    QAccessibleEvent event(view(), QAccessible::Focus);
+    event.setChild(list->indexOfChild(item));
+    QAccessible::updateAccessibility(&event);
 }
 
 // The box moves the item list's cursor along with its selection whenever it uses the list

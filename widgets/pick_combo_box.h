@@ -22,10 +22,14 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void takeAccessiblePick(const QItemSelection& selected);
     void clearClosedList();
+    // Names the item shown to a screen reader: the box's own change events do not reach
+    // the screen reader's speech while the box is closed.
+    void tellOfShownItem();
 
     // The item that the last change of the current item reported, until control returns to
     // the event loop: the user's picks raise activated for it right after the change.

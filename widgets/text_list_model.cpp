@@ -26,8 +26,14 @@ QString TextListModel::text(int row) const {
 QVariant TextListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows().size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
         return rows().at(index.row());
+    if (role == Qt::AccessibleTextRole) {
+        if (!m_spoken)
+            return rows().at(index.row());
+        const int next = index.row() + 1;
+        return m_spoken(rows().at(index.row()), next < rows().size() ? rows().at(next) : QString());
+    }
     return {};
 }
 

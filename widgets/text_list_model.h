@@ -5,6 +5,8 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
+#include <functional>
+
 namespace tarnwick {
 
 // The rows of a list box, appended as they come and shown once flushed.
@@ -19,6 +21,11 @@ public:
     int count() const { return int(rows().size() + pendingRows().size()); }
     QString text(int row) const;
 
+    // What a screen reader says of a row, from its text and the next row's (empty after
+    // the last); without it, the row's text.
+    using SpokenText = std::function<QString(const QString& row, const QString& nextRow)>;
+    void setSpokenText(SpokenText spoken) { m_spoken = std::move(spoken); }
+
     // Rows can be dragged out as text, one line per row.
     void setDragEnabled(bool enabled) { m_dragEnabled = enabled; }
 
@@ -30,6 +37,7 @@ public:
 
 private:
     bool m_dragEnabled = false;
+    SpokenText m_spoken;
 };
 
 } // namespace tarnwick

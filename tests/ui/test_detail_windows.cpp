@@ -4,6 +4,7 @@
 #include "ui/path_details_form.h"
 #include "ui_fixture.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -280,6 +281,15 @@ private slots:
         QCOMPARE(shownWindows(*p.frame), (QStringList{"Form3", "Form1"}));
         QCOMPARE(p.windows().form3->windowTitle(), QStringLiteral("About This Program"));
         QVERIFY(p.windows().form3->Label1()->text().startsWith(u"Tarnwick Ver 4.6"));
+        // A screen reader reads a dialog's text when the focus comes into it, as it reads
+        // a message box's; the About window is one on the bus.
+        QAccessibleInterface* about = QAccessible::queryAccessibleInterface(p.windows().form3);
+        QCOMPARE(about->role(), QAccessible::Dialog);
+        QStringList texts;
+        for (int i = 0; i < about->childCount(); ++i)
+            if (about->child(i)->role() == QAccessible::StaticText)
+                texts.append(about->child(i)->text(QAccessible::Name));
+        QCOMPARE(texts, QStringList{p.windows().form3->Label1()->text()});
         choose(p.frame->menuBar()->actions().first());
         QCOMPARE(shownWindows(*p.frame), QStringList{QStringLiteral("Form1")});
     }

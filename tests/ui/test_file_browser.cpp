@@ -1,3 +1,4 @@
+#include "tests/support/accessibility_spy.h"
 #include "ui_fixture.h"
 
 using namespace tarnwick;
@@ -107,6 +108,44 @@ private slots:
         // another one current) the folder tree opens.
         QCOMPARE(placeOf(p), (Place{"d:", "d:\\", "d:\\", {"top.txt"}}));
         QVERIFY(p.messages.messages().isEmpty());
+    }
+
+    // A drive picked by the keys, or "Go", opens a folder in the tree and lists it while the
+    // keys stay with the drive box or "Go": no other control tells the screen reader that
+    // it has the focus.
+    void theFocusedControlAloneSpeaks_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("drive box") << QStringLiteral("Drive1");
+        QTest::newRow("Go") << QStringLiteral("GoCmd");
+    }
+    void theFocusedControlAloneSpeaks() {
+        QFETCH(QString, focused);
+        Program p;
+        prepare(p);
+        QApplication::setActiveWindow(p.frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
+        auto* control = p.form1().findChild<QWidget*>(focused);
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        AccessibilitySpy spy;
+
+        if (focused == u"Drive1") {
+            QTest::keyClick(control, Qt::Key_Down);
+        } else {
+            p.c().Combo2->setEditText(QStringLiteral("d:\\Bak"));
+            QTest::keyClick(control, Qt::Key_Space);
+        }
+        QCoreApplication::processEvents();
+
+        QCOMPARE(p.c().Dir1->path().left(2), QStringLiteral("d:"));
+        QVERIFY(control->hasFocus());
+        // The drive box names its item from its item list, which the box owns.
+        for (const HeardEvent& event : spy.of(QAccessible::Focus)) {
+            const QObject* owner = event.object;
+            while (owner && owner != control)
+                owner = owner->parent();
+            QVERIFY2(owner, qPrintable(event.object->objectName() + u' ' + event.name));
+        }
     }
 
     void goMovesTheBrowser_data() {

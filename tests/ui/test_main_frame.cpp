@@ -127,6 +127,47 @@ private slots:
         QVERIFY(!p.c().mnuFile->isVisible());
     }
 
+    // F10, or Alt pressed and released alone, highlights "File" wherever the focus is; the
+    // arrow keys go along the bar, to "Action" and to "About", which share their access
+    // key, and into the menus; Esc leaves the bar and gives the focus back.
+    void menuBarAnswersF10AndAltAlone_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("F10 in the file list") << int(Qt::Key_F10) << QStringLiteral("File1");
+        QTest::newRow("F10 in the path box") << int(Qt::Key_F10) << QStringLiteral("Combo2");
+        QTest::newRow("Alt in the file list") << int(Qt::Key_Alt) << QStringLiteral("File1");
+    }
+    void menuBarAnswersF10AndAltAlone() {
+        QFETCH(int, key);
+        QFETCH(QString, focused);
+        Program p;
+        p.start();
+        QApplication::setActiveWindow(p.frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
+        auto* control = p.form1().findChild<QWidget*>(focused);
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        QMenuBar* bar = p.frame->menuBar();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_COMPARE(bar->activeAction(), p.c().mnuFile->menuAction());
+        QVERIFY(bar->hasFocus());
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(bar->activeAction(), p.c().mnuAct->menuAction());
+        QTest::keyClick(bar, Qt::Key_Left);
+        QTest::keyClick(bar, Qt::Key_Left);
+        QCOMPARE(bar->activeAction(), p.c().mnuAbout);
+        QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Down);
+        QTRY_VERIFY(p.c().mnuAct->isVisible());
+        QTest::keyClick(p.c().mnuAct, Qt::Key_Escape);
+        QTRY_VERIFY(!p.c().mnuAct->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(control->hasFocus());
+        QCOMPARE(bar->activeAction(), nullptr);
+    }
+
     void exitOfTheMainWindowEndsTheProgramWithoutWriting_data() {
         QTest::addColumn<bool>("fromFrame");
         QTest::newRow("File menu of Main Program") << false;

@@ -1,25 +1,61 @@
+#include "core/log_lines.h"
 #include "files/drives/drive_table.h"
 #include "files/drives/dropped_files.h"
 #include "files/host_file_services.h"
+#include "tests/support/accessibility_spy.h"
 #include "tests/support/drive_tree.h"
 #include "widgets/drive_list_box.h"
 #include "widgets/file_list_box.h"
 #include "widgets/folder_list_box.h"
+#include "widgets/list_box_view.h"
 #include "widgets/message_box_service.h"
+#include "widgets/pick_combo_box.h"
 #include "widgets/text_list_model.h"
+#include "widgets/tree_list_box.h"
 #include "widgets/twips.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 using namespace tarnwick;
+using namespace tarnwick::testing;
+
+namespace {
+
+// A window with a line box and the control under test, shown and active, the line box
+// holding the focus.
+class TestWindow : public QWidget {
+public:
+    explicit TestWindow(QWidget* control) {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(&before);
+        layout->addWidget(control);
+        show();
+        QApplication::setActiveWindow(this);
+        before.setFocus();
+    }
+    QLineEdit before;
+};
+
+// The names of the focus events that a screen reader heard for an object, in order.
+QStringList heardFocus(const AccessibilitySpy& spy, const QObject* object) {
+    QStringList names;
+    for (const HeardEvent& event : spy.of(QAccessible::Focus))
+        if (event.object == object)
+            names.append(event.name);
+    return names;
+}
+
+} // namespace
 
 // The widget services on their own: twips, the drive, folder and
 // file lists over temporary drives, the list model, dropped file lists and message boxes.
@@ -127,6 +163,161 @@ private slots:
         for (int i = 0; i < dir1.topLevelItem(0)->childCount(); ++i)
             subFolders.append(dir1.topLevelItem(0)->child(i)->text(0));
         QCOMPARE(subFolders, (QStringList{"Alpha", "Work"}));
+    }
+
+    // The tree tells the bus of its current folder only while it has the focus: opening a
+    // folder from the drive box or "Go" does not take the screen reader away from them.
+    // The open chain is expanded, a sub-folder collapsed, as a folder that opens.
+    void folderTreeSpeaksWithTheFocusAlone() {
+        HostFileServices files(m_tree.table());
+        auto* dir1 = new FolderListBox(files);
+        TestWindow window(dir1);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        AccessibilitySpy spy;
+
+        QVERIFY(dir1->setPath(QStringLiteral("c:\\Work")));
+        QVERIFY(dir1->setPath(QStringLiteral("d:\\")));
+        QCoreApplication::processEvents();
+        QCOMPARE(heardFocus(spy, dir1), QStringList());
+
+        QVERIFY(dir1->setPath(QStringLiteral("c:\\Work")));
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(dir1);
+        QHash<QString, QAccessible::State> states;
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (QAccessibleInterface* cell = tree->child(i); cell->role() == QAccessible::TreeItem)
+                states.insert(cell->text(QAccessible::Name), cell->state());
+        QCOMPARE(states.keys().size(), 3);
+        for (const QString& chain : {QStringLiteral("c:\\"), QStringLiteral("Work")})
+            QVERIFY2(states.value(chain).expanded, qPrintable(chain));
+        QVERIFY(states.value(QStringLiteral("Sub")).expandable);
+        QVERIFY(!states.value(QStringLiteral("Sub")).expanded);
+
+        dir1->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(heardFocus(spy, dir1), (QStringList{QString(), QStringLiteral("Work")}));
+        QTest::keyClick(dir1, Qt::Key_Down);
+        QCOMPARE(heardFocus(spy, dir1).last(), QStringLiteral("Sub"));
+    }
+
+    // A list entered by the keys makes no row current of its own, so that the first Down
+    // goes to the first row; entered again, it names its current row after itself, and the
+    // screen reader then hears Ctrl+Space select or unselect that row. So do the lists of
+    // one column (File1, List2, BCKList) and the restore window's list of several.
+    void listEntryNamesTheCurrentRow_data() {
+        QTest::addColumn<bool>("columns");
+        QTest::newRow("list") << false;
+        QTest::newRow("list of several columns") << true;
+    }
+    void listEntryNamesTheCurrentRow() {
+        QFETCH(bool, columns);
+        const QStringList names{"a.txt", "b.txt", "c.txt"};
+        TextListModel rows;
+        QAbstractItemView* list = nullptr;
+        if (columns) {
+            auto* tree = new TreeListBox;
+            tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Folder")});
+            tree->setRootIsDecorated(false);
+            tree->setAllColumnsShowFocus(true);
+            for (const QString& name : names)
+                tree->addTopLevelItem(new QTreeWidgetItem({name, QStringLiteral("c:\\")}));
+            list = tree;
+        } else {
+            for (const QString& name : names)
+                rows.append(name);
+            rows.flush();
+            auto* view = new ListBoxView;
+            view->setModel(&rows);
+            list = view;
+        }
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        TestWindow window(list);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        AccessibilitySpy spy;
+
+        QTest::keyClick(&window.before, Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        QCoreApplication::processEvents();
+        QVERIFY(!list->currentIndex().isValid());
+        QCOMPARE(heardFocus(spy, list), QStringList{QString()});
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(heardFocus(spy, list).last(), QStringLiteral("a.txt"));
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+
+        QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(window.before.hasFocus());
+        spy.clear();
+        QTest::keyClick(&window.before, Qt::Key_Tab);
+        QTRY_COMPARE(heardFocus(spy, list), (QStringList{QString(), QStringLiteral("b.txt")}));
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(list->selectionModel()->isRowSelected(1, {}));
+        const QList<HeardEvent> selected = spy.of(QAccessible::SelectionAdd);
+        QVERIFY(!selected.isEmpty());
+        QCOMPARE(selected.last().name, QStringLiteral("b.txt"));
+    }
+
+    // A closed box names the item it shows when it gets the focus and when the keys change
+    // it: the box's own events of a new item are lost on the way to the screen reader.
+    void dropDownListNamesTheItemShown() {
+        auto* box = new PickComboBox;
+        box->addItems(
+            {QStringLiteral("c: [c]"), QStringLiteral("d: [d]"), QStringLiteral("e: [e]")});
+        TestWindow window(box);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        AccessibilitySpy spy;
+
+        QTest::keyClick(&window.before, Qt::Key_Tab);
+        QVERIFY(box->hasFocus());
+        QTRY_COMPARE(heardFocus(spy, box->view()), QStringList{QStringLiteral("c: [c]")});
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(heardFocus(spy, box->view()),
+                 (QStringList{"c: [c]", "d: [d]", "e: [e]", "d: [d]"}));
+
+        // The changes of a box without the focus are not read.
+        window.before.setFocus();
+        QTRY_VERIFY(!box->hasFocus());
+        box->setCurrentIndex(0);
+        QCOMPARE(heardFocus(spy, box->view()).size(), 4);
+    }
+
+    // The log's rows are shown as written and spoken without the arrow: the line of a copy's
+    // target says "to", the line of its source before it "from".
+    void logRowsAreSpokenWithoutTheArrow_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("spoken");
+        const QString end = LogEndLine.toString();
+        QTest::newRow("copied") << QStringList{"c:\\notes.txt", "------>d:\\notes.txt.bck", end}
+                                << QStringList{"from c:\\notes.txt", "to d:\\notes.txt.bck", end};
+        QTest::newRow("kept")
+            << QStringList{"c:\\a.txt",
+                           "------>d:\\Bak->a.txt.bck EXISTS!. NOT Copied, Overwrite disabled."}
+            << QStringList{"from c:\\a.txt",
+                           "to d:\\Bak->a.txt.bck EXISTS!. NOT Copied, Overwrite disabled."};
+        QTest::newRow("heading of a check")
+            << QStringList{"Check of the backups in d:\\Bak", "c:\\a.txt", "------>no backup."}
+            << QStringList{"Check of the backups in d:\\Bak", "from c:\\a.txt", "to no backup."};
+    }
+    void logRowsAreSpokenWithoutTheArrow() {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, spoken);
+        TextListModel rows;
+        rows.setSpokenText(spokenLogLine);
+        for (const QString& line : lines)
+            rows.append(line);
+        rows.flush();
+        ListBoxView list;
+        list.setModel(&rows);
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list);
+        QStringList heard;
+        QStringList shown;
+        for (int row = 0; row < rows.count(); ++row) {
+            heard.append(face->tableInterface()->cellAt(row, 0)->text(QAccessible::Name));
+            shown.append(rows.index(row).data().toString());
+        }
+        QCOMPARE(heard, spoken);
+        QCOMPARE(shown, lines);
     }
 
     void fileListListsFilesOnly() {

@@ -1,0 +1,46 @@
+#include "widgets/list_box_view.h"
+
+#include <QAccessible>
+#include <QFocusEvent>
+
+namespace tarnwick {
+
+ListBoxView::ListBoxView(QWidget* parent)
+    : QListView(parent) {}
+
+// Qt makes the first row current when a list without a current row gets the focus by the
+// keyboard, without a word on the accessibility bus; Down then moves on to the second
+// row. Such a list stays without one, as when it is clicked into.
+void ListBoxView::focusInEvent(QFocusEvent* event) {
+    if (currentIndex().isValid()) {
+        QListView::focusInEvent(event);
+        // After the list's own focus event, which Qt sends once this event is handled: a
+        // screen reader names the list, then the row.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus())
+                    tellOfCurrentRow();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    QFocusEvent asClicked(event->type(), Qt::MouseFocusReason);
+    QListView::focusInEvent(&asClicked);
+}
+
+void ListBoxView::tellOfCurrentRow() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !QAccessible::isActive())
+        return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface* row = table ? table->cellAt(current.row(), current.column()) : nullptr;
+    if (!row)
+        return;
+    QAccessibleEvent accessibleEvent(this, QAccessible::Focus);
+    accessibleEvent.setChild(list->indexOfChild(row));
+    QAccessible::updateAccessibility(&accessibleEvent);
+}
+
+} // namespace tarnwick
