@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -20,6 +21,25 @@ constexpr int BarSteps = 1000;
 // How often a screen reader hears how far a run is: as often as it says how far a progress
 // bar is, and first once it has read out "Stop", which takes the focus as the run begins.
 constexpr qint64 TellEveryMs = 10000;
+
+// Where the focus goes back to after a run, from the control that had it before: the
+// control itself where it can still take the focus, or the next one in its window's Tab
+// order that can.
+QWidget* controlTakingFocusAfter(QWidget& control) {
+    const auto takes = [](const QWidget& w) {
+        return (w.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w.isVisible() && w.isEnabled();
+    };
+    if (takes(control))
+        return &control;
+    QWidget* window = &control;
+    while (window->parentWidget() && !qobject_cast<QMdiSubWindow*>(window->parentWidget()) &&
+           !window->parentWidget()->isWindow())
+        window = window->parentWidget();
+    for (QWidget* w = control.nextInFocusChain(); w && w != &control; w = w->nextInFocusChain())
+        if (takes(*w) && !w->focusProxy() && window->isAncestorOf(w))
+            return w;
+    return nullptr;
+}
 
 } // namespace
 
@@ -79,7 +99,9 @@ void RunStatus::show(const RunFigures& figures) {
                               : text + QStringLiteral(" (%1)").arg(tally.currentFile());
     m_text->setToolTip(whole);
     m_text->setAccessibleName(whole);
-    if (m_sinceTold.isValid() && m_sinceTold.elapsed() >= TellEveryMs) {
+    // Not over a message the run waits on, which the user is reading, nor the same words again.
+    if (m_sinceTold.isValid() && m_sinceTold.elapsed() >= TellEveryMs &&
+        !QApplication::activeModalWidget() && text != m_notice.lastSaid()) {
         m_notice.say(text);
         m_sinceTold.start();
     }
@@ -111,11 +133,15 @@ void RunStatus::show(const RunFigures& figures) {
 }
 
 void RunStatus::end() {
+    // The focus goes back before Stop hides: Qt would otherwise pass it on by itself, as far
+    // as the frame of a window, where a screen reader hears no control. Where the control
+    // that had it is gone with the run (Start, once the list is empty), the next control of
+    // its window that can take it does.
+    if (QWidget* back = m_focusBefore ? controlTakingFocusAfter(*m_focusBefore) : nullptr)
+        back->setFocus(Qt::OtherFocusReason);
+    m_focusBefore.clear();
     m_bar->hide();
     m_stop->hide();
-    if (m_focusBefore && m_focusBefore->isVisible())
-        m_focusBefore->setFocus(Qt::OtherFocusReason);
-    m_focusBefore.clear();
     m_sinceTold.invalidate();
 }
 

@@ -233,14 +233,15 @@ void TestOrcaWalkthrough::walkthrough_data() {
     QTest::newRow("Shift+Tab wraps to View Path Details")
         << QStringList{back} << QStringList{"View Path Details"} << none << 0;
 
-    // Choosing: the drive c:, its folder Docs, and file2 and file3 in the file list.
+    // Choosing: the drive c:, its folder Docs, and file1 and file2 in the file list (the
+    // first Down lands on the first row).
     QTest::newRow("Shift+Tab back to the drive box")
         << repeated(back, 10) << QStringList{"\\bDrive\\b", "c:"} << none << 0;
     QTest::newRow("open the folder Docs")
         << QStringList{tab, "Down", "Return"} << QStringList{"Folders", "Docs"} << none << 0;
     QTest::newRow("choose two files")
         << QStringList{tab, "Down", "shift+Down"}
-        << QStringList{"\\bFiles\\b", "file2\\.txt", "file3\\.txt"} << none << 0;
+        << QStringList{"\\bFiles\\b", "file1\\.txt", "file2\\.txt"} << none << 0;
     QTest::newRow("Add to File List")
         << QStringList{back, back, back, "space"}
         << QStringList{"2 files added", "Quantity selected is 2"} << none << 0;
@@ -258,32 +259,34 @@ void TestOrcaWalkthrough::walkthrough_data() {
     QTest::newRow("choose to overwrite")
         << QStringList{"Right"} << QStringList{"\\bYes\\b"} << none << 0;
     QTest::newRow("back to the drive box, choose d:")
-        << (repeated(back, 11) << "Down") << QStringList{"\\bDrive\\b", "d:"} << none << 0;
+        << (repeated(back, 10) << "Down") << QStringList{"\\bDrive\\b", "d:"} << none << 0;
     QTest::newRow("Backup Path Pivot")
-        << (repeated(tab, 9) << "space")
-        << QStringList{"Backup Path Pivot", "d:", "Start is ready"} << none << 0;
+        << (repeated(tab, 8) << "space") << QStringList{"Backup Path Pivot", "d:", "Start is ready"}
+        << none << 0;
 
     // The run, and what it did.
+    // The run ends with the list empty: "Start" is gone, and the focus goes on to the log.
     QTest::newRow("Start, to the run's end")
         << QStringList{back, back, "space"}
-        << QStringList{"Stops the backup run", "Backup finished: 2 of 2 files copied"}
+        << QStringList{"Backup finished: 2 of 2 files copied", "Completed Backup Files"}
         << QStringList{"error", "failed"} << 30000;
     QTest::newRow("Copied Details")
-        << QStringList{tab, tab, tab, tab, tab, tab, "space"}
-        << QStringList{"Copied File Details", "file2\\.txt"} << none << 0;
+        << QStringList{tab, "space"} << QStringList{"Copied File Details", "file1\\.txt"} << none
+        << 0;
     QTest::newRow("close Copied Details")
-        << QStringList{"Escape"} << QStringList{"Main Program"} << none << 0;
+        << QStringList{tab, "space"} << QStringList{"Close", "Main Program"} << none << 0;
 
     // The restore window from the Action menu, its backup pivot, all restored.
     QTest::newRow("Restore from Backup by the menu")
-        << QStringList{"F10", "Right", "Down", "Up", "Up", "Return"} << QStringList{"Restore"}
-        << none << 0;
-    QTest::newRow("restore drive d:")
-        << QStringList{"Down"} << QStringList{"\\bDrive\\b", "d:"} << none << 0;
+        << QStringList{"F10", "Right", "Down", "Down", "Down", "Down", "Return"}
+        << QStringList{"Restore from Backup", "Restore Backup Files", "\\bDrive\\b", "d:"} << none
+        << 0;
     QTest::newRow("Backup Pivot") << QStringList{tab, tab, "space"}
                                   << QStringList{"2 backups found"} << none << 0;
-    QTest::newRow("select all and restore")
-        << (repeated(tab, 8) << "space" << tab << "space") << QStringList{"Restore finished"}
+    // Over the files there: overwriting on, all selected, restored.
+    QTest::newRow("overwrite, select all and restore")
+        << QStringList{tab, tab, tab, "Right", tab, tab, tab, "space", tab, "space"}
+        << QStringList{"\\bYes\\b", "Select All", "Restore finished: 2 of 2 backups restored"}
         << QStringList{"error", "failed"} << 30000;
 }
 

@@ -2,6 +2,7 @@
 // and description; where Tab takes the focus; and the notices that tell results shown away
 // from the focus.
 #include "core/run_report.h"
+#include "tests/support/accessibility_spy.h"
 #include "ui/about_form.h"
 #include "ui/copied_details_form.h"
 #include "ui/guide_forms.h"
@@ -310,6 +311,49 @@ private slots:
         }
         QCOMPARE(round.constFirst(), first);
         QCOMPARE(round.constLast(), last);
+    }
+
+    // When the window gets the keys back (after a menu, a message box, a dialog), the bus
+    // hears where the focus is, not only that the window is active.
+    void focusIsToldWhenTheWindowGetsItBack_data() {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("after a menu") << int(Qt::PopupFocusReason) << true;
+        QTest::newRow("window activated") << int(Qt::ActiveWindowFocusReason) << true;
+        // A move from control to control Qt tells itself, once.
+        QTest::newRow("Tab") << int(Qt::TabFocusReason) << false;
+    }
+    void focusIsToldWhenTheWindowGetsItBack() {
+        QFETCH(int, reason);
+        QFETCH(bool, told);
+        Program p;
+        makeReady(p);
+        p.frame->show();
+        QApplication::setActiveWindow(p.frame.get());
+        p.c().StartCmd->setFocus();
+        QTRY_COMPARE(focused(), QStringLiteral("StartCmd"));
+        AccessibilitySpy spy;
+        QFocusEvent back(QEvent::FocusIn, Qt::FocusReason(reason));
+        QApplication::sendEvent(p.c().StartCmd, &back);
+        QCoreApplication::processEvents();
+        QStringList heard;
+        for (const HeardEvent& event : spy.of(QAccessible::Focus))
+            heard.append(event.name);
+        QCOMPARE(heard, told ? QStringList{"Start"} : QStringList{});
+    }
+
+    // After a run the focus is on a control: back where it was, or, where that control went
+    // with the run ("Start", once the list is empty), on the next one of its window.
+    void theFocusComesBackToAControlAfterARun() {
+        Program p;
+        makeReady(p);
+        p.frame->show();
+        QApplication::setActiveWindow(p.frame.get());
+        p.c().StartCmd->setFocus();
+        QTest::keyClick(p.c().StartCmd, Qt::Key_Space);
+        finishRuns();
+        QVERIFY(p.c().StartCmd->isHidden());
+        QCOMPARE(focused(), QStringLiteral("BCKList"));
     }
 
     // Results that show away from the focus are told as notices: the count after the list
