@@ -14,6 +14,7 @@
 #include "restore_form.h"
 #include "run_scheduler.h"
 #include "run_status.h"
+#include "shortcut_menu_item_accessible.h"
 #include "widgets/control_names.h"
 #include "widgets/drive_list_box.h"
 #include "widgets/spoken_notice.h"
@@ -41,6 +42,7 @@ MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& me
     setWindowIcon(applicationIcon());
     m_area->setObjectName(QStringLiteral("MDIClient"));
     FrameAreaAccessible::install();
+    ShortcutMenuItemAccessible::install();
     new FocusReturnTeller(*this);
     installDialogRoleAccessible();
     // Behind the child windows: the colour of the text of inactive title bars in the

@@ -213,6 +213,11 @@ void TestOrcaWalkthrough::walkthrough_data() {
 
     QTest::newRow("program starts")
         << none << QStringList{"Tarnwick", "Main Program", "Add to File List"} << none << 0;
+    // F10 opens the menu bar; an item says its shortcut; out of the menus, the control that
+    // has the keys is heard again.
+    QTest::newRow("F10 into the File menu and out")
+        << QStringList{"F10", "Down", "Escape", "Escape"}
+        << QStringList{"\\bFile\\b", "Open Job.*Ctrl\\+O", "Add to File List"} << none << 0;
     // A whole round of the main window by Tab, each control by a name a person reads.
     const QList<std::pair<const char*, QStringList>> round{
         {"Tab to the drive box", {"\\bDrive\\b", "c:"}},

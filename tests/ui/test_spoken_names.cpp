@@ -9,11 +9,13 @@
 #include "ui/path_details_form.h"
 #include "ui/restore_form.h"
 #include "ui/run_summary.h"
+#include "ui/shortcut_menu_item_accessible.h"
 #include "ui_fixture.h"
 #include "widgets/spoken_notice.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 #include <utility>
@@ -354,6 +356,71 @@ private slots:
         finishRuns();
         QVERIFY(p.c().StartCmd->isHidden());
         QCOMPARE(focused(), QStringLiteral("BCKList"));
+    }
+
+    // A menu item with a shortcut gives it where a screen reader reads an accelerator, and
+    // acts and reads as any other item.
+    void menuItemsSayTheirShortcut_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("binding");
+        QTest::newRow("Open Job") << "mnuOpenJob"
+                                  << "Open Job\u2026"
+                                  << ";;<Control>o";
+        QTest::newRow("Save Job") << "mnuSaveJob"
+                                  << "Save Job\u2026"
+                                  << ";;<Control>s";
+        QTest::newRow("no shortcut") << "mnuRestart"
+                                     << "Restart"
+                                     << "";
+    }
+    void menuItemsSayTheirShortcut() {
+        QFETCH(QString, item);
+        QFETCH(QString, name);
+        QFETCH(QString, binding);
+        Program p;
+        makeReady(p);
+        QMenu* menu = p.c().mnuFile;
+        auto* action = menu->findChild<QAction*>(item);
+        if (!action)
+            for (QAction* candidate : menu->actions())
+                if (candidate->objectName() == item)
+                    action = candidate;
+        QVERIFY(action);
+        QAccessibleInterface* menuFace = QAccessible::queryAccessibleInterface(menu);
+        QAccessibleInterface* face = nullptr;
+        for (int i = 0; i < menuFace->childCount(); ++i)
+            if (menuFace->child(i)->object() == action)
+                face = menuFace->child(i);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::MenuItem);
+        QCOMPARE(face->text(QAccessible::Name), QString(name));
+        QCOMPARE(face->parent()->object(), menu);
+        QAccessibleActionInterface* actions = face->actionInterface();
+        QVERIFY(actions);
+        const QStringList bindings =
+            actions->keyBindingsForAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(bindings.value(0), binding);
+        // The command is seen given; what it does (a file dialog) is not the point here.
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QSignalSpy triggered(action, &QAction::triggered);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(triggered.size(), 1);
+    }
+
+    void acceleratorTexts_data() {
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Ctrl+O") << QKeySequence(Qt::CTRL | Qt::Key_O) << "<Control>o";
+        QTest::newRow("Ctrl+Shift+S")
+            << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) << "<Control><Shift>s";
+        QTest::newRow("Alt+F4") << QKeySequence(Qt::ALT | Qt::Key_F4) << "<Alt>f4";
+        QTest::newRow("none") << QKeySequence() << "";
+    }
+    void acceleratorTexts() {
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(QString, text);
+        QCOMPARE(ShortcutMenuItemAccessible::acceleratorText(shortcut), text);
     }
 
     // Results that show away from the focus are told as notices: the count after the list
