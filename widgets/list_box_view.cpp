@@ -1,6 +1,6 @@
 #include "widgets/list_box_view.h"
+#include "widgets/focused_cell.h"
 
-#include <QAccessible>
 #include <QFocusEvent>
 
 namespace tarnwick {
@@ -31,16 +31,8 @@ void ListBoxView::focusInEvent(QFocusEvent* event) {
 
 void ListBoxView::tellOfCurrentRow() {
     const QModelIndex current = currentIndex();
-    if (!current.isValid() || !QAccessible::isActive())
-        return;
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
-    QAccessibleInterface* row = table ? table->cellAt(current.row(), current.column()) : nullptr;
-    if (!row)
-        return;
-    QAccessibleEvent accessibleEvent(this, QAccessible::Focus);
-    accessibleEvent.setChild(list->indexOfChild(row));
-    QAccessible::updateAccessibility(&accessibleEvent);
+    if (current.isValid())
+        tellFocusedCell(*this, current.row(), current.column());
 }
 
 } // namespace tarnwick

@@ -1,6 +1,6 @@
 #include "widgets/tree_list_box.h"
+#include "widgets/focused_cell.h"
 
-#include <QAccessible>
 #include <QFocusEvent>
 
 namespace tarnwick {
@@ -43,20 +43,13 @@ void TreeListBox::focusInEvent(QFocusEvent* event) {
 
 void TreeListBox::tellOfCurrentItem() {
     const QModelIndex current = currentIndex();
-    if (!current.isValid() || !QAccessible::isActive())
+    if (!current.isValid())
         return;
-    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTableInterface* table = tree ? tree->tableInterface() : nullptr;
     // The bus counts the rows as shown.
     int shownRow = 0;
     for (QModelIndex above = indexAbove(current); above.isValid(); above = indexAbove(above))
         ++shownRow;
-    QAccessibleInterface* cell = table ? table->cellAt(shownRow, current.column()) : nullptr;
-    if (!cell)
-        return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(tree->indexOfChild(cell));
-    QAccessible::updateAccessibility(&event);
+    tellFocusedCell(*this, shownRow, current.column());
 }
 
 } // namespace tarnwick
