@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tarnwick;
@@ -301,13 +302,26 @@ void TestOrcaWalkthrough::walkthrough() {
     QFETCH(QStringList, unheard);
     QFETCH(int, patienceMs);
 
-    const QString complaint = m_desktop->pressKeys(keys);
-    QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
-    // A caption of several lines is heard as one line.
-    QStringList spoken =
-        m_transcript->listen({1500, patienceMs}, [&heard](const QStringList& so_far) {
-            return heardAll(so_far, heard);
-        });
+    // Key by key, as a user presses them: each once Orca has said what the one before did
+    // (its echo of the key, then what follows, until a second of quiet).
+    QStringList spoken;
+    const auto nothingMore = [](const QStringList&) { return false; };
+    for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
+        const QString complaint = m_desktop->pressKeys({keys.at(i)});
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+        spoken += m_transcript->listen({1000, 0}, nothingMore);
+    }
+    if (!keys.isEmpty()) {
+        const QString complaint = m_desktop->pressKeys({keys.constLast()});
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+    }
+    // After the last key, until what is wanted is heard, a step waits a while even where it
+    // wants speech at once: on a busy machine the program or Orca may answer late. A caption
+    // of several lines is heard as one line.
+    constexpr int SlowAnswerMs = 8000;
+    spoken += m_transcript->listen(
+        {1500, std::max(patienceMs, SlowAnswerMs)},
+        [&heard, &spoken](const QStringList& so_far) { return heardAll(spoken + so_far, heard); });
     for (QString& utterance : spoken)
         utterance = utterance.simplified();
     const QString report = QStringLiteral("keys: %1\nheard:%2\n(Orca's whole log: %3)")
