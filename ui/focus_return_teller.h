@@ -20,6 +20,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tells the bus where the focus is, once what is queued has reached it.
+    void tellLater(QWidget* focused);
+
     QWidget& m_window;
 };
 
