@@ -54,6 +54,7 @@ import platform
 import pwd
 import shlex
 import shutil
+import signal
 import socket
 import statistics
 import subprocess
@@ -350,7 +351,7 @@ class SshfsDrive:
         self.forwarder = subprocess.Popen(
             [sys.executable, os.path.join(HERE, "delay_forwarder.py"), "--to", str(self.port),
              "--delay-ms", str(self.delay_ms)],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self.forwarder.stdout.readline().strip()
         if not line.isdigit():
             self.stop_forwarder()
@@ -1142,6 +1143,8 @@ def main():
                         choices=CASES,
                         help="run only these cases (default: all)")
     args = parser.parse_args()
+    # Stopped from outside, the bench still unmounts and stops the servers it started.
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(128 + signum))
     if args.runs < 3:
         parser.error("--runs must be at least 3: the figures are medians")
 

@@ -65,6 +65,8 @@ async def connect(client_reader, client_writer, port, delay):
         await asyncio.gather(pump(client_reader, server_writer, delay),
                              pump(server_reader, client_writer, delay),
                              return_exceptions=True)
+    except asyncio.CancelledError:
+        pass  # stopped with connections open: they end with the forwarder
     finally:
         for writer in (server_writer, client_writer):
             writer.close()
