@@ -19,6 +19,14 @@ that the bench starts on 127.0.0.1 with keys made for the run (skipped, with the
 where none can be started), and "sparse" copies a file of 1 GiB that holds 1 MiB of data and
 tells the bytes that each copy takes on the drive.
 
+"sshfs-latency" copies 200 small files onto such a mount that sshfs reaches through
+delay_forwarder.py, which holds every chunk --rtt-ms ÷ 2 in each direction (default: a round
+trip of 10 ms): new copies by tarnwick-batch, cp -r, rsync -a --fsync and rclone copy
+--transfers 8 (left out, with a note, where rclone is missing), then the unchanged second run
+by tarnwick-batch --changed, rsync -a and rclone copy. Every timed run starts on a fresh
+mount. Beside the tables it tells what 20 sequential stat calls took on a fresh mount,
+straight to the server and through the forwarder, which shows the delay that it adds.
+
 "cold" copies the 200-folder tree with cold source data: before every timed run of a
 contender, after the usual preparation, each source file is dropped from the page cache
 (posix_fadvise DONTNEED on each file, see drop_cache.py; then a short settle), so the run
@@ -46,6 +54,7 @@ import platform
 import pwd
 import shlex
 import shutil
+import signal
 import socket
 import statistics
 import subprocess
@@ -64,7 +73,7 @@ class Contender:
     the case needs before every timed run."""
 
     def __init__(self, name, argv, tree, prepare, expect_status=0, check=True, kind=None,
-                 rounds=None, dst=None, inspect=None, cold=False):
+                 rounds=None, dst=None, inspect=None, cold=False, before_run=None):
         self.name = name
         self.argv = argv
         self.tree = tree
@@ -77,6 +86,7 @@ class Contender:
         self.inspect = inspect  # called after each timed run; its last answer is kept
         self.inspected = None
         self.cold = cold  # True: the source's data leaves the page cache before each run
+        self.before_run = before_run  # called last before each timed run, after the warm-up
         self.times = []
         self.peak_kib = 0
 
@@ -93,6 +103,8 @@ GNU_TIME = "/usr/bin/time"
 BASELINE = "tarnwick-batch (baseline)"
 BATCH, CP, CP_SYNC, RSYNC_FSYNC = "batch", "cp", "cp + sync", "rsync --fsync"
 RSYNC = "rsync"
+# The rsync of new copies in the sshfs-latency case, for its ratios.
+RSYNC_NEW = "rsync, new copies"
 # The cold and verify cases: tarnwick-batch with warm sources beside the cold ones,
 # tarnwick-batch without --verify beside --verify, and cp + sync followed by a comparison.
 BATCH_WARM, BATCH_PLAIN, COMPARE = "batch, warm", "batch, plain", "cp + sync + compare"
@@ -103,8 +115,12 @@ COLD_SETTLE_SECONDS = 0.5
 # existing copies more still, which is why it makes only new ones): a factor that large
 # needs no more than three rounds for its median, and more would double the bench's time.
 RSYNC_FSYNC_ROUNDS = 3
-CASES = ["calls", "tree", "overwrite", "changed", "restore", "flat", "big", "sshfs", "sparse",
-         "cold", "verify"]
+CASES = ["calls", "tree", "overwrite", "changed", "restore", "flat", "big", "sshfs",
+         "sshfs-latency", "sparse", "cold", "verify"]
+# The sshfs-latency case: rclone's parallel copies, and the sequential stat calls that show
+# the delay the forwarder adds.
+RCLONE_TRANSFERS = 8
+STAT_PROBES = 20
 SYNC_CALLS = ("sync", "syncfs", "fsync", "fdatasync", "sync_file_range", "msync")
 
 
@@ -211,13 +227,16 @@ class SshfsDrive:
     """A network drive over the loopback: an ssh server of the bench's own, listening on
     127.0.0.1 only, with keys made for the run, whose folder served is mounted with sshfs
     on mount_point. start() gives None, or the reason why there is no such drive here;
-    stop() unmounts it and stops the server."""
+    stop() unmounts it and stops the server. With delay_ms, sshfs reaches the server through
+    delay_forwarder.py, which holds every chunk that long in each direction."""
 
-    def __init__(self, served, mount_point):
+    def __init__(self, served, mount_point, delay_ms=None):
         self.served = served
         self.mount_point = mount_point
+        self.delay_ms = delay_ms
         self.folder = None
         self.server = None
+        self.forwarder = None
         self.mounted = False
 
     def own(self, name):
@@ -259,13 +278,23 @@ class SshfsDrive:
         reason = self.start_server(user)
         if reason:
             return reason
+        self.user = user
+        self.client_port = self.port
+        if self.delay_ms is not None:
+            reason = self.start_forwarder()
+            if reason:
+                return reason
         os.makedirs(self.served, exist_ok=True)
         os.makedirs(self.mount_point, exist_ok=True)
+        return self.mount(self.client_port)
+
+    def mount(self, port):
         options = ("IdentityFile=%s,IdentitiesOnly=yes,StrictHostKeyChecking=no,"
                    "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" %
                    self.own("user_key").replace("\\", "\\\\").replace(",", "\\,"))
-        mounted = subprocess.run(["sshfs", "-F", "/dev/null", "-p", str(self.port), "-o", options,
-                                  "%s@127.0.0.1:%s" % (user, self.served), self.mount_point],
+        mounted = subprocess.run(["sshfs", "-F", "/dev/null", "-p", str(port),
+                                  "-o", options,
+                                  "%s@127.0.0.1:%s" % (self.user, self.served), self.mount_point],
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.PIPE, text=True)
         if mounted.returncode:
@@ -318,13 +347,51 @@ class SshfsDrive:
                 self.server.wait()
             self.server = None
 
-    def stop(self):
+    def start_forwarder(self):
+        self.forwarder = subprocess.Popen(
+            [sys.executable, os.path.join(HERE, "delay_forwarder.py"), "--to", str(self.port),
+             "--delay-ms", str(self.delay_ms)],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.forwarder.stdout.readline().strip()
+        if not line.isdigit():
+            self.stop_forwarder()
+            return "the delay forwarder did not start"
+        self.client_port = int(line)
+        return None
+
+    def stop_forwarder(self):
+        if self.forwarder:
+            self.forwarder.terminate()
+            try:
+                self.forwarder.wait(10)
+            except subprocess.TimeoutExpired:
+                self.forwarder.kill()
+                self.forwarder.wait()
+            self.forwarder = None
+
+    def unmount(self):
         if self.mounted:
             self.mounted = False
             plain, lazy = ((["umount"], ["umount", "-l"]) if os.geteuid() == 0 else
                            (["fusermount3", "-u"], ["fusermount3", "-u", "-z"]))
             if subprocess.call(plain + [self.mount_point], stderr=subprocess.DEVNULL):
                 subprocess.call(lazy + [self.mount_point], stderr=subprocess.DEVNULL)
+
+    def remount(self, direct=False):
+        """A fresh mount, whose caches know nothing of the drive yet; direct: to the server
+        itself, not through the forwarder."""
+        self.unmount()
+        for _ in range(200):
+            if not os.path.ismount(self.mount_point):
+                break
+            time.sleep(0.05)
+        reason = self.mount(self.port if direct else self.client_port)
+        if reason:
+            raise SystemExit("the sshfs drive could not be mounted again: " + reason)
+
+    def stop(self):
+        self.unmount()
+        self.stop_forwarder()
         self.stop_server()
         if self.folder:
             shutil.rmtree(self.folder, ignore_errors=True)
@@ -419,6 +486,8 @@ class Bench:
                     drop_cache.drop([source])
                     self.check_cold(source)
                     time.sleep(COLD_SETTLE_SECONDS)
+                if contender.before_run:
+                    contender.before_run()
                 elapsed, status, peak = run_timed(contender.argv, self.env,
                                                   os.path.join(self.root, "peak"))
                 if status != contender.expect_status:
@@ -649,6 +718,93 @@ class Bench:
             remove()
         finally:
             drive.stop()
+
+    def sshfs_latency(self):
+        """200 small files onto sshfs through delay_forwarder.py, which adds --rtt-ms to every
+        round trip: new copies by the durable contenders, cp and rclone's parallel copies,
+        then the unchanged second run. Each timed run starts on a fresh mount, so that no
+        contender finds the drive's answers in sshfs's caches."""
+        rtt = self.args.rtt_ms
+        new_case = "200 × 4 KiB onto sshfs, RTT %g ms, new copies" % rtt
+        again_case = "200 × 4 KiB onto sshfs, RTT %g ms, second run, unchanged" % rtt
+        mount = os.path.join(self.dst, "sshfs-latency")
+        drive = SshfsDrive(os.path.join(self.root, "served-latency"), mount, delay_ms=rtt / 2)
+        try:
+            reason = drive.start()
+            if reason:
+                print("-- sshfs-latency skipped: " + reason, file=sys.stderr, flush=True)
+                self.skipped += [(new_case, reason), (again_case, reason)]
+                return
+            tree = "lat"
+            source, target = os.path.join(self.src, tree), os.path.join(mount, tree)
+            summary = tree_summary(source)
+            self.latency_probe = (rtt, self.stat_probe(drive, source, target))
+
+            def remove():
+                shutil.rmtree(target, ignore_errors=True)
+
+            def fill():
+                if tree_summary(target) != summary:
+                    remove()
+                    subprocess.run(self.cp(tree, mount), check=True)
+
+            def contender(name, argv, prepare, kind=None):
+                return Contender(name, argv, tree, prepare, kind=kind, dst=mount,
+                                 before_run=drive.remount)
+
+            def batch(option, program=None):
+                return self.batch(tree, option, program, backup="sshfs-latency\\" + tree)
+
+            rclone = shutil.which("rclone")
+            if rclone:
+                # No configuration: both sides are local paths.
+                rclone_copy = [rclone, "copy", "--config", "", "--transfers",
+                               str(RCLONE_TRANSFERS), source, target]
+            else:
+                self.notes.append("rclone is not installed: the sshfs-latency case runs "
+                                  "without it (bench/run.sh installs it).")
+            copies = [contender("tarnwick-batch", batch(False), remove, BATCH),
+                      contender("cp -r", self.cp(tree, mount), remove, CP),
+                      contender("rsync -a --fsync" if self.rsync_fsync else "rsync -a",
+                                self.rsync(tree, fsync=self.rsync_fsync, dst=mount), remove,
+                                RSYNC_NEW)]
+            if rclone:
+                copies.append(contender("rclone copy --transfers %d" % RCLONE_TRANSFERS,
+                                        rclone_copy, remove))
+            self.with_baseline(copies, lambda program: contender(
+                BASELINE, batch(False, program), remove))
+            again = [contender("tarnwick-batch --changed", batch("--changed"), fill, BATCH),
+                     contender("rsync -a", self.rsync(tree, dst=mount), fill, RSYNC)]
+            if rclone:
+                again.append(contender("rclone copy", rclone_copy, fill))
+            self.with_baseline(again, lambda program: contender(
+                BASELINE + " --changed", batch("--changed", program), fill))
+            self.measure("sshfs, RTT %g ms, new copies" % rtt, copies, self.args.runs)
+            fill()
+            self.measure("sshfs, RTT %g ms, second run" % rtt, again, self.args.runs)
+            self.results.append((new_case, copies, "", ""))
+            self.results.append((again_case, again, "", ""))
+            self.latency = [(new_case, copies), (again_case, again)]
+            remove()
+        finally:
+            drive.stop()
+
+    def stat_probe(self, drive, source, target):
+        """Milliseconds of STAT_PROBES sequential stat calls on files that a fresh mount has
+        not seen: mounted straight to the server, then through the forwarder."""
+        os.makedirs(target, exist_ok=True)
+        names = sorted(os.listdir(source))[:STAT_PROBES]
+        for name in names:
+            shutil.copy(os.path.join(source, name), target)
+        timings = []
+        for direct in (True, False):
+            drive.remount(direct)
+            started = time.perf_counter()
+            for name in names:
+                os.stat(os.path.join(target, name))
+            timings.append((time.perf_counter() - started) * 1000)
+        shutil.rmtree(target, ignore_errors=True)
+        return timings
 
     def sparse(self):
         """One file of 1 GiB that holds 1 MiB of data: the time of a copy, and the bytes
@@ -881,6 +1037,25 @@ class Bench:
             for case, contenders, goal in against_rsync:
                 print("| %s | %s (%s) | %s |" % ((case,) + ratio_texts(
                     find(contenders, BATCH), find(contenders, RSYNC)) + (goal,)))
+        if getattr(self, "latency", None):
+            rtt, (direct, delayed) = self.latency_probe
+            print()
+            print("| sshfs, RTT %g ms | Contender | Median | ÷ cp (per round) "
+                  "| ÷ rsync (per round) |" % rtt)
+            print("|---|---|---:|---:|---:|")
+            for case, contenders in self.latency:
+                cp = find(contenders, CP)
+                rsync = find(contenders, RSYNC_NEW) or find(contenders, RSYNC)
+                for index, contender in enumerate(contenders):
+                    against_cp, against_rsync = (
+                        "%s (%s)" % ratio_texts(contender, base) if base else ""
+                        for base in (cp, rsync))
+                    print("| %s | %s | %.3f s | %s | %s |" % (
+                        case.split(", ", 2)[2] if index == 0 else "", contender.name,
+                        contender.median(), against_cp, against_rsync))
+            self.notes.append("sshfs, RTT %g ms: %d sequential stat calls on a fresh mount took "
+                              "%.0f ms straight to the server and %.0f ms through the delay "
+                              "forwarder." % (rtt, STAT_PROBES, direct, delayed))
         if hasattr(self, "sparse_bytes"):
             print()
             print("| One file of 1 GiB holding 1 MiB of data | Bytes on the drive |")
@@ -961,10 +1136,15 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the data afterwards")
     parser.add_argument("--baseline", help="an earlier build of tarnwick-batch, timed in the "
                         "same rounds for a before-and-after comparison")
+    parser.add_argument("--rtt-ms", type=float, default=10,
+                        help="the round trip that the sshfs-latency case adds, in ms "
+                        "(half of it each way)")
     parser.add_argument("--case", action="append",
                         choices=CASES,
                         help="run only these cases (default: all)")
     args = parser.parse_args()
+    # Stopped from outside, the bench still unmounts and stops the servers it started.
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(128 + signum))
     if args.runs < 3:
         parser.error("--runs must be at least 3: the figures are medians")
 
@@ -996,6 +1176,8 @@ def main():
             bench.big()
         if "sshfs" in cases:
             bench.sshfs()
+        if "sshfs-latency" in cases:
+            bench.sshfs_latency()
         if "sparse" in cases:
             bench.sparse()
         if "cold" in cases:

@@ -5,19 +5,21 @@
 # a failure.
 #
 #   bash bench/run.sh [--runs N] [--big-mib N] [--baseline PROGRAM] [--case NAME]...
-#                     [--no-windows] [--profile]
+#                     [--rtt-ms N] [--no-windows] [--profile]
 #
 # --baseline times an earlier build of tarnwick-batch in the same rounds, for a before and
 # after comparison.
 # --case runs only the copy cases named (calls, tree, overwrite, changed, restore, flat, big,
-# sshfs, sparse, cold, verify; all by default), for a quick look at one of them. sshfs copies
-# onto an sshfs mount of an ssh server that the bench starts on 127.0.0.1 (its packages come
-# with scripts/setup.sh); sparse copies a file of 1 GiB that holds 1 MiB of data and tells
-# what each copy takes on the drive; changed runs a second time over a backup of the tree,
-# unchanged and with 1 % out of date (--changed against rsync -a); cold copies the tree with
-# its files dropped from the page cache before each run (posix_fadvise on the bench's own
-# files only); verify times --verify against cp + sync followed by diff -r -q or cmp of the
-# copies read back from the drive.
+# sshfs, sshfs-latency, sparse, cold, verify; all by default), for a quick look at one of
+# them. sshfs copies onto an sshfs mount of an ssh server that the bench starts on 127.0.0.1
+# (its packages come with scripts/setup.sh); sparse copies a file of 1 GiB that holds 1 MiB of
+# data and tells what each copy takes on the drive; sshfs-latency copies 200 files onto such a
+# mount reached through bench/delay_forwarder.py, which adds --rtt-ms (10 by default) to every
+# round trip, beside cp, rsync and rclone's parallel copies; changed runs a second time over a
+# backup of the tree, unchanged and with 1 % out of date (--changed against rsync -a); cold
+# copies the tree with its files dropped from the page cache before each run (posix_fadvise on
+# the bench's own files only); verify times --verify against cp + sync followed by diff -r -q
+# or cmp of the copies read back from the drive.
 # --profile instead counts the instructions of tarnwick-batch copying 2,000 files with
 # callgrind and prints the functions that cost most.
 set -euo pipefail
@@ -25,6 +27,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 
 runs=5
+rtt_ms=10
 big_mib=1024
 windows=1
 profile=0
@@ -36,15 +39,16 @@ while (($#)); do
         --big-mib) big_mib=$2; shift 2 ;;
         --baseline) baseline=(--baseline "$(realpath "$2")"); shift 2 ;;
         --case) cases+=(--case "$2"); shift 2 ;;
+        --rtt-ms) rtt_ms=$2; shift 2 ;;
         --no-windows) windows=0; shift ;;
         --profile) profile=1; shift ;;
-        *) echo "usage: bench/run.sh [--runs N] [--big-mib N] [--baseline PROGRAM] [--case NAME]... [--no-windows] [--profile]" >&2
+        *) echo "usage: bench/run.sh [--runs N] [--big-mib N] [--baseline PROGRAM] [--case NAME]... [--rtt-ms N] [--no-windows] [--profile]" >&2
            exit 2 ;;
     esac
 done
 
 # What only the benchmarks need comes with the project's own set-up.
-tools=(rsync python3 time strace)
+tools=(rsync python3 time strace rclone)
 ((profile)) && tools+=(valgrind)
 "$root/scripts/setup.sh" test "${tools[@]}"
 
@@ -73,7 +77,7 @@ fi
 
 echo "Speed of Tarnwick, $(date -I), $(nproc) × $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 python3 "$root/bench/copy_bench.py" --batch "$build/app/tarnwick-batch" --runs "$runs" \
-    --big-mib "$big_mib" "${baseline[@]}" "${cases[@]}"
+    --big-mib "$big_mib" --rtt-ms "$rtt_ms" "${baseline[@]}" "${cases[@]}"
 
 if ((windows)); then
     # The windows are built only where they build; the copy figures stand without them.
