@@ -6,7 +6,9 @@ namespace tarnwick {
 
 namespace {
 
-QString tr(const char* text, int n = -1) {
+// Named apart from the other translation helpers of the window layer: the sources may be
+// compiled together in one unit.
+QString summaryText(const char* text, int n = -1) {
     return QCoreApplication::translate("RunSummary", text, nullptr, n);
 }
 
@@ -17,13 +19,14 @@ QString entryCause(RunKind kind, const EntryReport& entry) {
     case EntryOutcome::Failed:
         return entry.cause;
     case EntryOutcome::Kept:
-        return kind == RunKind::Restore ? tr("a file stands there and overwriting is off")
-                                        : tr("a backup stands there and overwriting is off");
+        return kind == RunKind::Restore
+                   ? summaryText("a file stands there and overwriting is off")
+                   : summaryText("a backup stands there and overwriting is off");
     case EntryOutcome::OutsidePivot:
-        return kind == RunKind::Restore ? tr("it lies outside the backup pivot")
-                                        : tr("it lies outside the source pivot");
+        return kind == RunKind::Restore ? summaryText("it lies outside the backup pivot")
+                                        : summaryText("it lies outside the source pivot");
     case EntryOutcome::NotReached:
-        return tr("the run was stopped");
+        return summaryText("the run was stopped");
     case EntryOutcome::Copied:
     case EntryOutcome::Current:
     case EntryOutcome::Same:
@@ -51,29 +54,31 @@ QString runSummary(RunKind kind, const RunReport& report) {
     QString sentence;
     switch (kind) {
     case RunKind::Backup:
-        sentence = (report.stopped ? tr("Backup stopped: %1 of %n files copied", total)
-                                   : tr("Backup finished: %1 of %n files copied", total))
+        sentence = (report.stopped ? summaryText("Backup stopped: %1 of %n files copied", total)
+                                   : summaryText("Backup finished: %1 of %n files copied", total))
                        .arg(good);
         break;
     case RunKind::Restore:
-        sentence = (report.stopped ? tr("Restore stopped: %1 of %n backups restored", total)
-                                   : tr("Restore finished: %1 of %n backups restored", total))
-                       .arg(good);
+        sentence =
+            (report.stopped ? summaryText("Restore stopped: %1 of %n backups restored", total)
+                            : summaryText("Restore finished: %1 of %n backups restored", total))
+                .arg(good);
         break;
     case RunKind::Check:
         sentence =
-            (report.stopped ? tr("Check stopped: %1 of %n backups the same as their files", total)
-                            : tr("Check finished: %1 of %n backups the same as their files", total))
+            (report.stopped
+                 ? summaryText("Check stopped: %1 of %n backups the same as their files", total)
+                 : summaryText("Check finished: %1 of %n backups the same as their files", total))
                 .arg(good);
         break;
     }
     if (current > 0)
-        sentence += tr(", %n already up to date", current);
+        sentence += summaryText(", %n already up to date", current);
     const int left = total - good - current;
     if (left > 0) {
-        sentence += kind == RunKind::Check     ? tr("; %n not the same", left)
-                    : kind == RunKind::Restore ? tr("; %n not restored", left)
-                                               : tr("; %n not copied", left);
+        sentence += kind == RunKind::Check     ? summaryText("; %n not the same", left)
+                    : kind == RunKind::Restore ? summaryText("; %n not restored", left)
+                                               : summaryText("; %n not copied", left);
         sentence += QStringLiteral(": ") + entryCause(kind, *firstLeft);
     }
     return sentence;
