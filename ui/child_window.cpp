@@ -126,20 +126,36 @@ void ChildWindow::closeEvent(QCloseEvent* event) {
     hideWindow();
 }
 
+bool ChildWindow::takesTab(const QWidget& control) const {
+    return (control.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !control.focusProxy() &&
+           control.isEnabled() && isAncestorOf(&control) && control.isVisibleTo(this);
+}
+
+QWidget* ChildWindow::nextControl(QWidget& from, bool forward) const {
+    for (QWidget* w = &from;;) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == &from)
+            return nullptr;
+        if (takesTab(*w))
+            return w;
+    }
+}
+
+ChildWindow* ChildWindow::holding(QWidget& widget) {
+    for (QWidget* w = &widget; w; w = w->parentWidget())
+        if (auto* window = qobject_cast<ChildWindow*>(w))
+            return window;
+    return nullptr;
+}
+
 // Qt's way round would stop at the child window's frame between the last control and the
 // first, where the keys reach no control and a screen reader announces the frame.
 bool ChildWindow::focusNextPrevChild(bool next) {
-    QWidget* const from = focusWidget() ? focusWidget() : this;
-    for (QWidget* w = from;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from)
-            return false;
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
-            w->isEnabled() && isAncestorOf(w) && w->isVisibleTo(this)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
+    QWidget* const to = nextControl(focusWidget() ? *focusWidget() : *this, next);
+    if (!to)
+        return false;
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool ChildWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -56,6 +56,14 @@ public:
     // Neither minimized nor maximized.
     void showNormalState();
 
+    // Whether Tab can give the focus to control, one of this window's.
+    bool takesTab(const QWidget& control) const;
+    // The control of this window that Tab (forward) or Shift+Tab reaches from `from`, going
+    // round its controls alone; none where no other one takes the focus.
+    QWidget* nextControl(QWidget& from, bool forward) const;
+    // The child window that holds widget, if one does.
+    static ChildWindow* holding(QWidget& widget);
+
 signals:
     // The window was shown or hidden; the frame then sets its menu bar.
     void shownChanged();

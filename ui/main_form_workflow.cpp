@@ -263,39 +263,27 @@ void MainFormWorkflow::Addfile_Click() {
     for (int row = 0; row < m_c.File1->count(); ++row)
         rows.append({m_c.File1->itemName(row), m_c.File1->isRowSelected(row)});
     m_runs.whenIdle([this, folder = m_c.File1->path(), rows] {
-        const qsizetype before = m_core.state().Selection.size();
-        m_core.AddBrowsedFiles(folder, rows);
-        tellListChange(before);
+        changeList([&] { m_core.AddBrowsedFiles(folder, rows); });
     });
 }
 
 void MainFormWorkflow::Clearfile_Click() {
-    m_runs.whenIdle([this] {
-        const qsizetype before = m_core.state().Selection.size();
-        m_core.ClearSelection();
-        tellListChange(before);
-    });
+    m_runs.whenIdle([this] { changeList([this] { m_core.ClearSelection(); }); });
 }
 
 void MainFormWorkflow::ClearSelectedFiles_Click() {
-    m_runs.whenIdle([this] {
-        const qsizetype before = m_core.state().Selection.size();
-        m_core.RemoveMarkedEntries();
-        tellListChange(before);
-    });
+    m_runs.whenIdle([this] { changeList([this] { m_core.RemoveMarkedEntries(); }); });
 }
 
 void MainFormWorkflow::List2_Drop(const QMimeData& data) {
     const FileDrop drop = fileDropFromMimeData(data, m_drives.driveTable());
-    m_runs.whenIdle([this, drop] {
-        const qsizetype before = m_core.state().Selection.size();
-        m_core.AddDroppedFiles(drop);
-        tellListChange(before);
-    });
+    m_runs.whenIdle([this, drop] { changeList([&] { m_core.AddDroppedFiles(drop); }); });
 }
 
 // The count shows below the lists, away from the button or the drop that changed it.
-void MainFormWorkflow::tellListChange(qsizetype before) {
+void MainFormWorkflow::changeList(const std::function<void()>& change) {
+    const qsizetype before = m_core.state().Selection.size();
+    change();
     m_steps.flush();
     const qsizetype now = m_core.state().Selection.size();
     m_notice.say(filesChangedText(std::abs(now - before), now >= before) + QStringLiteral(". ") +

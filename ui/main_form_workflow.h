@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QMimeData;
 
 namespace tarnwick {
@@ -92,8 +94,9 @@ private:
     bool checkOffered() const;
     // The "Verify Copies" box shows the state's choice, without choosing anew.
     void showVerifyChoice();
-    // Tells a screen reader how many files the list gained or lost, and its count now.
-    void tellListChange(qsizetype before);
+    // Changes the list by a core operation, then tells a screen reader how many files it
+    // gained or lost, and its count now.
+    void changeList(const std::function<void()>& change);
 
     ChildWindow& m_form1;
     const MainFormControls& m_c;

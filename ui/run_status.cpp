@@ -1,4 +1,5 @@
 #include "run_status.h"
+#include "child_window.h"
 #include "run_summary.h"
 #include "widgets/control_names.h"
 #include "widgets/spoken_notice.h"
@@ -6,7 +7,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -21,25 +21,6 @@ constexpr int BarSteps = 1000;
 // How often a screen reader hears how far a run is: as often as it says how far a progress
 // bar is, and first once it has read out "Stop", which takes the focus as the run begins.
 constexpr qint64 TellEveryMs = 10000;
-
-// Where the focus goes back to after a run, from the control that had it before: the
-// control itself where it can still take the focus, or the next one in its window's Tab
-// order that can.
-QWidget* controlTakingFocusAfter(QWidget& control) {
-    const auto takes = [](const QWidget& w) {
-        return (w.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w.isVisible() && w.isEnabled();
-    };
-    if (takes(control))
-        return &control;
-    QWidget* window = &control;
-    while (window->parentWidget() && !qobject_cast<QMdiSubWindow*>(window->parentWidget()) &&
-           !window->parentWidget()->isWindow())
-        window = window->parentWidget();
-    for (QWidget* w = control.nextInFocusChain(); w && w != &control; w = w->nextInFocusChain())
-        if (takes(*w) && !w->focusProxy() && window->isAncestorOf(w))
-            return w;
-    return nullptr;
-}
 
 } // namespace
 
@@ -137,7 +118,11 @@ void RunStatus::end() {
     // as the frame of a window, where a screen reader hears no control. Where the control
     // that had it is gone with the run (Start, once the list is empty), the next control of
     // its window that can take it does.
-    if (QWidget* back = m_focusBefore ? controlTakingFocusAfter(*m_focusBefore) : nullptr)
+    QWidget* back = m_focusBefore;
+    if (ChildWindow* window = back ? ChildWindow::holding(*back) : nullptr;
+        window && !window->takesTab(*back))
+        back = window->nextControl(*back, true);
+    if (back && back->isVisible())
         back->setFocus(Qt::OtherFocusReason);
     m_focusBefore.clear();
     m_bar->hide();

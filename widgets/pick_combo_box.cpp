@@ -1,7 +1,7 @@
 #include "widgets/pick_combo_box.h"
+#include "widgets/focused_cell.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QItemSelectionModel>
 
 #include <utility>
@@ -63,16 +63,8 @@ void PickComboBox::focusInEvent(QFocusEvent* event) {
 // selection; Orca takes neither for a combo box whose items cannot be asked what is
 // selected, and says nothing. It follows the focus of the item in the box's item list.
 void PickComboBox::tellOfShownItem() {
-    if (currentIndex() < 0 || !QAccessible::isActive())
-        return;
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view());
-    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
-    QAccessibleInterface* item = table ? table->cellAt(currentIndex(), modelColumn()) : nullptr;
-    if (!item)
-        return;
-    QAccessibleEvent event(view(), QAccessible::Focus);
-    event.setChild(list->indexOfChild(item));
-    QAccessible::updateAccessibility(&event);
+    if (currentIndex() >= 0)
+        tellFocusedCell(*view(), currentIndex(), modelColumn());
 }
 
 // The box moves the item list's cursor along with its selection whenever it uses the list
