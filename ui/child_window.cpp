@@ -3,6 +3,7 @@
 #include "widgets/caption_button.h"
 #include "widgets/control_names.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -134,8 +135,11 @@ bool ChildWindow::takesTab(const QWidget& control) const {
 QWidget* ChildWindow::nextControl(QWidget& from, bool forward) const {
     for (QWidget* w = &from;;) {
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == &from)
+        if (!w)
             return nullptr;
+        // Round to where it started: a window whose one control has the focus keeps it.
+        if (w == &from)
+            return takesTab(from) ? &from : nullptr;
         if (takesTab(*w))
             return w;
     }
@@ -151,9 +155,16 @@ ChildWindow* ChildWindow::holding(QWidget& widget) {
 // Qt's way round would stop at the child window's frame between the last control and the
 // first, where the keys reach no control and a screen reader announces the frame.
 bool ChildWindow::focusNextPrevChild(bool next) {
-    QWidget* const to = nextControl(focusWidget() ? *focusWidget() : *this, next);
+    QWidget* const from = focusWidget();
+    QWidget* const to = nextControl(from ? *from : *this, next);
     if (!to)
         return false;
+    if (to == from) {
+        // The keys stay where they are, and a screen reader says so again.
+        QAccessibleEvent again(to, QAccessible::Focus);
+        QAccessible::updateAccessibility(&again);
+        return true;
+    }
     to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }

@@ -59,7 +59,8 @@ public:
     // Whether Tab can give the focus to control, one of this window's.
     bool takesTab(const QWidget& control) const;
     // The control of this window that Tab (forward) or Shift+Tab reaches from `from`, going
-    // round its controls alone; none where no other one takes the focus.
+    // round its controls alone: `from` itself where it is the only one; none where no
+    // control takes the focus.
     QWidget* nextControl(QWidget& from, bool forward) const;
     // The child window that holds widget, if one does.
     static ChildWindow* holding(QWidget& widget);
