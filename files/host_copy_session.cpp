@@ -3,6 +3,7 @@
 #include "files/backup_matches.h"
 #include "files/case_rule.h"
 #include "files/copy/copy_failure.h"
+#include "files/copy/leftover_copies.h"
 #include "files/drives/host_names.h"
 #include "files/drives/host_paths.h"
 
@@ -34,11 +35,15 @@ QList<CopyResult> resultsOf(const QList<HostCopyResult>& settled) {
 } // namespace
 
 HostCopySession::HostCopySession(PathResolution& paths, RunProgress& progress, bool readBack,
-                                 const RunSources& sources, HostCopySession*& current)
+                                 const RunSources& sources, HostCopySession*& current,
+                                 FlightRule flight)
     : m_paths(paths)
+    , m_progress(progress)
     , m_sources(sources)
     , m_current(current)
-    , m_copies(limitsFor(readBack), CopyPace(progress), readBack) {
+    , m_copies(limitsFor(readBack), CopyPace(progress), readBack)
+    , m_flightRule(flight)
+    , m_readBack(readBack) {
     m_current = this;
 }
 
@@ -91,6 +96,18 @@ CopyResult HostCopySession::copyIntoFolder(const QByteArray& source, const QByte
 
 CopyResult HostCopySession::stage(const QByteArray& source, const QByteArray& target,
                                   TargetName name, HeldFolders held) {
+    if (!m_flight && m_flightRule.flies() &&
+        (m_flightRule.always || m_copies.answerPace().isSlow()))
+        startFlight();
+    if (m_flight) {
+        // Swept here, once: the lanes copy into it side by side.
+        if (const QByteArray folder = parentFolder(target); !m_copies.swept().takeAsSwept(folder))
+            removeLeftoverCopies(folder);
+        m_flight->add({source, target, name});
+        CopyResult pending;
+        pending.pending = true;
+        return pending;
+    }
     const HostCopyResult staged =
         stageHostCopy(m_copies, source, target, CopyMethod::Best, name, held);
     if (staged.pending && m_copies.isFull())
@@ -149,13 +166,28 @@ CopyResult HostCopySession::copyToOwnName(const QString& source, const QString& 
     return copyIntoFolder(from->host, to->host, host, name.toString(), std::nullopt);
 }
 
+void HostCopySession::startFlight() {
+    m_settled += m_copies.finish();
+    // Each lane's group holds a few copies: its sync and names overlap its next copies, and
+    // all lanes' groups together keep within the descriptors that one group may hold.
+    CopyGroup::Limits lanes = limitsFor(m_readBack);
+    lanes.files = std::clamp<qsizetype>(lanes.files / m_flightRule.lanes, 1, 8);
+    lanes.bytes = std::max<qint64>(lanes.bytes / m_flightRule.lanes, 1);
+    m_flight.emplace(m_flightRule.lanes, lanes, m_readBack, m_progress);
+}
+
 QList<CopyResult> HostCopySession::TakeSettled() {
+    if (m_flight)
+        m_settled += m_flight->takeSettled();
     if (m_settled.isEmpty())
         return {};
     return resultsOf(std::exchange(m_settled, {}));
 }
 
 QList<CopyResult> HostCopySession::Finish() {
+    if (m_flight)
+        m_settled += m_flight->finish();
+    // After the copies in flight: the folders the run made are made durable here.
     m_settled += m_copies.finish();
     m_found.forget();
     return resultsOf(std::exchange(m_settled, {}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/copy_session.h"
+#include "files/copy/copies_in_flight.h"
 #include "files/copy/copy_group.h"
 #include "files/copy/read_ahead.h"
 #include "files/copy/write_copy.h"
@@ -31,7 +32,7 @@ public:
     // the services keep the session going on, so that a folder they make is known to it;
     // the session clears it when it ends.
     HostCopySession(PathResolution& paths, RunProgress& progress, bool readBack,
-                    const RunSources& sources, HostCopySession*& current);
+                    const RunSources& sources, HostCopySession*& current, FlightRule flight = {});
     ~HostCopySession() override;
     HostCopySession(const HostCopySession&) = delete;
     HostCopySession& operator=(const HostCopySession&) = delete;
@@ -60,11 +61,16 @@ private:
     CopyResult copyIntoFolder(const QByteArray& source, const QByteArray& folder,
                               const QByteArray& target, const QString& name,
                               const std::optional<FolderNameIndex::Stamp>& looked);
-    // Stages a copy into the group, committing the group once it is full.
+    // Stages a copy into the group, committing the group once it is full; or, once the
+    // run's copies are found to wait on their drives, hands it to the copies in flight.
     CopyResult stage(const QByteArray& source, const QByteArray& target, TargetName name,
                      HeldFolders held = {});
+    // From now on copies go in flight; those staged before are settled first, so that
+    // what became of the copies is still told in their order.
+    void startFlight();
 
     PathResolution& m_paths;
+    RunProgress& m_progress;
     const RunSources& m_sources;
     HostCopySession*& m_current;
     FoundFolders m_found;
@@ -77,6 +83,10 @@ private:
     // the next entry to hand it.
     std::optional<ReadAhead> m_readAhead;
     qsizetype m_nextToReadAhead = 0;
+    const FlightRule m_flightRule;
+    const bool m_readBack;
+    // The copies in flight, once the run puts them so; from then on every copy goes there.
+    std::optional<CopiesInFlight> m_flight;
 };
 
 } // namespace tarnwick

@@ -35,7 +35,7 @@ std::unique_ptr<CopySession> HostFileServices::StartRun(RunProgress& progress, C
     Q_ASSERT(!m_session);
     m_trusted.reset();
     return std::make_unique<HostCopySession>(m_paths, progress, check == CopyCheck::ReadBack,
-                                             sources, m_session);
+                                             sources, m_session, m_flightRule);
 }
 
 void HostFileServices::ForgetFound() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file_services.h"
+#include "files/copy/copies_in_flight.h"
 #include "files/drives/found_folders.h"
 #include "files/host_drives.h"
 #include "files/path_resolution.h"
@@ -64,6 +65,8 @@ private:
     HostCopySession* m_session = nullptr;
     // The folders found while many files are looked at, from TrustFound to ForgetFound.
     std::optional<FoundFolders> m_trusted;
+    // How many copies a run puts in flight, as the environment sets it.
+    const FlightRule m_flightRule = FlightRule::fromEnvironment();
 };
 
 } // namespace tarnwick

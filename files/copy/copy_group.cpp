@@ -99,7 +99,7 @@ QList<HostCopyResult> CopyGroup::commit() {
 
 QList<HostCopyResult> CopyGroup::finish() {
     QList<HostCopyResult> settled;
-    while (m_job || !m_staged.empty() || !m_named.empty())
+    while (m_job || !m_staged.empty() || !m_named.empty() || m_drives.anyWritten())
         settled += commit();
     return settled;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/copy/answer_pace.h"
 #include "files/copy/copy_pace.h"
 #include "files/copy/host_copy_result.h"
 #include "files/copy/kernel_facts.h"
@@ -73,6 +74,8 @@ public:
     CopyPace& pace() { return m_pace; }
     // How fast the sources of the copies come from their drives.
     SourcePace& sourcePace() { return m_sourcePace; }
+    // How long the copies' calls wait on their drives' answers.
+    AnswerPace& answerPace() { return m_answerPace; }
     bool readsBack() const { return m_readBack; }
     // Adds a copy written in full, on the drive that driveOf() gave.
     void add(StagedCopy copy, int drive);
@@ -83,7 +86,8 @@ public:
     // the copies whose names it made durable; then starts the sync of the copies added
     // since, and of the names just given.
     QList<HostCopyResult> commit();
-    // Commits until nothing is left: the outcomes of all copies not yet returned.
+    // Commits until nothing is left: the outcomes of all copies not yet returned. A drive
+    // written without a copy (a folder made) is synced too.
     QList<HostCopyResult> finish();
 
     // What the run has learnt of the kernel.
@@ -134,6 +138,7 @@ private:
     std::future<void> m_sync;         // its thread's end
     CopyPace m_pace;
     SourcePace m_sourcePace;
+    AnswerPace m_answerPace;
     const bool m_readBack;
     bool m_readBackStopped = false; // the run asked to stop while copies were read back
     qint64 m_stagedBytes = 0;

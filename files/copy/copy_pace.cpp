@@ -17,7 +17,7 @@ constexpr std::size_t LargestPiece = std::size_t(64) << 20;
 } // namespace
 
 bool CopyPace::advance(qint64 count) {
-    if (!m_progress)
+    if (!paced())
         return true;
     const Clock::time_point now = Clock::now();
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(now - m_pieceStarted);
@@ -29,11 +29,15 @@ bool CopyPace::advance(qint64 count) {
         m_piece = std::max(
             std::size_t(double(m_piece) * double(PieceTime.count() * 1000) / double(took.count())),
             SmallestPiece);
+    if (m_stop)
+        return !m_stop->load();
     m_progress->bytesWritten(count);
     return !m_progress->stopRequested();
 }
 
 bool CopyPace::readingBack(qint64 bytes, qint64 total) {
+    if (m_stop)
+        return !m_stop->load();
     if (!m_progress)
         return true;
     m_progress->verifying(bytes, total);

@@ -22,9 +22,14 @@ public:
     explicit CopyPace(RunProgress& progress)
         : m_progress(&progress)
         , m_pieceStarted(Clock::now()) {}
+    // For copies written away from the run's thread, which may not call its follower: a big
+    // file still moves in pieces, and stops between them once stop is set.
+    explicit CopyPace(const std::atomic<bool>& stop)
+        : m_stop(&stop)
+        , m_pieceStarted(Clock::now()) {}
 
     // What the next piece may ask for.
-    std::size_t piece() const { return m_progress ? m_piece : NoFollowerPiece; }
+    std::size_t piece() const { return paced() ? m_piece : NoFollowerPiece; }
     // A file of more than one piece begins.
     void begin() { m_pieceStarted = Clock::now(); }
     // count more bytes were written; whether to go on (false: the follower asks to stop).
@@ -32,7 +37,7 @@ public:
     // Calls wait(timeout) until it says done, telling the follower meanwhile that the run
     // still waits.
     template <class Wait> void waitUntil(Wait wait) {
-        while (!wait(m_progress ? WaitSlice : std::chrono::milliseconds(std::chrono::hours(24))))
+        while (!wait(paced() ? WaitSlice : std::chrono::milliseconds(std::chrono::hours(24))))
             stillWaiting();
     }
 
@@ -41,13 +46,14 @@ public:
     template <class Wait>
     void waitWhileReadingBack(Wait wait, const std::atomic<qint64>& bytes, qint64 total,
                               std::atomic<bool>& stop) {
-        while (!wait(m_progress ? WaitSlice : std::chrono::milliseconds(std::chrono::hours(24)))) {
+        while (!wait(paced() ? WaitSlice : std::chrono::milliseconds(std::chrono::hours(24)))) {
             if (!readingBack(bytes.load(std::memory_order_relaxed), total))
                 stop.store(true);
         }
     }
 
 private:
+    bool paced() const { return m_progress || m_stop; }
     // Tells the follower of the bytes read back; whether to go on.
     bool readingBack(qint64 bytes, qint64 total);
 
@@ -59,6 +65,7 @@ private:
     void stillWaiting();
 
     RunProgress* m_progress = nullptr;
+    const std::atomic<bool>* m_stop = nullptr;
     std::size_t m_piece = FirstPiece;
     Clock::time_point m_pieceStarted;
 };

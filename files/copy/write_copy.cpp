@@ -143,6 +143,9 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
         return {CopyOutcome::SourceNotFile, 0, true};
     if (!isHostPath(target))
         return {CopyOutcome::SystemError};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = Clock::now();
+    Clock::duration movingData{};
     // An entry of a folder held open is reached by its name in the folder.
     const int sourceFolder = held.source >= 0 ? held.source : AT_FDCWD;
     const char* const sourceName = nameIn(held.source, source);
@@ -175,15 +178,24 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     // Writes the bytes, times, bits and user attributes of the source into the copy's file.
     const auto writeCopy = [&](int copy, MadeMode made) {
         bool kernelCopy = !abilities.kernelCopyRefusedFrom.contains(from.st_dev);
-        const auto started = std::chrono::steady_clock::now();
+        const Clock::time_point started = Clock::now();
         const bool written = copyData(in.get(), copy, from, kernelCopy, group.pace());
-        group.sourcePace().noteCopy(from.st_size, std::chrono::steady_clock::now() - started);
+        movingData = Clock::now() - started;
+        group.sourcePace().noteCopy(from.st_size, movingData);
         if (!kernelCopy)
             abilities.kernelCopyRefusedFrom.insert(from.st_dev);
         if (!written || !keepAttributes(copy, from, made, abilities))
             return false;
         keepUserAttributes(in.get(), copy, from.st_mode & 07777, abilities);
         return true;
+    };
+    // Adds the copy written in full to the group, timing the calls it took but its data's.
+    const auto stage = [&](StagedCopy staged) {
+        if (group.readsBack())
+            staged.holdSource(std::move(in));
+        group.add(std::move(staged), drive);
+        group.answerPace().noteCopy(Clock::now() - begun - movingData);
+        return stagedResult();
     };
     // Looks whether the target's name is taken, once, and whether what has it may be
     // replaced; the refusal, if any.
@@ -220,11 +232,7 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
                            masked ? MadeMode{MadeMode::SourceLessMask, *held.targetCreationMask}
                                   : MadeMode{}))
                 return failureAt(CopyStep::Writing, errno, target);
-            StagedCopy staged(std::move(copy), QByteArray(), target, from, replacing);
-            if (group.readsBack())
-                staged.holdSource(std::move(in));
-            group.add(std::move(staged), drive);
-            return stagedResult();
+            return stage(StagedCopy(std::move(copy), QByteArray(), target, from, replacing));
         }
         if (!namelessUnsupported(errno))
             return failureAt(CopyStep::Creating, errno, target);
@@ -241,10 +249,7 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     StagedCopy staged(std::move(copy), temporary, target, from, true);
     if (!writeCopy(staged.fd(), {MadeMode::Seen, made}))
         return failureAt(CopyStep::Writing, errno, target);
-    if (group.readsBack())
-        staged.holdSource(std::move(in));
-    group.add(std::move(staged), drive);
-    return stagedResult();
+    return stage(std::move(staged));
 }
 
 HostCopyResult copyHostFile(const QByteArray& source, const QByteArray& target, CopyMethod method,

@@ -72,6 +72,9 @@ void limitFileSize() {
         ::_exit(98);
 }
 
+// How many copies the program puts in flight at once: "1" one at a time.
+const QString InFlightVariable = QStringLiteral("TARNWICK_COPIES_IN_FLIGHT");
+
 } // namespace
 
 class TestNetworkVolume : public QObject {
@@ -84,13 +87,18 @@ private slots:
     // left on the server.
     void copiesKeepBytesTimesAndModes_data() {
         QTest::addColumn<bool>("replacing");
-        QTest::addRow("new copies") << false;
-        QTest::addRow("replacing copies (--overwrite)") << true;
+        QTest::addColumn<QString>("inFlight");
+        for (const auto& [inFlight, how] : {std::pair{"1", "one at a time"}, {"4", "in flight"}}) {
+            QTest::addRow("new copies, %s", how) << false << QString(inFlight);
+            QTest::addRow("replacing copies (--overwrite), %s", how) << true << QString(inFlight);
+        }
     }
     void copiesKeepBytesTimesAndModes() {
         QFETCH(bool, replacing);
+        QFETCH(QString, inFlight);
         BatchFixture f;
         QVERIFY(f.isValid());
+        f.settings.insert(InFlightVariable, inFlight);
         TARNWICK_SSHFS_OR_SKIP(drive, f.path("d"));
         // A mode that a server's umask narrows (0664) must come back whole.
         const QList<GivenFile> files{
@@ -135,13 +143,17 @@ private slots:
     // backup byte for byte. The next run removes the leftover and copies.
     void killedWhileCopying_data() {
         QTest::addColumn<bool>("oldBackup");
-        QTest::addRow("new backup") << false;
-        QTest::addRow("replacing a backup") << true;
+        QTest::addColumn<QString>("inFlight");
+        QTest::addRow("new backup") << false << "1";
+        QTest::addRow("replacing a backup") << true << "1";
+        QTest::addRow("replacing a backup, in flight") << true << "4";
     }
     void killedWhileCopying() {
         QFETCH(bool, oldBackup);
+        QFETCH(QString, inFlight);
         BatchFixture f;
         QVERIFY(f.isValid());
+        f.settings.insert(InFlightVariable, inFlight);
         TARNWICK_SSHFS_OR_SKIP(drive, f.path("d"));
         const QByteArray newBytes = patternBytes(64 * MiB, 1);
         const QByteArray oldBytes = patternBytes(8 * MiB, 2);
@@ -194,13 +206,18 @@ private slots:
     // status 1 and the file under "Not copied:".
     void failedCopyKeepsTheBackup_data() {
         QTest::addColumn<bool>("oldBackup");
-        QTest::addRow("new backup") << false;
-        QTest::addRow("replacing a backup") << true;
+        QTest::addColumn<QString>("inFlight");
+        for (const auto& [inFlight, how] : {std::pair{"1", "one at a time"}, {"4", "in flight"}}) {
+            QTest::addRow("new backup, %s", how) << false << QString(inFlight);
+            QTest::addRow("replacing a backup, %s", how) << true << QString(inFlight);
+        }
     }
     void failedCopyKeepsTheBackup() {
         QFETCH(bool, oldBackup);
+        QFETCH(QString, inFlight);
         BatchFixture f;
         QVERIFY(f.isValid());
+        f.settings.insert(InFlightVariable, inFlight);
         TARNWICK_SSHFS_OR_SKIP(drive, f.path("d"));
         const QByteArray oldBytes = patternBytes(1 * MiB, 2);
         f.writeFile("c/Work/big.bin", patternBytes(3 * MiB, 3));
@@ -222,6 +239,58 @@ private slots:
         QCOMPARE(leftoverCopies(snapshotTree(drive->serverPath())), QStringList());
         QCOMPARE(result.err.mid(result.err.indexOf("Not copied:") + 1),
                  (QStringList{"c:\\Work\\big.bin", ""}));
+    }
+
+    // Many copies in flight, as the program puts them once it finds the drive slow to
+    // answer: new ones in folders it makes, ones over old backups, a file listed twice, one
+    // whose backup's name a folder has. The log tells them in the list's order whatever
+    // order they ended in, the one blocked is the one not copied, and each backup holds its
+    // file.
+    void manyCopiesInFlightKeepTheListsOrder() {
+        BatchFixture f;
+        QVERIFY(f.isValid());
+        // From the first copy, however fast the loopback answers.
+        f.settings.insert(InFlightVariable, QStringLiteral("4"));
+        TARNWICK_SSHFS_OR_SKIP(drive, f.path("d"));
+        QStringList names;
+        for (int i = 0; i < 60; ++i) {
+            const QString name = QStringLiteral("F%1/f%2.txt").arg(i % 3).arg(i);
+            // Every seventh file is big, so that later copies end before it.
+            f.writeFile("c/Work/" + name, i % 7 == 0 ? patternBytes(2 * MiB + i, quint32(i))
+                                                     : patternBytes(100 + i, quint32(i)));
+            if (i % 2 == 0)
+                f.writeFile("d/Bak/" + name + ".bck", "old");
+            names.append(name);
+        }
+        names.insert(30, names[10]);
+        f.writeFile("c/Work/F1/blocked.txt", "blocked");
+        QVERIFY(QDir().mkpath(f.path("d/Bak/F1/blocked.txt.bck")));
+        names.insert(45, QStringLiteral("F1/blocked.txt"));
+
+        const BatchResult result = f.run(names);
+
+        QVERIFY(result.finished && !result.crashed);
+        QCOMPARE(result.exitCode, 1);
+        QStringList expected;
+        for (const QString& name : std::as_const(names)) {
+            if (name == u"F1/blocked.txt")
+                continue;
+            const QString path = QString(name).replace(u'/', u'\\');
+            expected << "c:\\Work\\" + path << "------>d:\\Bak\\" + path + ".bck";
+        }
+        QStringList logged = result.out;
+        logged.removeIf([](const QString& line) {
+            return !line.startsWith(u"c:\\") && !line.startsWith(u"------>");
+        });
+        QCOMPARE(logged, expected);
+        QCOMPARE(result.err.mid(result.err.indexOf("Not copied:") + 1),
+                 (QStringList{"c:\\Work\\F1\\blocked.txt", ""}));
+        for (const QString& name : std::as_const(names)) {
+            if (name != u"F1/blocked.txt")
+                QCOMPARE(hostFileBytes(serverFile(*drive, "Bak/" + name + ".bck")),
+                         hostFileBytes(f.path("c/Work/" + name)));
+        }
+        QCOMPARE(leftoverCopies(snapshotTree(drive->serverPath())), QStringList());
     }
 };
 

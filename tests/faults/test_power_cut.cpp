@@ -354,10 +354,14 @@ private:
     QList<RunFile> m_files;                    // the files of a power-cut run
     QMap<DriveFileSystem, QString> m_prepared; // images with the old backups, by file system
 
-    QStringList environment(const QString& drive) const {
+    // inFlight: the copies go several at once from the first (else as the drive's pace
+    // has them: one at a time on these local drives).
+    QStringList environment(const QString& drive, bool inFlight) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TARNWICK_DRIVES"),
                            QStringLiteral("c=%1/c;d=%2").arg(m_work, drive));
+        if (inFlight)
+            environment.insert(QStringLiteral("TARNWICK_COPIES_IN_FLIGHT"), QStringLiteral("4"));
         // LeakSanitizer stops the program's threads with ptrace at its end, which fails
         // under a tracer; leaks are the other tests' business.
         const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
@@ -403,7 +407,8 @@ private:
 
     // Copies the prepared drive into the run's folder, mounts it as d: and starts the
     // program on the files, held before its first instruction.
-    bool startRun(DriveRun& run, DriveFileSystem fileSystem, bool restore, QByteArray* reason) {
+    bool startRun(DriveRun& run, DriveFileSystem fileSystem, bool restore, bool inFlight,
+                  QByteArray* reason) {
         const QString prepared = preparedDrive(fileSystem, reason);
         if (prepared.isEmpty())
             return false;
@@ -419,9 +424,9 @@ private:
             MountedImage::mount(fileSystem, run.image, run.folder.filePath("d"), false, reason);
         const QString list = writeList(m_files, QStringLiteral("power-cut.list"), reason, restore);
         return run.drive && !list.isEmpty() &&
-               run.program.start(QStringLiteral(TARNWICK_BATCH_PROGRAM),
-                                 batchArguments(list, restore), environment(run.drive->path()),
-                                 run.output(), run.errors(), reason);
+               run.program.start(
+                   QStringLiteral(TARNWICK_BATCH_PROGRAM), batchArguments(list, restore),
+                   environment(run.drive->path(), inFlight), run.output(), run.errors(), reason);
     }
 
     // Takes what has reached the run's medium at this instant, repairs and mounts it as
@@ -475,6 +480,7 @@ private slots:
         QTest::addColumn<DriveFileSystem>("fileSystem");
         QTest::addColumn<Moment>("moment");
         QTest::addColumn<bool>("restore");
+        QTest::addColumn<bool>("inFlight");
         const std::pair<Moment, const char*> moments[] = {
             {Moment::WritingEarly, "while the first copies are written"},
             {Moment::WritingLate, "while the last copies are written"},
@@ -485,20 +491,28 @@ private slots:
         for (DriveFileSystem fileSystem : {DriveFileSystem::Ext4, DriveFileSystem::ExFatFuse}) {
             for (const auto& [moment, name] : moments)
                 QTest::addRow("%s, %s", fileSystemName(fileSystem), name)
-                    << fileSystem << moment << false;
+                    << fileSystem << moment << false << false;
             // A restore writes onto the drive as a backup does: the files in the way are
             // replaced with the same care.
             QTest::addRow("%s, restoring, while the last files are written",
                           fileSystemName(fileSystem))
-                << fileSystem << Moment::WritingLate << true;
+                << fileSystem << Moment::WritingLate << true << false;
             QTest::addRow("%s, restoring, before the last sync", fileSystemName(fileSystem))
-                << fileSystem << Moment::BeforeLastSync << true;
+                << fileSystem << Moment::BeforeLastSync << true << false;
+            // Copies in flight, several at once on threads of their own, as on a network
+            // volume: the same promises for each.
+            for (const auto& [moment, name] : moments) {
+                if (moment != Moment::AfterEnd)
+                    QTest::addRow("%s, copies in flight, %s", fileSystemName(fileSystem), name)
+                        << fileSystem << moment << false << true;
+            }
         }
     }
     void cutPowerDuringARun() {
         QFETCH(DriveFileSystem, fileSystem);
         QFETCH(Moment, moment);
         QFETCH(bool, restore);
+        QFETCH(bool, inFlight);
         const QByteArray unavailable = powerCutDriveUnavailable(fileSystem);
         if (!unavailable.isEmpty())
             QSKIP(unavailable.constData());
@@ -509,7 +523,7 @@ private slots:
         int lastSync = 0;
         if (moment == Moment::BeforeLastSync) {
             DriveRun dry(m_work + QStringLiteral("/dry-XXXXXX"));
-            const bool started = startRun(dry, fileSystem, restore, &reason);
+            const bool started = startRun(dry, fileSystem, restore, inFlight, &reason);
             if (!started && dry.program.untraceable())
                 QSKIP(reason.constData());
             QVERIFY2(started, reason.constData());
@@ -521,7 +535,7 @@ private slots:
         }
 
         DriveRun run(m_work + QStringLiteral("/run-XXXXXX"));
-        const bool started = startRun(run, fileSystem, restore, &reason);
+        const bool started = startRun(run, fileSystem, restore, inFlight, &reason);
         if (!started && run.program.untraceable())
             QSKIP(reason.constData());
         QVERIFY2(started, reason.constData());

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -53,6 +54,8 @@ public:
                    const std::function<void()>& modify = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TARNWICK_DRIVES"), drivesVariable());
+        for (const auto& [name, value] : settings.asKeyValueRange())
+            environment.insert(name, value);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(path());
         if (modify)
@@ -95,6 +98,8 @@ public:
     }
 
     bool overwrite = true;
+    // More of the program's environment (TARNWICK_COPIES_IN_FLIGHT).
+    QMap<QString, QString> settings;
     QString program = QStringLiteral(TARNWICK_BATCH_PROGRAM);
 };
 

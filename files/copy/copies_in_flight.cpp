@@ -1,0 +1,196 @@
+#include "files/copy/copies_in_flight.h"
+
+#include "core/run_progress.h"
+#include "files/drives/host_names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+namespace tarnwick {
+
+namespace {
+
+// Each lane has its next copy waiting when it finishes one, and no more: the run's thread
+// stays close to the copies it has handed on.
+constexpr std::size_t MostWaitingALane = 2;
+constexpr std::chrono::milliseconds WaitSlice{100};
+
+HostCopyResult stoppedCopy() {
+    return {CopyOutcome::Stopped, ECANCELED};
+}
+
+} // namespace
+
+FlightRule FlightRule::fromEnvironment() {
+    bool valid = false;
+    const int lanes = qEnvironmentVariableIntValue("TARNWICK_COPIES_IN_FLIGHT", &valid);
+    if (!valid || lanes < 1 || lanes > 64)
+        return {};
+    return {lanes, lanes > 1};
+}
+
+CopiesInFlight::CopiesInFlight(int lanes, CopyGroup::Limits laneLimits, bool readBack,
+                               RunProgress& progress)
+    : m_laneLimits(laneLimits)
+    , m_readBack(readBack)
+    , m_progress(progress) {
+    m_lanes.reserve(std::size_t(std::max(lanes, 1)));
+    for (int i = 0; i < std::max(lanes, 1); ++i)
+        m_lanes.push_back(std::make_unique<Lane>());
+    for (const std::unique_ptr<Lane>& lane : m_lanes)
+        lane->thread = std::thread([this, &own = *lane] { runLane(own); });
+}
+
+CopiesInFlight::~CopiesInFlight() {
+    close(true);
+}
+
+void CopiesInFlight::close(bool discard) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (discard) {
+            m_discard.store(true);
+            m_stop.store(true);
+        }
+        for (const std::unique_ptr<Lane>& lane : m_lanes) {
+            lane->closing = true;
+            lane->wake.notify_one();
+        }
+    }
+    for (const std::unique_ptr<Lane>& lane : m_lanes) {
+        if (lane->thread.joinable())
+            lane->thread.join();
+    }
+}
+
+template <class Done> void CopiesInFlight::waitFor(std::unique_lock<std::mutex>& lock, Done done) {
+    while (!m_changed.wait_for(lock, WaitSlice, done)) {
+        lock.unlock();
+        m_progress.stillWaiting();
+        if (m_progress.stopRequested())
+            m_stop.store(true);
+        lock.lock();
+    }
+}
+
+CopiesInFlight::Lane& CopiesInFlight::laneFor(const QByteArray& target) {
+    if (const auto flying = m_targets.constFind(target); flying != m_targets.cend())
+        return *flying->first;
+    const auto work = [](const std::unique_ptr<Lane>& lane) {
+        return lane->waiting.size() + (lane->busy ? 1 : 0);
+    };
+    return **std::min_element(m_lanes.cbegin(), m_lanes.cend(),
+                              [&](const auto& a, const auto& b) { return work(a) < work(b); });
+}
+
+void CopiesInFlight::add(Copy copy) {
+    std::unique_lock lock(m_mutex);
+    Lane* lane = nullptr;
+    waitFor(lock, [&] {
+        lane = &laneFor(copy.target);
+        return lane->waiting.size() < MostWaitingALane;
+    });
+    std::pair<Lane*, int>& flying = m_targets[copy.target];
+    flying = {lane, flying.second + 1};
+    lane->waiting.push_back({m_added++, std::move(copy)});
+    lane->wake.notify_one();
+}
+
+void CopiesInFlight::runLane(Lane& lane) {
+    CopyGroup group(m_laneLimits, CopyPace(m_stop), m_readBack);
+    // The copies the group holds, in the order it was given them: its outcomes come so.
+    std::vector<std::pair<qsizetype, QByteArray>> inGroup;
+    const auto settleGroup = [&](const QList<HostCopyResult>& results) {
+        const auto end = inGroup.begin() + std::min<qsizetype>(results.size(), inGroup.size());
+        settled({inGroup.begin(), end}, results);
+        inGroup.erase(inGroup.begin(), end);
+    };
+
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        lane.wake.wait(lock, [&] { return !lane.waiting.empty() || lane.closing; });
+        if (lane.waiting.empty())
+            break;
+        Waiting next = std::move(lane.waiting.front());
+        lane.waiting.pop_front();
+        lane.busy = true;
+        m_changed.notify_all();
+        lock.unlock();
+
+        HostCopyResult result = stoppedCopy();
+        if (!m_stop.load()) {
+            group.swept().noteMade(parentFolder(next.copy.target));
+            result = stageHostCopy(group, next.copy.source, next.copy.target, CopyMethod::Best,
+                                   next.copy.name);
+        }
+        QList<HostCopyResult> committed;
+        if (result.pending) {
+            inGroup.emplace_back(next.order, std::move(next.copy.target));
+            if (group.isFull())
+                committed = group.commit();
+        }
+        lock.lock();
+        lane.busy = false;
+        if (!result.pending)
+            settled({{next.order, next.copy.target}}, {result});
+        settleGroup(committed);
+    }
+    lock.unlock();
+    // Without finish(), the group's destructor discards what it still holds.
+    const QList<HostCopyResult> rest = m_discard.load() ? QList<HostCopyResult>{} : group.finish();
+    lock.lock();
+    settleGroup(rest);
+    lane.ended = true;
+    m_changed.notify_all();
+}
+
+void CopiesInFlight::settled(const std::vector<std::pair<qsizetype, QByteArray>>& orders,
+                             const QList<HostCopyResult>& results) {
+    for (std::size_t i = 0; i < orders.size() && qsizetype(i) < results.size(); ++i) {
+        const auto& [order, target] = orders[i];
+        m_results.insert(order, results[qsizetype(i)]);
+        if (const auto flying = m_targets.find(target);
+            flying != m_targets.end() && --flying->second == 0)
+            m_targets.erase(flying);
+    }
+    if (!orders.empty())
+        m_changed.notify_all();
+}
+
+QList<HostCopyResult> CopiesInFlight::takeSettled() {
+    const std::lock_guard lock(m_mutex);
+    QList<HostCopyResult> told;
+    for (auto found = m_results.find(m_told); found != m_results.end();
+         found = m_results.find(m_told)) {
+        told.append(*found);
+        m_results.erase(found);
+        ++m_told;
+    }
+    return told;
+}
+
+QList<HostCopyResult> CopiesInFlight::finish() {
+    std::unique_lock lock(m_mutex);
+    for (const std::unique_ptr<Lane>& lane : m_lanes) {
+        lane->closing = true;
+        lane->wake.notify_one();
+    }
+    waitFor(lock, [&] {
+        return std::all_of(m_lanes.cbegin(), m_lanes.cend(),
+                           [](const auto& lane) { return lane->ended; });
+    });
+    lock.unlock();
+    for (const std::unique_ptr<Lane>& lane : m_lanes)
+        lane->thread.join();
+    lock.lock();
+    QList<HostCopyResult> told;
+    // Every copy came to a result; one that did not would be no copy.
+    for (; m_told < m_added; ++m_told)
+        told.append(m_results.contains(m_told) ? m_results.take(m_told)
+                                               : HostCopyResult{CopyOutcome::SystemError, EIO});
+    return told;
+}
+
+} // namespace tarnwick
