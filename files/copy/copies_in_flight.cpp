@@ -12,9 +12,11 @@ namespace tarnwick {
 
 namespace {
 
-// Each lane has its next copy waiting when it finishes one, and no more: the run's thread
-// stays close to the copies it has handed on.
-constexpr std::size_t MostWaitingALane = 2;
+// A lane takes up a folder's copies one after another: a folder takes one name at a time
+// (a copy's file is made and renamed under the folder's lock), so lanes in other folders
+// go on meanwhile. Enough wait that the lanes together reach well into the next folders of
+// the list; a waiting copy holds no descriptor.
+constexpr std::size_t MostWaitingALane = 32;
 constexpr std::chrono::milliseconds WaitSlice{100};
 
 HostCopyResult stoppedCopy() {
@@ -78,6 +80,9 @@ template <class Done> void CopiesInFlight::waitFor(std::unique_lock<std::mutex>&
 CopiesInFlight::Lane& CopiesInFlight::laneFor(const QByteArray& target) {
     if (const auto flying = m_targets.constFind(target); flying != m_targets.cend())
         return *flying->first;
+    if (Lane* const folderLane = m_folderLanes.value(parentFolder(target));
+        folderLane && folderLane->waiting.size() < MostWaitingALane)
+        return *folderLane;
     const auto work = [](const std::unique_ptr<Lane>& lane) {
         return lane->waiting.size() + (lane->busy ? 1 : 0);
     };
@@ -94,6 +99,7 @@ void CopiesInFlight::add(Copy copy) {
     });
     std::pair<Lane*, int>& flying = m_targets[copy.target];
     flying = {lane, flying.second + 1};
+    m_folderLanes.insert(parentFolder(copy.target), lane);
     lane->waiting.push_back({m_added++, std::move(copy)});
     lane->wake.notify_one();
 }

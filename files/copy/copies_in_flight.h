@@ -42,7 +42,8 @@ struct FlightRule {
 // for each copy in flight: its old backup stays whole until the new one is durable, a
 // Verify Copies run reads it back before it is named, and whatever is cut short leaves no
 // broken backup. Copies of one target go to one lane while one of them is in flight, so
-// that they are named in the order they were given.
+// that they are named in the order they were given; the copies into one folder go to one
+// lane while it has room, since a folder takes one new name at a time.
 //
 // What became of the copies is told in the order they were added, whatever order they
 // finish in. The lanes never call the run's follower: the run's thread does, while it waits
@@ -93,8 +94,9 @@ private:
     // A lane's copies have come to results, in the orders given; under the lock.
     void settled(const std::vector<std::pair<qsizetype, QByteArray>>& orders,
                  const QList<HostCopyResult>& results);
-    // The lane to take a copy of this target: the one it is in flight in, else the one with
-    // the least work.
+    // The lane to take a copy of this target: the one it is in flight in; else the one that
+    // took the last copy into its folder, while that has room; else the one with the least
+    // work.
     Lane& laneFor(const QByteArray& target);
     // Waits on m_changed until done() under the lock, calling the follower meanwhile.
     template <class Done> void waitFor(std::unique_lock<std::mutex>& lock, Done done);
@@ -111,6 +113,7 @@ private:
     QHash<qsizetype, HostCopyResult> m_results; // settled, not yet told
     // The targets in flight: their lane, and how many copies of each.
     QHash<QByteArray, std::pair<Lane*, int>> m_targets;
+    QHash<QByteArray, Lane*> m_folderLanes; // the lane that took the last copy into a folder
     qsizetype m_added = 0;
     qsizetype m_told = 0;
     std::vector<std::unique_ptr<Lane>> m_lanes; // last: their threads start once all is made
