@@ -56,10 +56,8 @@ void CopiesInFlight::close(bool discard) {
             m_discard.store(true);
             m_stop.store(true);
         }
-        for (const std::unique_ptr<Lane>& lane : m_lanes) {
-            lane->closing = true;
-            lane->wake.notify_one();
-        }
+        m_closing = true;
+        m_work.notify_all();
     }
     for (const std::unique_ptr<Lane>& lane : m_lanes) {
         if (lane->thread.joinable())
@@ -101,7 +99,7 @@ void CopiesInFlight::add(Copy copy) {
     flying = {lane, flying.second + 1};
     m_folderLanes.insert(parentFolder(copy.target), lane);
     lane->waiting.push_back({m_added++, std::move(copy)});
-    lane->wake.notify_one();
+    m_work.notify_all();
 }
 
 void CopiesInFlight::runLane(Lane& lane) {
@@ -116,13 +114,16 @@ void CopiesInFlight::runLane(Lane& lane) {
 
     std::unique_lock lock(m_mutex);
     for (;;) {
-        lane.wake.wait(lock, [&] { return !lane.waiting.empty() || lane.closing; });
-        if (lane.waiting.empty())
+        std::optional<Waiting> taken;
+        m_work.wait(lock, [&] { return (taken = nextFor(lane)) || m_closing; });
+        if (!taken)
             break;
-        Waiting next = std::move(lane.waiting.front());
-        lane.waiting.pop_front();
+        Waiting next = std::move(*taken);
         lane.busy = true;
         m_changed.notify_all();
+        // What waits behind this copy may be taken up by a lane with nothing to do.
+        if (!lane.waiting.empty())
+            m_work.notify_all();
         lock.unlock();
 
         HostCopyResult result = stoppedCopy();
@@ -152,14 +153,45 @@ void CopiesInFlight::runLane(Lane& lane) {
     m_changed.notify_all();
 }
 
+std::optional<CopiesInFlight::Waiting> CopiesInFlight::nextFor(Lane& lane) {
+    if (!lane.waiting.empty()) {
+        Waiting next = std::move(lane.waiting.front());
+        lane.waiting.pop_front();
+        return next;
+    }
+    Lane* busiest = nullptr;
+    for (const std::unique_ptr<Lane>& other : m_lanes) {
+        if (other->busy && !other->waiting.empty() &&
+            (!busiest || other->waiting.size() > busiest->waiting.size()))
+            busiest = other.get();
+    }
+    if (!busiest)
+        return std::nullopt;
+    // A copy whose target has another copy in flight stays behind it.
+    for (auto waiting = busiest->waiting.end(); waiting != busiest->waiting.begin();) {
+        --waiting;
+        std::pair<Lane*, int>& flying = m_targets[waiting->copy.target];
+        if (flying.second != 1)
+            continue;
+        flying.first = &lane;
+        Waiting next = std::move(*waiting);
+        busiest->waiting.erase(waiting);
+        return next;
+    }
+    return std::nullopt;
+}
+
 void CopiesInFlight::settled(const std::vector<std::pair<qsizetype, QByteArray>>& orders,
                              const QList<HostCopyResult>& results) {
     for (std::size_t i = 0; i < orders.size() && qsizetype(i) < results.size(); ++i) {
         const auto& [order, target] = orders[i];
         m_results.insert(order, results[qsizetype(i)]);
-        if (const auto flying = m_targets.find(target);
-            flying != m_targets.end() && --flying->second == 0)
-            m_targets.erase(flying);
+        if (const auto flying = m_targets.find(target); flying != m_targets.end()) {
+            if (--flying->second == 0)
+                m_targets.erase(flying);
+            else if (flying->second == 1)
+                m_work.notify_all(); // its next copy may now be taken up by another lane
+        }
     }
     if (!orders.empty())
         m_changed.notify_all();
@@ -179,10 +211,8 @@ QList<HostCopyResult> CopiesInFlight::takeSettled() {
 
 QList<HostCopyResult> CopiesInFlight::finish() {
     std::unique_lock lock(m_mutex);
-    for (const std::unique_ptr<Lane>& lane : m_lanes) {
-        lane->closing = true;
-        lane->wake.notify_one();
-    }
+    m_closing = true;
+    m_work.notify_all();
     waitFor(lock, [&] {
         return std::all_of(m_lanes.cbegin(), m_lanes.cend(),
                            [](const auto& lane) { return lane->ended; });

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,7 +44,8 @@ struct FlightRule {
 // Verify Copies run reads it back before it is named, and whatever is cut short leaves no
 // broken backup. Copies of one target go to one lane while one of them is in flight, so
 // that they are named in the order they were given; the copies into one folder go to one
-// lane while it has room, since a folder takes one new name at a time.
+// lane while it has room, since a folder takes one new name at a time, and a lane with
+// nothing to do takes up the last copy waiting in a busy one (behind a big file, say).
 //
 // What became of the copies is told in the order they were added, whatever order they
 // finish in. The lanes never call the run's follower: the run's thread does, while it waits
@@ -83,14 +85,15 @@ private:
     };
     struct Lane {
         std::deque<Waiting> waiting;
-        std::condition_variable wake;
         bool busy = false; // with a copy taken up
-        bool closing = false;
         bool ended = false;
         std::thread thread;
     };
 
     void runLane(Lane& lane);
+    // The copy a lane takes up next: its own first, else the last one waiting in the
+    // busiest other lane whose target has no other copy in flight; under the lock.
+    std::optional<Waiting> nextFor(Lane& lane);
     // A lane's copies have come to results, in the orders given; under the lock.
     void settled(const std::vector<std::pair<qsizetype, QByteArray>>& orders,
                  const QList<HostCopyResult>& results);
@@ -108,8 +111,10 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_discard{false};
 
-    std::mutex m_mutex;                         // guards everything below
-    std::condition_variable m_changed;          // a copy was taken up or settled, a lane ended
+    std::mutex m_mutex;                // guards everything below
+    std::condition_variable m_changed; // a copy was taken up or settled, a lane ended
+    std::condition_variable m_work;    // a copy was added, or the lanes are to close
+    bool m_closing = false;
     QHash<qsizetype, HostCopyResult> m_results; // settled, not yet told
     // The targets in flight: their lane, and how many copies of each.
     QHash<QByteArray, std::pair<Lane*, int>> m_targets;
