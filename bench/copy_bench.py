@@ -786,6 +786,25 @@ class Bench:
             self.results.append((again_case, again, "", ""))
             self.latency = [(new_case, copies), (again_case, again)]
             remove()
+
+            # The same files in 8 folders: a folder takes one new name at a time, so copies
+            # in flight gain most across folders. rsync, which gains nothing, is left out.
+            tree = "lat8"
+            source, target = os.path.join(self.src, tree), os.path.join(mount, tree)
+            tree_case = "200 × 4 KiB onto sshfs, RTT %g ms, new copies in 8 folders" % rtt
+            spread = [contender("tarnwick-batch", batch(False), remove, BATCH),
+                      contender("cp -r", self.cp(tree, mount), remove, CP)]
+            if rclone:
+                spread.append(contender("rclone copy --transfers %d" % RCLONE_TRANSFERS,
+                                        [rclone, "copy", "--config", "", "--transfers",
+                                         str(RCLONE_TRANSFERS), source, target], remove))
+            self.with_baseline(spread, lambda program: contender(
+                BASELINE, batch(False, program), remove))
+            self.measure("sshfs, RTT %g ms, new copies in 8 folders" % rtt, spread,
+                         self.args.runs)
+            self.results.append((tree_case, spread, "", ""))
+            self.latency.append((tree_case, spread))
+            remove()
         finally:
             drive.stop()
 

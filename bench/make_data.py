@@ -9,6 +9,7 @@ ROOT/src/flat10k  10,000 files of 4 KiB in one folder
 ROOT/src/big      one file of N MiB (1024 unless given; 0 leaves it out)
 ROOT/src/net      1,000 files of 4 KiB in 5 folders (copied onto a network drive)
 ROOT/src/lat      200 files of 4 KiB in one folder (copied onto a network drive with latency)
+ROOT/src/lat8     200 files of 4 KiB in 8 folders (the same, as a tree of folders)
 ROOT/src/sparse   one file of 1 GiB that holds 1 MiB of data, the rest holes
 ROOT/lists/NAME.txt  the files of each tree, one drive path a line, with drive c: standing
                      for ROOT/src
@@ -85,7 +86,7 @@ def write_all(root, big_mib=1024):
     os.makedirs(lists, exist_ok=True)
     block = os.urandom(FILE_SIZE)
     layouts = {"tree": (200, 100), "flat20k": (1, 20000), "flat10k": (1, 10000),
-               "net": (5, 200), "lat": (1, 200)}
+               "net": (5, 200), "lat": (1, 200), "lat8": (8, 25)}
     for name, (folders, per_folder) in layouts.items():
         make_tree(src, name, folders, per_folder, block, lists)
     make_sparse(src, lists)

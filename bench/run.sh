@@ -15,7 +15,7 @@
 # (its packages come with scripts/setup.sh); sparse copies a file of 1 GiB that holds 1 MiB of
 # data and tells what each copy takes on the drive; sshfs-latency copies 200 files onto such a
 # mount reached through bench/delay_forwarder.py, which adds --rtt-ms (10 by default) to every
-# round trip, beside cp, rsync and rclone's parallel copies; changed runs a second time over a
+# round trip, beside cp, rsync and rclone's parallel copies, and then the same files in 8 folders; changed runs a second time over a
 # backup of the tree, unchanged and with 1 % out of date (--changed against rsync -a); cold
 # copies the tree with its files dropped from the page cache before each run (posix_fadvise on
 # the bench's own files only); verify times --verify against cp + sync followed by diff -r -q
