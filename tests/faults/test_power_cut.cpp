@@ -501,11 +501,9 @@ private slots:
                 << fileSystem << Moment::BeforeLastSync << true << false;
             // Copies in flight, several at once on threads of their own, as on a network
             // volume: the same promises for each.
-            for (const auto& [moment, name] : moments) {
-                if (moment != Moment::AfterEnd)
-                    QTest::addRow("%s, copies in flight, %s", fileSystemName(fileSystem), name)
-                        << fileSystem << moment << false << true;
-            }
+            for (const auto& [moment, name] : moments)
+                QTest::addRow("%s, copies in flight, %s", fileSystemName(fileSystem), name)
+                    << fileSystem << moment << false << true;
         }
     }
     void cutPowerDuringARun() {
