@@ -143,9 +143,6 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
         return {CopyOutcome::SourceNotFile, 0, true};
     if (!isHostPath(target))
         return {CopyOutcome::SystemError};
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point begun = Clock::now();
-    Clock::duration movingData{};
     // An entry of a folder held open is reached by its name in the folder.
     const int sourceFolder = held.source >= 0 ? held.source : AT_FDCWD;
     const char* const sourceName = nameIn(held.source, source);
@@ -168,6 +165,11 @@ HostCopyResult stageHostCopy(CopyGroup& group, const QByteArray& source, const Q
     if (!S_ISREG(from.st_mode))
         return {CopyOutcome::SourceNotFile, 0, true};
 
+    // The calls on the backup drive are timed from here, its data apart: how long that drive
+    // takes to answer (AnswerPace). A source on a slow disk is the reader ahead's business.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = Clock::now();
+    Clock::duration movingData{};
     const QByteArray folder = parentFolder(target);
     if (!group.swept().takeAsSwept(folder))
         removeLeftoverCopies(folder);
