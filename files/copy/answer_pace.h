@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/copy/slow_stretches.h"
+
 #include <chrono>
 
 namespace tarnwick {
@@ -15,25 +17,15 @@ namespace tarnwick {
 // Only the calls are timed, not the data: a big file or a slow source is no sign of latency.
 class AnswerPace {
 public:
+    // A local disk under load answers a copy's calls within a few hundred µs.
     void noteCopy(std::chrono::nanoseconds calls) {
-        if (calls > SlowCalls)
-            ++m_slowInStretch;
-        if (++m_inStretch < Stretch)
-            return;
-        m_slow = m_slow || m_slowInStretch * 2 > Stretch;
-        m_inStretch = 0;
-        m_slowInStretch = 0;
+        m_stretches.note(calls > std::chrono::microseconds(700));
     }
-    bool isSlow() const { return m_slow; }
+    bool isSlow() const { return m_stretches.isSlow(); }
 
 private:
-    // A local disk under load answers a copy's calls within a few hundred µs.
-    static constexpr std::chrono::microseconds SlowCalls{700};
     // Few copies: on a slow drive each costs many round trips.
-    static constexpr int Stretch = 8;
-    int m_inStretch = 0;
-    int m_slowInStretch = 0;
-    bool m_slow = false;
+    SlowStretches<8> m_stretches;
 };
 
 } // namespace tarnwick

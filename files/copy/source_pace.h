@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/copy/slow_stretches.h"
+
 #include <QtGlobal>
 
 #include <chrono>
@@ -16,21 +18,12 @@ class SourcePace {
 public:
     void noteCopy(qint64 bytes, std::chrono::nanoseconds took) {
         // 30 µs, and a nanosecond a byte: a GiB a second, slower than any copy in memory.
-        if (took > std::chrono::microseconds(30) + std::chrono::nanoseconds(bytes))
-            ++m_slowInStretch;
-        if (++m_inStretch < Stretch)
-            return;
-        m_slow = m_slow || m_slowInStretch * 2 > Stretch;
-        m_inStretch = 0;
-        m_slowInStretch = 0;
+        m_stretches.note(took > std::chrono::microseconds(30) + std::chrono::nanoseconds(bytes));
     }
-    bool isSlow() const { return m_slow; }
+    bool isSlow() const { return m_stretches.isSlow(); }
 
 private:
-    static constexpr int Stretch = 32;
-    int m_inStretch = 0;
-    int m_slowInStretch = 0;
-    bool m_slow = false;
+    SlowStretches<32> m_stretches;
 };
 
 } // namespace tarnwick

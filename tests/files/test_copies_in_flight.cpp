@@ -4,6 +4,7 @@
 // finish() leave every old backup whole.
 
 #include "files/copy/copies_in_flight.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/held_source_drive.h"
 #include "tests/support/host_bytes.h"
 #include "tests/support/pattern_bytes.h"
@@ -25,21 +26,6 @@ using namespace tarnwick;
 namespace {
 
 constexpr qint64 NoByteLimit = std::numeric_limits<qint64>::max();
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList namesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
 
 QList<CopyOutcome> outcomesOf(const QList<HostCopyResult>& results) {
     QList<CopyOutcome> outcomes;

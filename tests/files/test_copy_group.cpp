@@ -5,6 +5,7 @@
 #include "files/copy/copy_group.h"
 #include "files/copy/leftover_copies.h"
 #include "files/copy/write_copy.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/host_bytes.h"
 #include "tests/support/pattern_bytes.h"
 
@@ -25,22 +26,6 @@ Q_DECLARE_METATYPE(tarnwick::CopyMethod)
 Q_DECLARE_METATYPE(tarnwick::CopyOutcome)
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// The names in a folder, hidden ones too, sorted.
-QStringList namesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
 
 // Three sources, and a backup folder that holds an old backup of the second.
 struct Folders {
