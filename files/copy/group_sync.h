@@ -56,11 +56,12 @@ struct GroupSync {
     bool linksByDescriptor = true; // what the run has learnt of the kernel, see linkNameless
     bool readBack = false;
     // How far ahead of the copy compared the copies on drives synced whole are asked for
-    // (StagedCopy::askForReadBack): enough reads in flight to keep a drive's queue busy, at
-    // most bytes of them in the page cache ahead, and of a big copy only its first bytes (the
-    // kernel's own read-ahead follows the reads of the comparison).
+    // (StagedCopy::askForReadBack): a whole group of small copies, since the more reads are
+    // in flight the more the drive serves at once, at most bytes of them in the page cache
+    // ahead, and of a big copy only its first bytes (the kernel's own read-ahead follows the
+    // reads of the comparison).
     struct ReadBackWindow {
-        qsizetype copies = 128;
+        qsizetype copies = 1024;
         qint64 bytes = qint64(32) << 20;
         qint64 bytesPerCopy = qint64(1) << 20;
     };
