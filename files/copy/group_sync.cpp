@@ -2,6 +2,7 @@
 
 #include "files/drives/host_names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -90,9 +91,29 @@ void GroupSync::readBackSyncedWhole() {
     if (!readBack)
         return;
     // The copies on drives synced whole are on them now, unless the sync failed.
+    std::vector<Copy*> synced;
     for (Copy& copy : copies) {
         if (!copy.syncsPerFile && drives[std::size_t(copy.drive)].error == 0)
-            copy.refused = checkCopy(copy.staged);
+            synced.push_back(&copy);
+    }
+    // Read one after the other, a small copy waits for the drive each time; asked for a
+    // window ahead, the drive reads many at once while the one before is compared.
+    const auto ahead = [this](const Copy* copy) {
+        return std::min(copy->staged.size(), readBackWindow.bytesPerCopy);
+    };
+    std::size_t asked = 0;
+    qint64 bytesAhead = 0;
+    for (std::size_t next = 0; next < synced.size(); ++next) {
+        while (asked < synced.size() && !stop.load() &&
+               (asked == next || (qsizetype(asked - next) < readBackWindow.copies &&
+                                  bytesAhead + ahead(synced[asked]) <= readBackWindow.bytes))) {
+            synced[asked]->staged.askForReadBack(ahead(synced[asked]));
+            bytesAhead += ahead(synced[asked]);
+            ++asked;
+        }
+        synced[next]->refused = checkCopy(synced[next]->staged);
+        if (next < asked)
+            bytesAhead -= ahead(synced[next]);
     }
 }
 

@@ -55,6 +55,17 @@ struct GroupSync {
     std::vector<Copy> copies;
     bool linksByDescriptor = true; // what the run has learnt of the kernel, see linkNameless
     bool readBack = false;
+    // How far ahead of the copy compared the copies on drives synced whole are asked for
+    // (StagedCopy::askForReadBack): a whole group of small copies, since the more reads are
+    // in flight the more the drive serves at once, at most bytes of them in the page cache
+    // ahead, and of a big copy only its first bytes (the kernel's own read-ahead follows the
+    // reads of the comparison).
+    struct ReadBackWindow {
+        qsizetype copies = 1024;
+        qint64 bytes = qint64(32) << 20;
+        qint64 bytesPerCopy = qint64(1) << 20;
+    };
+    ReadBackWindow readBackWindow;
     // The bytes of all copies to read back, those compared so far, and whether the run asks
     // to stop reading back: read and set by the group while it waits for the sync.
     qint64 toCompare = 0;

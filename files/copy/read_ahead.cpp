@@ -39,38 +39,50 @@ ReadAhead::~ReadAhead() {
 }
 
 void ReadAhead::add(qsizetype entry, QByteArray path) {
+    bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
         m_files.emplace_back(entry, std::move(path));
+        wake = hasWork();
     }
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_one();
 }
 
 void ReadAhead::reached(qsizetype entry) {
+    bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
         m_reached = entry;
         // The run reads those itself now.
         while (!m_files.empty() && m_files.front().first <= entry)
             m_files.pop_front();
+        wake = hasWork();
     }
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_one();
+}
+
+bool ReadAhead::hasWork() const {
+    const qsizetype batch = std::max<qsizetype>(std::min(m_limits.batch, m_limits.window), 1);
+    return !m_files.empty() && m_files.front().first + batch - 1 <= m_reached + m_limits.window;
 }
 
 void ReadAhead::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] {
-            return m_ending ||
-                   (!m_files.empty() && m_files.front().first <= m_reached + m_limits.window);
-        });
+        m_wake.wait(lock, [this] { return m_ending || hasWork(); });
+        // The whole room of the window, without waiting again in between.
+        while (!m_ending && !m_files.empty() &&
+               m_files.front().first <= m_reached + m_limits.window) {
+            const QByteArray path = std::move(m_files.front().second);
+            m_files.pop_front();
+            lock.unlock();
+            askForFile(path, m_limits.bytesPerFile);
+            lock.lock();
+        }
         if (m_ending)
             return;
-        const QByteArray path = std::move(m_files.front().second);
-        m_files.pop_front();
-        lock.unlock();
-        askForFile(path, m_limits.bytesPerFile);
-        lock.lock();
     }
 }
 

@@ -23,6 +23,10 @@ public:
     struct Limits {
         qsizetype window = 128;
         qint64 bytesPerFile = qint64(1) << 20;
+        // Once the window is asked for, the reader waits until the run has moved on by this
+        // many entries (at most window) before it asks for more: waking it costs the reader
+        // and the run a switch of threads each, too much to pay for every file.
+        qsizetype batch = 32;
     };
     explicit ReadAhead(Limits limits);
     ReadAhead()
@@ -40,6 +44,8 @@ public:
 
 private:
     void run();
+    // Whether the reader has files to ask for: room for a batch of them in the window.
+    bool hasWork() const;
 
     const Limits m_limits;
     std::mutex m_mutex;

@@ -47,10 +47,21 @@ ssize_t readOn(int fd, char* into, ssize_t got, std::size_t count, off_t offset)
 
 } // namespace
 
-ReadBack readBackAndCompare(int copy, int source, qint64 expected,
-                            const std::function<bool(qint64)>& piece) {
+void askForReadBack(int copy, qint64 bytes) {
     // Clean pages go at once; a drive whose driver keeps no pages (direct I/O) has none.
     ::posix_fadvise(copy, 0, 0, POSIX_FADV_DONTNEED);
+    if (bytes > 0)
+        ::posix_fadvise(copy, 0, off_t(bytes), POSIX_FADV_WILLNEED);
+}
+
+ReadBack readBackAndCompare(int copy, int source, qint64 expected,
+                            const std::function<bool(qint64)>& piece) {
+    askForReadBack(copy, 0);
+    return compareReadBack(copy, source, expected, piece);
+}
+
+ReadBack compareReadBack(int copy, int source, qint64 expected,
+                         const std::function<bool(qint64)>& piece) {
     thread_local CompareBuffers buffers;
     for (off_t at = 0;;) {
         // Up to a byte past the end expected, so that a file that ends there says so in the

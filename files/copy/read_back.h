@@ -22,14 +22,24 @@ struct ReadBack {
     int error = 0;
 };
 
+// Starts reading copy back: drops its pages from the page cache, so that what is compared
+// is what the drive gives back, and asks the drive for its first bytes (up to bytes) at once
+// with POSIX_FADV_WILLNEED, which starts the reads and returns. The copies of a group asked
+// for one after the other are then read from the drive together while the first is compared.
+// Its writes must be on the drive (synced), since the kernel keeps pages that are not. A file
+// system that has no other place for a file's bytes than memory (tmpfs) keeps the same pages.
+void askForReadBack(int copy, qint64 bytes);
+
 // Reads copy back from its drive, from its start, and compares it with source, read from its
-// start. The copy's pages are dropped from the page cache first, so that what is compared
-// is what the drive gives back: its writes must be on the drive (synced), since the kernel
-// keeps pages that are not. A file system that has no other place for a file's bytes than
-// memory (tmpfs) gives back the same pages. expected is the size both should have (the
-// source's when it was copied): files that end there are read to their end with one read
-// each, and a file of another size is still found out, at the cost of a read more. piece is
-// told the bytes compared so far after each piece, and says whether to go on.
+// start. Its pages must have been dropped (askForReadBack), or what is compared is the
+// page cache. expected is the size both should have (the source's when it was copied): files
+// that end there are read to their end with one read each, and a file of another size is
+// still found out, at the cost of a read more. piece is told the bytes compared so far after
+// each piece, and says whether to go on.
+ReadBack compareReadBack(int copy, int source, qint64 expected,
+                         const std::function<bool(qint64)>& piece);
+
+// Both of the above, for one copy on its own: its pages dropped, nothing asked for ahead.
 ReadBack readBackAndCompare(int copy, int source, qint64 expected,
                             const std::function<bool(qint64)>& piece);
 

@@ -104,7 +104,8 @@ StagedCopy::StagedCopy(StagedCopy&& other) noexcept
     , m_temporary(std::exchange(other.m_temporary, QByteArray()))
     , m_target(std::move(other.m_target))
     , m_source(other.m_source)
-    , m_replacing(other.m_replacing) {}
+    , m_replacing(other.m_replacing)
+    , m_askedForReadBack(other.m_askedForReadBack) {}
 
 StagedCopy::~StagedCopy() {
     // The lock is held until the name is gone, so no cleaning takes the file meanwhile.
@@ -130,9 +131,16 @@ bool changedSince(int file, const struct stat& then) {
 
 } // namespace
 
+void StagedCopy::askForReadBack(qint64 bytes) {
+    tarnwick::askForReadBack(m_file.get(), bytes);
+    m_askedForReadBack = true;
+}
+
 HostCopyResult StagedCopy::readBack(const std::function<bool(qint64)>& piece) {
+    if (!m_askedForReadBack)
+        tarnwick::askForReadBack(m_file.get(), 0);
     const ReadBack found =
-        readBackAndCompare(m_file.get(), m_sourceFile.get(), m_source.st_size, piece);
+        compareReadBack(m_file.get(), m_sourceFile.get(), m_source.st_size, piece);
     switch (found.found) {
     case ReadBack::Found::Same:
         // A file written meanwhile could still be copied whole, if its writer was done

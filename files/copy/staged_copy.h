@@ -40,10 +40,15 @@ public:
     // drive. The file stays open, where keepOpen is given, for the drive's sync of names.
     HostCopyResult name(bool& linksByDescriptor, DriveAbilities& drive,
                         FileDescriptor* keepOpen = nullptr);
+    // Starts reading the copy back ahead of readBack, so that the reads of several copies
+    // are in flight at once: its pages are dropped and its first bytes (up to bytes) asked
+    // for from its drive, which must hold it (synced). See askForReadBack.
+    void askForReadBack(qint64 bytes);
     // Reads the copy back from its drive, which must hold it (synced), and compares it with
     // the source held open (holdSource): Copied where it gives back the source's bytes, else
     // ReadBackDiffers, or SourceChanged where the source is no longer as it was when it was
     // copied; Stopped where piece, told the bytes compared after each piece, says to stop.
+    // Its pages are dropped first, unless askForReadBack did that.
     HostCopyResult readBack(const std::function<bool(qint64)>& piece);
 
 private:
@@ -56,6 +61,7 @@ private:
     QByteArray m_target;
     struct stat m_source;
     bool m_replacing;
+    bool m_askedForReadBack = false; // its pages dropped, and its reading back begun
 };
 
 enum class LinkResult { Done, Unsupported, TargetAppeared, Failed };
