@@ -10,6 +10,7 @@
 #include "headless_window.h"
 #include "restore_list.h"
 
+#include <QSet>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -84,12 +85,19 @@ public:
     }
 
     // The files given whose entry the run did not bring to what it was for (done), in the
-    // order given, as path texts where they have one.
+    // order given, as path texts where they have one. A file given again beyond what the
+    // selection holds is done where its entry is.
     QStringList notDone(const RunReport& report, bool (*done)(const EntryReport&)) const {
+        QSet<QString> donePaths;
+        if (m_entries.contains(std::nullopt))
+            for (qsizetype i = 0; i < m_files.size(); ++i)
+                if (m_entries.at(i) && done(report.entries.at(*m_entries.at(i))))
+                    donePaths.insert(m_pathTexts.at(i));
         QStringList left;
         for (qsizetype i = 0; i < m_files.size(); ++i) {
             const std::optional<qsizetype> entry = m_entries.at(i);
-            if (entry && done(report.entries.at(*entry)))
+            if (entry ? done(report.entries.at(*entry))
+                      : !m_pathTexts.at(i).isNull() && donePaths.contains(m_pathTexts.at(i)))
                 continue;
             const std::optional<SplitPath> split = splitAt(i);
             left.append(split ? split->folder + u'\\' + split->name : m_files.at(i));

@@ -145,6 +145,8 @@ private:
     // current where only changed files are copied.
     bool leavesExisting(qsizetype i, const BackupTarget& target);
     void logKeptCopy(qsizetype i, const BackupTarget& target);
+    // Tells the kept entries of files listed twice whose backup this run made as backed up.
+    void keptThisRunsBackups();
     void logCurrentCopy(qsizetype i, const BackupTarget& target);
     void settleCopies(const QList<CopyResult>& settled);
     void appendLog(const QString& line) { m_core.appendLog(line); }
@@ -184,6 +186,8 @@ private:
     WrittenBackups m_written;
     std::deque<PendingCopy> m_pending;
     RunReport m_report;
+    // Kept entries that found the backup this run wrote for another entry of their file.
+    QList<std::pair<qsizetype, qsizetype>> m_keptOwnBackups; // kept entry, entry written for
     bool m_outsideSourcePivot = false;
     bool m_outsideBackupPivot = false;
     bool m_destinationFailed = false;
@@ -283,7 +287,7 @@ void BackupCore::Run::madeCopy(qsizetype i, const BackupTarget& target, const Co
     // The name is taken from now on, for the entries after it, even before it is given.
     m_listings.add(target.destinationFolder, target.targetName);
     if (m_written.mayShareABackup(i))
-        m_written.add(target);
+        m_written.add(target, i);
     if (copy.pending)
         m_pending.push_back({target, i, QString()});
     else
@@ -356,6 +360,18 @@ void BackupCore::Run::logKeptCopy(qsizetype i, const BackupTarget& target) {
     appendLogInOrder(backupLine(target, u" EXISTS!. NOT Copied, Overwrite disabled."));
     m_keptCopy = true;
     m_report.entries[i].outcome = EntryOutcome::Kept;
+    // A file listed twice finds the backup made for it before: whether that is on the drive
+    // is known once the copy settles (keptThisRunsBackups).
+    if (m_written.mayShareABackup(i))
+        if (const WrittenBackups::Claims claims = m_written.claimsOn(target);
+            claims.ownBackupWritten)
+            m_keptOwnBackups.append({i, claims.ownBackupEntry});
+}
+
+void BackupCore::Run::keptThisRunsBackups() {
+    for (const auto& [kept, madeBy] : std::as_const(m_keptOwnBackups))
+        m_report.entries[kept].keptThisRunsBackup =
+            madeBy >= 0 && m_report.entries[madeBy].outcome == EntryOutcome::Copied;
 }
 
 bool BackupCore::Run::takeCopy(qsizetype i, const BackupTarget& target, const CopyResult& copy) {
@@ -493,6 +509,7 @@ RunReport BackupCore::Run::execute() {
         m_progress.writingToDrive();
     settleCopies(m_session->Finish());
     m_session.reset();
+    keptThisRunsBackups();
     if (waiting && !restoring())
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
     appendLog(LogEndLine.toString());
