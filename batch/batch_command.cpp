@@ -4,6 +4,7 @@
 #include "batch_request.h"
 #include "batch_run_progress.h"
 #include "core/backup_core.h"
+#include "core/path_text.h"
 #include "core/path_text_rules.h"
 #include "core/recording_message_service.h"
 #include "files/host_file_services.h"
@@ -79,7 +80,7 @@ public:
             }
             m_entries.append(std::nullopt);
             const std::optional<SplitPath> split = splitAt(i);
-            if (!split || !files.IsFolder(split->folder + u'\\' + split->name).has_value())
+            if (!split || !files.IsFolder(JoinPathText(split->folder, split->name)).has_value())
                 err << "Not found: " << m_files.at(i) << '\n';
         }
     }
@@ -100,7 +101,7 @@ public:
                       : !m_pathTexts.at(i).isNull() && donePaths.contains(m_pathTexts.at(i)))
                 continue;
             const std::optional<SplitPath> split = splitAt(i);
-            left.append(split ? split->folder + u'\\' + split->name : m_files.at(i));
+            left.append(split ? JoinPathText(split->folder, split->name) : m_files.at(i));
         }
         return left;
     }

@@ -78,7 +78,7 @@ void BackupCore::AddDroppedFiles(const FileDrop& drop) {
         // The path as dropped, unless the split repaired it.
         const bool repaired = split->folder.size() + 1 + split->name.size() != path.size();
         const std::optional<bool> isFolder =
-            m_files.IsFolder(repaired ? split->folder % u'\\' % split->name : path);
+            m_files.IsFolder(repaired ? JoinPathText(split->folder, split->name) : path);
         if (!isFolder)
             continue; // gone since it was dropped
         if (*isFolder) {

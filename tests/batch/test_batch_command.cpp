@@ -545,6 +545,51 @@ private slots:
         QCOMPARE(tree.readFile("c/Work/Sub/b.doc"), QByteArray("backup of b"));
     }
 
+    // A path joined at a drive's top folder, given as "c:\" or "d:\", has one backslash there,
+    // in the log and on the drive; and a backup there lies below that pivot.
+    void pathsJoinAtADrivesTopFolder_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");    // written with "x", below the temporary folder
+        QTest::addColumn<QStringList>("log"); // but its last line
+        QTest::addColumn<QString>("made");
+        QTest::newRow("restore into c:\\")
+            << QStringList{"--restore", "--backup-pivot", "d:\\Bak", "--source-pivot", "c:\\"}
+            << "d/Bak/include/aio.h.bck"
+            << QStringList{"Restore from d:\\Bak to c:\\", "d:\\Bak\\include\\aio.h.bck",
+                           "------>c:\\include\\aio.h"}
+            << "c/include/aio.h";
+        QTest::newRow("restore from d:\\")
+            << QStringList{"--restore",      "--backup-pivot", "d:\\",
+                           "--source-pivot", "c:\\Work",       "d:\\a.txt.bck"}
+            << "d/a.txt.bck"
+            << QStringList{"Restore from d:\\ to c:\\Work", "d:\\a.txt.bck",
+                           "------>c:\\Work\\a.txt"}
+            << "c/Work/a.txt";
+        QTest::newRow("restore from d:\\ into c:\\")
+            << QStringList{"--restore", "--backup-pivot", "d:\\", "--source-pivot", "c:\\"}
+            << "d/Sub/b.doc.bck"
+            << QStringList{"Restore from d:\\ to c:\\", "d:\\Sub\\b.doc.bck",
+                           "------>c:\\Sub\\b.doc"}
+            << "c/Sub/b.doc";
+        QTest::newRow("backup into d:\\")
+            << QStringList{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\",
+                           "c:\\Work\\x.txt"}
+            << "c/Work/x.txt" << QStringList{"c:\\Work\\x.txt", "------>d:\\x.txt.bck"}
+            << "d/x.txt.bck";
+    }
+    void pathsJoinAtADrivesTopFolder() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QFETCH(QStringList, log);
+        QFETCH(QString, made);
+        tree.writeFile(file, "x");
+        const Result result = run(arguments);
+        QCOMPARE(result.out, log + QStringList{EndLine});
+        QCOMPARE(result.err, QStringList{});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(tree.readFile(made), QByteArray("x"));
+    }
+
     // --check reads the backup and compares it with its file: what it finds is logged, the
     // exit status is 0 only where the backup is the same, and not a byte on any drive
     // changes (whole trees compared, times included), not even a missing backup folder.
