@@ -7,6 +7,7 @@
 #include "core/path_text.h"
 #include "core/path_text_rules.h"
 #include "core/recording_message_service.h"
+#include "core/shown_name.h"
 #include "files/host_file_services.h"
 #include "headless_window.h"
 #include "restore_list.h"
@@ -81,7 +82,7 @@ public:
             m_entries.append(std::nullopt);
             const std::optional<SplitPath> split = splitAt(i);
             if (!split || !files.IsFolder(JoinPathText(split->folder, split->name)).has_value())
-                err << "Not found: " << m_files.at(i) << '\n';
+                err << "Not found: " << ShownName(m_files.at(i)) << '\n';
         }
     }
 
@@ -146,7 +147,7 @@ int finish(QTextStream& out, QTextStream& err, const HeadlessCore& run, const QS
     if (!notDone.isEmpty()) {
         err << heading << '\n';
         for (const QString& path : notDone)
-            err << path << '\n';
+            err << ShownName(path) << '\n';
     }
     err.flush();
     return notDone.isEmpty() ? AllCopied : SomeNotCopied;
@@ -183,10 +184,10 @@ int runRestore(const BatchRequest& request, HeadlessCore& run, bool showProgress
     }
     notCopied += backups->notFound;
     for (const QString& path : std::as_const(notCopied))
-        err << "Not found: " << path << '\n';
+        err << "Not found: " << ShownName(path) << '\n';
     // Nothing to restore is no success: the extension or the pivot may be wrong.
     if (backups->entries.isEmpty() && notCopied.isEmpty()) {
-        err << "tarnwick-batch: no backup found below " << request.backupPivot;
+        err << "tarnwick-batch: no backup found below " << ShownName(request.backupPivot);
         if (!request.extension.isEmpty())
             err << " whose name ends with " << request.extension;
         err << '\n';

@@ -43,7 +43,7 @@ const QString KeptCopiesMessage =
 // The message of a failed copy: its first two lines are the same for every cause, so
 // that scripts may match them; the third names the file and why.
 QString copyFailedMessage(const QString& source, const QString& cause) {
-    return CopyFailedMessage % u"\r\n" % source % u": " % cause % u'.';
+    return CopyFailedMessage % u"\r\n" % ShownName(source) % u": " % cause % u'.';
 }
 
 QString copyFailedMessage(const QString& source, const CopyResult& result) {
@@ -65,7 +65,7 @@ QString notStoredMessage(const QStringList& sources, const CopyResult& result) {
 // Why an entry gets no backup: its backup's name is that of another file's backup made in
 // this run, in another case, and the drive would take the one for the other.
 QString claimedByAnotherText(const WrittenBackups::Claims& claims) {
-    return u"its backup would replace the backup of " % claims.claimedBy %
+    return u"its backup would replace the backup of " % ShownName(claims.claimedBy) %
            (claims.claimedInSameFolder
                 ? u" made in this run; the backup drive does not tell the two names apart"
                 : u" made in this run; the names of their backup folders differ only in case");
@@ -252,9 +252,9 @@ std::optional<bool> BackupCore::Run::lookUpExisting(const QString& folder, const
 void BackupCore::Run::recordCopy(qsizetype i, const BackupTarget& target) {
     if (!restoring())
         m_state.DList.append(target.targetPath);
-    appendLog(target.sourcePath);
+    appendLog(pathLine(target.sourcePath));
     // Built in one piece of its exact size: the log keeps a line like it for every copy.
-    appendLog(LogArrow % target.targetPath);
+    appendLog(copiedLine(target.targetPath));
     m_entries[i].Marked = true;
     m_report.entries[i].outcome = EntryOutcome::Copied;
 }
@@ -349,14 +349,14 @@ bool BackupCore::Run::leavesExisting(qsizetype i, const BackupTarget& target) {
 // A backup that matches its file counts as backed up: its entry leaves the list, without a
 // message, and nothing is written.
 void BackupCore::Run::logCurrentCopy(qsizetype i, const BackupTarget& target) {
-    appendLogInOrder(target.sourcePath);
+    appendLogInOrder(pathLine(target.sourcePath));
     appendLogInOrder(backupLine(target, u" is current."));
     m_entries[i].Marked = true;
     m_report.entries[i].outcome = EntryOutcome::Current;
 }
 
 void BackupCore::Run::logKeptCopy(qsizetype i, const BackupTarget& target) {
-    appendLogInOrder(target.sourcePath);
+    appendLogInOrder(pathLine(target.sourcePath));
     appendLogInOrder(backupLine(target, u" EXISTS!. NOT Copied, Overwrite disabled."));
     m_keptCopy = true;
     m_report.entries[i].outcome = EntryOutcome::Kept;
@@ -487,7 +487,8 @@ RunReport BackupCore::Run::execute() {
     m_progress.runStarted(n, totalBytes);
     m_session = m_files.StartRun(m_progress, m_check, *this);
     if (restoring())
-        appendLog(u"Restore from " % m_rule.fromPivot % u" to " % m_rule.toPivot);
+        appendLog(u"Restore from " % ShownName(m_rule.fromPivot) % u" to " %
+                  ShownName(m_rule.toPivot));
     else
         m_state.DList.reserve(m_state.DList.size() + n);
     m_state.BCKList.reserve(m_state.BCKList.size() + 2 * n + 1);

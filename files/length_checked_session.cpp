@@ -40,9 +40,9 @@ QList<CopyResult> LengthCheckedSession::settled(QList<CopyResult> results) {
 }
 
 CopyResult LengthCheckedSession::checked(CopyResult result, const QString& target) const {
-    const bool tooLong = result.systemError == ENAMETOOLONG &&
-                         (result.cause == CopyCause::SystemError ||
-                          result.cause == CopyCause::NameRefused);
+    const bool tooLong =
+        result.systemError == ENAMETOOLONG &&
+        (result.cause == CopyCause::SystemError || result.cause == CopyCause::NameRefused);
     if (!tooLong)
         return result;
     const std::optional<QByteArray> host = m_hostPathOf(target);
@@ -51,8 +51,8 @@ CopyResult LengthCheckedSession::checked(CopyResult result, const QString& targe
     const std::optional<LengthBreach> breach = lengthBreachOf(*host);
     if (!breach)
         return result;
-    result.cause = breach->part == LengthBreach::Part::Name ? CopyCause::NameTooLong
-                                                            : CopyCause::PathTooLong;
+    result.cause =
+        breach->part == LengthBreach::Part::Name ? CopyCause::NameTooLong : CopyCause::PathTooLong;
     result.length = breach->length;
     result.limit = breach->limit;
     result.inCharacters = breach->inCharacters;

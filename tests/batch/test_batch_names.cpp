@@ -8,8 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace tarnwick;
 
@@ -97,8 +101,8 @@ private slots:
             << true << repeated("x", 252)
             << QByteArray("its backup's name would be 256 characters long, and the backup "
                           "drive takes names of at most 255 characters");
-        QTest::newRow("exFAT, 251 characters and .bck") << true << repeated("x", 251)
-                                                         << QByteArray();
+        QTest::newRow("exFAT, 251 characters and .bck")
+            << true << repeated("x", 251) << QByteArray();
         QTest::newRow("exFAT, 84 three-byte characters and .bck")
             << true << repeated("\xE2\x82\xAC", 84) << QByteArray();
     }
@@ -140,8 +144,7 @@ private slots:
         // fits on its drive, its backup does not.
         const QByteArray pivot = repeated("p", 200);
         QByteArray folder;
-        while (QFile::encodeName(f.path("d/") + QString::fromLatin1(pivot + folder)).size() <
-               3900)
+        while (QFile::encodeName(f.path("d/") + QString::fromLatin1(pivot + folder)).size() < 3900)
             folder += '/' + repeated("y", 100);
         const QByteArray name = repeated("n", 200);
         const QByteArray relative = folder.mid(1).replace('/', '\\');
@@ -163,6 +166,97 @@ private slots:
                                           " bytes long, and the system takes paths of at most "
                                           "4095 bytes") +
                   QList<QByteArray>{"Not copied:", file}));
+    }
+
+    // A name is shown in one form wherever it is printed: each character that a terminal
+    // acts on, or that makes a text read otherwise, as "%" and the hex digits of its UTF-8
+    // bytes; a "%" before two hex digits as "%25"; every other character as itself. The log
+    // keeps two lines a file, and the backup has the real name.
+    void namesAreShownEscaped_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("line feed") << QByteArray("a\nb.txt") << QByteArray("a%0Ab.txt");
+        QTest::newRow("carriage return") << QByteArray("a\rb.txt") << QByteArray("a%0Db.txt");
+        QTest::newRow("tab") << QByteArray("a\tb.txt") << QByteArray("a%09b.txt");
+        QTest::newRow("escape sequence")
+            << QByteArray("\x1b[31mred.txt") << QByteArray("%1B[31mred.txt");
+        QTest::newRow("bell") << QByteArray("a\a.txt") << QByteArray("a%07.txt");
+        QTest::newRow("delete") << QByteArray("a\x7f.txt") << QByteArray("a%7F.txt");
+        QTest::newRow("C1 next line") << QByteArray("a\xC2\x85.txt") << QByteArray("a%C2%85.txt");
+        QTest::newRow("C1 control sequence introducer") << QByteArray("\xC2\x9B"
+                                                                      "2J.txt")
+                                                        << QByteArray("%C2%9B2J.txt");
+        QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8"
+                                                      "b.txt")
+                                        << QByteArray("a%E2%80%A8b.txt");
+        QTest::newRow("right-to-left override")
+            << QByteArray("a\xE2\x80\xAEtxt.exe") << QByteArray("a%E2%80%AEtxt.exe");
+        QTest::newRow("percent alone") << QByteArray("50%.txt") << QByteArray("50%.txt");
+        QTest::newRow("percent before hex digits")
+            << QByteArray("%41.txt") << QByteArray("%2541.txt");
+        QTest::newRow("a name that reads like an escape")
+            << QByteArray("a%0Ab.txt") << QByteArray("a%250Ab.txt");
+        QTest::newRow("non-ASCII letters")
+            << QByteArray("\xC3\xA9t\xC3\xA9.txt") << QByteArray("\xC3\xA9t\xC3\xA9.txt");
+    }
+    void namesAreShownEscaped() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, shown);
+        BatchFixture f;
+        const RawResult result = backUp(f, name, QStringLiteral("d:\\Bak"));
+        QCOMPARE(result.out, (QList<QByteArray>{"c:\\Work\\" + shown,
+                                                "------>d:\\Bak\\" + shown + ".bck", EndLine}));
+        QCOMPARE(result.err, QList<QByteArray>{});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(f.readFile("d/Bak/" + QString::fromUtf8(name) + QStringLiteral(".bck")),
+                 QByteArray("data"));
+    }
+
+    // Where a file is not copied or not found, the lines that name it show it as the log does.
+    void notCopiedAndNotFoundAreShownEscaped() {
+        BatchFixture f;
+        f.overwrite = false;
+        f.writeFile(QStringLiteral("c/Work/a\nb.txt"), "new");
+        f.writeFile(QStringLiteral("d/Bak/a\nb.txt.bck"), "old");
+        const RawResult result =
+            runRaw(f,
+                   {"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak", "c:\\Work\\a\nb.txt",
+                    "c:\\Work\\\x1b]0;gone\a", "--list", "-"},
+                   "c:\\Work\\tab\there\n");
+        QCOMPARE(result.out,
+                 (QList<QByteArray>{"c:\\Work\\a%0Ab.txt",
+                                    "------>d:\\Bak->a%0Ab.txt.bck EXISTS!. NOT Copied, "
+                                    "Overwrite disabled.",
+                                    EndLine}));
+        QCOMPARE(result.err.first(2), (QList<QByteArray>{"Not found: c:\\Work\\%1B]0;gone%07",
+                                                         "Not found: c:\\Work\\tab%09here"}));
+        QCOMPARE(result.err.mid(result.err.indexOf("Not copied:")),
+                 (QList<QByteArray>{"Not copied:", "c:\\Work\\a%0Ab.txt", "c:\\Work\\%1B]0;gone%07",
+                                    "c:\\Work\\tab%09here"}));
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(f.readFile(QStringLiteral("d/Bak/a\nb.txt.bck")), QByteArray("old"));
+    }
+
+    // A list line that is not UTF-8 never reaches the terminal raw: a byte that is not is
+    // shown as "%" and its hex digits. It names no file: neither the file of those bytes, as
+    // a host name that is not UTF-8 is never matched, nor one whose name holds U+FFFD where
+    // the byte was.
+    void listLineNotUtf8IsShownByItsBytes() {
+        BatchFixture f;
+        for (const QByteArray& name : {QByteArray("a\xFF.txt"), QByteArray("a\xEF\xBF\xBD.txt")}) {
+            const int made = ::open((QFile::encodeName(f.path("c/Work/")) + name).constData(),
+                                    O_CREAT | O_WRONLY, 0644);
+            QVERIFY(made >= 0);
+            ::close(made);
+        }
+        const RawResult result =
+            runRaw(f, {"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak", "--list", "-"},
+                   "c:\\Work\\a\xFF.txt\n");
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out, QList<QByteArray>{EndLine});
+        QCOMPARE(result.err, (QList<QByteArray>{"Not found: c:\\Work\\a%FF.txt",
+                                                "Not copied:", "c:\\Work\\a%FF.txt"}));
+        QVERIFY(!QFileInfo::exists(f.path("d/Bak")));
     }
 };
 
