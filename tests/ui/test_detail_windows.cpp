@@ -246,9 +246,9 @@ private slots:
         QCOMPARE(lines.at(4), QStringLiteral("END ------------------------------------"));
         lines = lines.first(4);
         lines.sort();
-        QCOMPARE(lines, (QStringList{"------>d:\\Bak\\a%0Ab.txt.bck",
-                                     "------>d:\\Bak\\c%1B[1m.txt.bck", "c:\\Work\\a%0Ab.txt",
-                                     "c:\\Work\\c%1B[1m.txt"}));
+        QCOMPARE(lines,
+                 (QStringList{"------>d:\\Bak\\a%0Ab.txt.bck", "------>d:\\Bak\\c%1B[1m.txt.bck",
+                              "c:\\Work\\a%0Ab.txt", "c:\\Work\\c%1B[1m.txt"}));
         QCOMPARE(p.readFile(QStringLiteral("d/Bak/a\nb.txt.bck")), QByteArray("A"));
         QCOMPARE(p.readFile(QStringLiteral("d/Bak/c\x1b[1m.txt.bck")), QByteArray("C"));
     }
