@@ -4,12 +4,15 @@
 #include "batch_request.h"
 #include "batch_run_progress.h"
 #include "core/backup_core.h"
+#include "core/path_text.h"
 #include "core/path_text_rules.h"
 #include "core/recording_message_service.h"
+#include "core/shown_name.h"
 #include "files/host_file_services.h"
 #include "headless_window.h"
 #include "restore_list.h"
 
+#include <QSet>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -78,21 +81,28 @@ public:
             }
             m_entries.append(std::nullopt);
             const std::optional<SplitPath> split = splitAt(i);
-            if (!split || !files.IsFolder(split->folder + u'\\' + split->name).has_value())
-                err << "Not found: " << m_files.at(i) << '\n';
+            if (!split || !files.IsFolder(JoinPathText(split->folder, split->name)).has_value())
+                err << "Not found: " << ShownName(m_files.at(i)) << '\n';
         }
     }
 
     // The files given whose entry the run did not bring to what it was for (done), in the
-    // order given, as path texts where they have one.
+    // order given, as path texts where they have one. A file given again beyond what the
+    // selection holds is done where its entry is.
     QStringList notDone(const RunReport& report, bool (*done)(const EntryReport&)) const {
+        QSet<QString> donePaths;
+        if (m_entries.contains(std::nullopt))
+            for (qsizetype i = 0; i < m_files.size(); ++i)
+                if (m_entries.at(i) && done(report.entries.at(*m_entries.at(i))))
+                    donePaths.insert(m_pathTexts.at(i));
         QStringList left;
         for (qsizetype i = 0; i < m_files.size(); ++i) {
             const std::optional<qsizetype> entry = m_entries.at(i);
-            if (entry && done(report.entries.at(*entry)))
+            if (entry ? done(report.entries.at(*entry))
+                      : !m_pathTexts.at(i).isNull() && donePaths.contains(m_pathTexts.at(i)))
                 continue;
             const std::optional<SplitPath> split = splitAt(i);
-            left.append(split ? split->folder + u'\\' + split->name : m_files.at(i));
+            left.append(split ? JoinPathText(split->folder, split->name) : m_files.at(i));
         }
         return left;
     }
@@ -137,7 +147,7 @@ int finish(QTextStream& out, QTextStream& err, const HeadlessCore& run, const QS
     if (!notDone.isEmpty()) {
         err << heading << '\n';
         for (const QString& path : notDone)
-            err << path << '\n';
+            err << ShownName(path) << '\n';
     }
     err.flush();
     return notDone.isEmpty() ? AllCopied : SomeNotCopied;
@@ -174,10 +184,10 @@ int runRestore(const BatchRequest& request, HeadlessCore& run, bool showProgress
     }
     notCopied += backups->notFound;
     for (const QString& path : std::as_const(notCopied))
-        err << "Not found: " << path << '\n';
+        err << "Not found: " << ShownName(path) << '\n';
     // Nothing to restore is no success: the extension or the pivot may be wrong.
     if (backups->entries.isEmpty() && notCopied.isEmpty()) {
-        err << "tarnwick-batch: no backup found below " << request.backupPivot;
+        err << "tarnwick-batch: no backup found below " << ShownName(request.backupPivot);
         if (!request.extension.isEmpty())
             err << " whose name ends with " << request.extension;
         err << '\n';

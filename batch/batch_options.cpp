@@ -1,6 +1,7 @@
 #include "batch_options.h"
 
 #include "core/backup_extensions.h"
+#include "core/shown_name.h"
 
 #include <algorithm>
 #include <array>
@@ -104,7 +105,8 @@ constexpr std::array<ValueOption, 5> ValueOptions{{
      [](Reading& r, const QString& value) -> std::optional<QString> {
          std::optional<QString> extension = extensionNamed(value);
          if (!extension)
-             return QStringLiteral("--extension takes %1, not %2").arg(extensionWordsText(), value);
+             return QStringLiteral("--extension takes %1, not %2")
+                 .arg(extensionWordsText(), ShownName(value));
          r.options.extension = std::move(extension);
          return std::nullopt;
      }},
@@ -153,11 +155,11 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
         }
         const ValueOption* option = named(ValueOptions, argument);
         if (!option) {
-            *error = QStringLiteral("unknown option %1").arg(argument);
+            *error = QStringLiteral("unknown option %1").arg(ShownName(argument));
             return std::nullopt;
         }
         if (i + 1 >= arguments.size()) {
-            *error = QStringLiteral("%1 needs a value").arg(argument);
+            *error = QStringLiteral("%1 needs a value").arg(ShownName(argument));
             return std::nullopt;
         }
         if (std::optional<QString> refusal = option->take(reading, arguments.at(++i))) {

@@ -3,6 +3,7 @@
 #include "core/backup_extensions.h"
 #include "core/path_text.h"
 #include "core/saved_job.h"
+#include "core/shown_name.h"
 #include "files/job_file.h"
 
 #include <QDir>
@@ -19,7 +20,8 @@ bool readList(const QString& name, QIODevice& standardInput, QStringList& files,
     if (name != u"-") {
         file.setFileName(name);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            *error = QStringLiteral("cannot read the list %1: %2").arg(name, file.errorString());
+            *error = QStringLiteral("cannot read the list %1: %2")
+                         .arg(ShownName(name), file.errorString());
             return false;
         }
         device = &file;
@@ -30,7 +32,8 @@ bool readList(const QString& name, QIODevice& standardInput, QStringList& files,
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
             end = text.size();
-        QString line = QString::fromUtf8(QByteArrayView(text).sliced(start, end - start));
+        // A line that is not UTF-8 keeps its bytes: it is shown so, and names no file.
+        QString line = TextOfBytes(QByteArrayView(text).sliced(start, end - start));
         line.remove(u'\r');
         if (!line.trimmed().isEmpty())
             files.append(line);
@@ -44,11 +47,12 @@ bool readList(const QString& name, QIODevice& standardInput, QStringList& files,
 std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err) {
     JobFileContent content = readJobFile(name);
     if (const auto* unreadable = std::get_if<UnreadableJobFile>(&content)) {
-        err << "tarnwick-batch: cannot read the job " << name << ": " << unreadable->reason << '\n';
+        err << "tarnwick-batch: cannot read the job " << ShownName(name) << ": "
+            << unreadable->reason << '\n';
         return std::nullopt;
     }
     if (const JobError* error = std::get_if<JobError>(&content)) {
-        err << "tarnwick-batch: " << name;
+        err << "tarnwick-batch: " << ShownName(name);
         if (error->line > 0)
             err << ':' << error->line;
         err << ": " << error->text << '\n';
@@ -89,7 +93,7 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
           std::pair{&request.backupPivot, options.backupPivot.value_or(saved.backupPivot)}}) {
         const std::optional<QString> text = toPathText(request.table, given);
         if (!text) {
-            err << "tarnwick-batch: " << given << " lies on no drive\n";
+            err << "tarnwick-batch: " << ShownName(given) << " lies on no drive\n";
             return std::nullopt;
         }
         *pivot = *text;
@@ -101,6 +105,8 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
 }
 
 std::optional<QString> toPathText(const DriveTable& table, const QString& argument) {
+    if (!IsWholeText(argument))
+        return std::nullopt; // bytes that are not UTF-8, which no host name holds
     if (IsBareDrive(argument) || IsRooted(argument))
         return argument;
     if (argument.isEmpty())

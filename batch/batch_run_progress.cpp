@@ -1,4 +1,5 @@
 #include "batch_run_progress.h"
+#include "core/shown_name.h"
 
 #include <QLocale>
 #include <QTextStream>
@@ -146,7 +147,7 @@ void BatchRunProgress::showProgress(bool atOnce) {
             ? QStringLiteral("Verifying %1 of %2")
                   .arg(sizeText(m_tally.verifiedBytes()), sizeText(m_tally.verifyTotal()))
         : m_tally.isWritingToDrive() ? QStringLiteral("writing to the backup drive")
-                                     : m_tally.currentFile();
+                                     : ShownName(m_tally.currentFile());
     const qsizetype room = m_columns - 3 - line.size();
     if (!what.isEmpty() && room > 1)
         line += QStringLiteral(": ") + (what.size() <= room ? what : u'…' + what.right(room - 1));

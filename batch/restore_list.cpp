@@ -3,6 +3,7 @@
 #include "core/backup_target.h"
 #include "core/file_queries.h"
 #include "core/path_text_rules.h"
+#include "core/shown_name.h"
 #include "files/backups_below.h"
 #include "files/host_drives.h"
 
@@ -13,8 +14,8 @@ std::optional<RestoreList> gatherBackups(FileQueries& files, const HostDrives& d
                                          const QStringList& paths, QString* error) {
     RestoreList list;
     if (files.IsFolder(backupPivot) != true) {
-        *error =
-            QStringLiteral("the backup pivot %1 is no folder that can be read").arg(backupPivot);
+        *error = QStringLiteral("the backup pivot %1 is no folder that can be read")
+                     .arg(ShownName(backupPivot));
         return std::nullopt;
     }
     if (paths.isEmpty()) {
@@ -28,7 +29,8 @@ std::optional<RestoreList> gatherBackups(FileQueries& files, const HostDrives& d
         // A folder is below the pivot where it is the pivot or lies below it; a file where
         // its folder does.
         if (!LiesBelowPivot(isFolder == true ? TrimDriveRoot(path) : folder, backupPivot)) {
-            *error = QStringLiteral("%1 lies outside the backup pivot %2").arg(path, backupPivot);
+            *error = QStringLiteral("%1 lies outside the backup pivot %2")
+                         .arg(ShownName(path), ShownName(backupPivot));
             return std::nullopt;
         }
         if (!isFolder)

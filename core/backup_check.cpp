@@ -34,12 +34,12 @@ public:
         RunReport report;
         report.entries.resize(entries.size());
         m_progress.runStarted(entries.size(), -1);
-        m_core.appendLog(u"Check of the backups in " % m_state.BackupPivot);
+        m_core.appendLog(u"Check of the backups in " % ShownName(m_state.BackupPivot));
         const TargetRule rule{TargetRule::Direction::Backup, m_state.SourcePivot,
                               m_state.BackupPivot, m_state.BackupExtension};
         const auto check = [&](qsizetype i, const std::optional<BackupTarget>& target) {
             EntryReport& outcome = report.entries[i];
-            m_core.appendLog(entries[i].fullPath());
+            m_core.appendLog(pathLine(entries[i].fullPath()));
             if (!target || !StaysBelowBackupPivot(*target)) {
                 outcome = {EntryOutcome::OutsidePivot,
                            target ? OutsideBackupPivotText : OutsideSourcePivotText};

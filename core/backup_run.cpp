@@ -43,7 +43,7 @@ const QString KeptCopiesMessage =
 // The message of a failed copy: its first two lines are the same for every cause, so
 // that scripts may match them; the third names the file and why.
 QString copyFailedMessage(const QString& source, const QString& cause) {
-    return CopyFailedMessage % u"\r\n" % source % u": " % cause % u'.';
+    return CopyFailedMessage % u"\r\n" % ShownName(source) % u": " % cause % u'.';
 }
 
 QString copyFailedMessage(const QString& source, const CopyResult& result) {
@@ -65,7 +65,7 @@ QString notStoredMessage(const QStringList& sources, const CopyResult& result) {
 // Why an entry gets no backup: its backup's name is that of another file's backup made in
 // this run, in another case, and the drive would take the one for the other.
 QString claimedByAnotherText(const WrittenBackups::Claims& claims) {
-    return u"its backup would replace the backup of " % claims.claimedBy %
+    return u"its backup would replace the backup of " % ShownName(claims.claimedBy) %
            (claims.claimedInSameFolder
                 ? u" made in this run; the backup drive does not tell the two names apart"
                 : u" made in this run; the names of their backup folders differ only in case");
@@ -145,6 +145,8 @@ private:
     // current where only changed files are copied.
     bool leavesExisting(qsizetype i, const BackupTarget& target);
     void logKeptCopy(qsizetype i, const BackupTarget& target);
+    // Tells the kept entries of files listed twice whose backup this run made as backed up.
+    void keptThisRunsBackups();
     void logCurrentCopy(qsizetype i, const BackupTarget& target);
     void settleCopies(const QList<CopyResult>& settled);
     void appendLog(const QString& line) { m_core.appendLog(line); }
@@ -184,6 +186,8 @@ private:
     WrittenBackups m_written;
     std::deque<PendingCopy> m_pending;
     RunReport m_report;
+    // Kept entries that found the backup this run wrote for another entry of their file.
+    QList<std::pair<qsizetype, qsizetype>> m_keptOwnBackups; // kept entry, entry written for
     bool m_outsideSourcePivot = false;
     bool m_outsideBackupPivot = false;
     bool m_destinationFailed = false;
@@ -248,9 +252,9 @@ std::optional<bool> BackupCore::Run::lookUpExisting(const QString& folder, const
 void BackupCore::Run::recordCopy(qsizetype i, const BackupTarget& target) {
     if (!restoring())
         m_state.DList.append(target.targetPath);
-    appendLog(target.sourcePath);
+    appendLog(pathLine(target.sourcePath));
     // Built in one piece of its exact size: the log keeps a line like it for every copy.
-    appendLog(LogArrow % target.targetPath);
+    appendLog(copiedLine(target.targetPath));
     m_entries[i].Marked = true;
     m_report.entries[i].outcome = EntryOutcome::Copied;
 }
@@ -283,7 +287,7 @@ void BackupCore::Run::madeCopy(qsizetype i, const BackupTarget& target, const Co
     // The name is taken from now on, for the entries after it, even before it is given.
     m_listings.add(target.destinationFolder, target.targetName);
     if (m_written.mayShareABackup(i))
-        m_written.add(target);
+        m_written.add(target, i);
     if (copy.pending)
         m_pending.push_back({target, i, QString()});
     else
@@ -345,17 +349,29 @@ bool BackupCore::Run::leavesExisting(qsizetype i, const BackupTarget& target) {
 // A backup that matches its file counts as backed up: its entry leaves the list, without a
 // message, and nothing is written.
 void BackupCore::Run::logCurrentCopy(qsizetype i, const BackupTarget& target) {
-    appendLogInOrder(target.sourcePath);
+    appendLogInOrder(pathLine(target.sourcePath));
     appendLogInOrder(backupLine(target, u" is current."));
     m_entries[i].Marked = true;
     m_report.entries[i].outcome = EntryOutcome::Current;
 }
 
 void BackupCore::Run::logKeptCopy(qsizetype i, const BackupTarget& target) {
-    appendLogInOrder(target.sourcePath);
+    appendLogInOrder(pathLine(target.sourcePath));
     appendLogInOrder(backupLine(target, u" EXISTS!. NOT Copied, Overwrite disabled."));
     m_keptCopy = true;
     m_report.entries[i].outcome = EntryOutcome::Kept;
+    // A file listed twice finds the backup made for it before: whether that is on the drive
+    // is known once the copy settles (keptThisRunsBackups).
+    if (m_written.mayShareABackup(i))
+        if (const WrittenBackups::Claims claims = m_written.claimsOn(target);
+            claims.ownBackupWritten)
+            m_keptOwnBackups.append({i, claims.ownBackupEntry});
+}
+
+void BackupCore::Run::keptThisRunsBackups() {
+    for (const auto& [kept, madeBy] : std::as_const(m_keptOwnBackups))
+        m_report.entries[kept].keptThisRunsBackup =
+            madeBy >= 0 && m_report.entries[madeBy].outcome == EntryOutcome::Copied;
 }
 
 bool BackupCore::Run::takeCopy(qsizetype i, const BackupTarget& target, const CopyResult& copy) {
@@ -471,7 +487,8 @@ RunReport BackupCore::Run::execute() {
     m_progress.runStarted(n, totalBytes);
     m_session = m_files.StartRun(m_progress, m_check, *this);
     if (restoring())
-        appendLog(u"Restore from " % m_rule.fromPivot % u" to " % m_rule.toPivot);
+        appendLog(u"Restore from " % ShownName(m_rule.fromPivot) % u" to " %
+                  ShownName(m_rule.toPivot));
     else
         m_state.DList.reserve(m_state.DList.size() + n);
     m_state.BCKList.reserve(m_state.BCKList.size() + 2 * n + 1);
@@ -493,6 +510,7 @@ RunReport BackupCore::Run::execute() {
         m_progress.writingToDrive();
     settleCopies(m_session->Finish());
     m_session.reset();
+    keptThisRunsBackups();
     if (waiting && !restoring())
         m_window.setNumBCKLbl(NumberText(m_state.DList.size()));
     appendLog(LogEndLine.toString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "path_text.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,7 @@ struct SelectionEntry {
 
     // The folder, one backslash and the name.
     QString fullPath() const {
-        return JoinedPath.isNull() ? FolderPath + u'\\' + FileName : JoinedPath;
+        return JoinedPath.isNull() ? JoinPathText(FolderPath, FileName) : JoinedPath;
     }
 };
 

@@ -1,12 +1,16 @@
 #include "backup_target.h"
 
 #include "backup_extensions.h"
+#include "path_text.h"
 
 #include <QStringBuilder>
 
 namespace tarnwick {
 
-bool LiesBelowPivot(const QString& folder, const QString& pivot) {
+bool LiesBelowPivot(const QString& folder, const QString& given) {
+    // A drive's top folder given with its backslash ("d:\") is the whole drive, as "d:" is.
+    const QStringView pivot =
+        given.size() == 3 && IsRooted(given) ? QStringView(given).first(2) : QStringView(given);
     if (pivot.isEmpty() || folder.size() < pivot.size())
         return false;
     if (QStringView(folder).left(pivot.size()).compare(pivot, Qt::CaseInsensitive) != 0)
@@ -34,11 +38,12 @@ std::optional<BackupTarget> deriveTarget(const SelectionEntry& entry, const QStr
         while (start < entry.FolderPath.size() && entry.FolderPath.at(start) == u'\\')
             ++start;
         target.relativePart = entry.FolderPath.mid(start);
-        target.destinationFolder =
-            target.relativePart.isEmpty() ? backupPivot : backupPivot % u'\\' % target.relativePart;
+        target.destinationFolder = target.relativePart.isEmpty()
+                                       ? backupPivot
+                                       : JoinPathText(backupPivot, target.relativePart);
     }
     target.targetName = targetName();
-    target.targetPath = target.destinationFolder % u'\\' % target.targetName;
+    target.targetPath = JoinPathText(target.destinationFolder, target.targetName);
     target.sourcePath = entry.fullPath();
     return target;
 }

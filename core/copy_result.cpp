@@ -5,6 +5,14 @@
 
 namespace tarnwick {
 
+namespace {
+
+QString lengthText(qint64 length, bool inCharacters) {
+    return QString::number(length) % (inCharacters ? u" characters" : u" bytes");
+}
+
+} // namespace
+
 QString copyCauseText(const CopyResult& result) {
     switch (result.cause) {
     case CopyCause::None:
@@ -48,6 +56,13 @@ QString copyCauseText(const CopyResult& result) {
     case CopyCause::SourceChanged:
         return QStringLiteral("the file changed while it was copied, so its copy was not kept; "
                               "back it up again once it is no longer being written");
+    case CopyCause::NameTooLong:
+        return u"its backup's name would be " % lengthText(result.length, result.inCharacters) %
+               u" long, and the backup drive takes names of at most " %
+               lengthText(result.limit, result.inCharacters);
+    case CopyCause::PathTooLong:
+        return u"its backup's path on this machine would be " % lengthText(result.length, false) %
+               u" long, and the system takes paths of at most " % lengthText(result.limit, false);
     case CopyCause::SystemError:
         break;
     }

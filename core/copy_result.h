@@ -26,6 +26,8 @@ enum class CopyCause {
     Stopped,           // the run was asked to stop while the copy was written
     ReadBackDiffers,   // the copy read back from the backup drive is not what was written
     SourceChanged,     // the file changed while it was copied, so its copy was not kept
+    NameTooLong,       // the backup's name is longer than the backup drive takes (length, limit)
+    PathTooLong,       // the backup's host path is longer than the system takes (length, limit)
 };
 
 // What one copy came to. The system's error number is kept for SystemError and
@@ -37,6 +39,11 @@ struct CopyResult {
     bool pending = false;
     // For ReadBackDiffers: the first byte (counted from 0) that the drive gave back wrong.
     qint64 differsAt = -1;
+    // For NameTooLong and PathTooLong: how long the name or path would be, and the most that
+    // is taken; in characters (as UTF-16 counts them: FAT, exFAT) or else in bytes.
+    qint64 length = -1;
+    qint64 limit = -1;
+    bool inCharacters = false;
 
     bool copied() const { return cause == CopyCause::None; }
 };

@@ -3,6 +3,7 @@
 #include "file_services.h"
 #include "message_service.h"
 #include "path_text_rules.h"
+#include "shown_name.h"
 #include "window_steps.h"
 
 namespace tarnwick {
@@ -19,8 +20,8 @@ void BackupCore::BuildPathDetails() {
 
     for (qsizetype i = 0; i < m_state.Selection.size(); ++i) {
         const SelectionEntry& entry = m_state.Selection.at(i);
-        m_window.addPathDetailsRow(entry.FileName);
-        m_window.setPathDetailsCell(2, entry.FolderPath);
+        m_window.addPathDetailsRow(ShownName(entry.FileName));
+        m_window.setPathDetailsCell(2, ShownName(entry.FolderPath));
         const QString path = entry.fullPath();
         const std::optional<qint64> length = m_files.FileLength(path);
         const std::optional<QDateTime> stamp =

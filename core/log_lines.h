@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup_target.h"
+#include "shown_name.h"
 
 #include <QString>
 #include <QStringBuilder>
@@ -13,9 +14,22 @@ namespace tarnwick {
 inline constexpr QStringView LogArrow = u"------>";
 inline constexpr QStringView LogEndLine = u"END ------------------------------------";
 
+// Every path and name in the log is shown as ShownName shows it: one entry, one line.
+
+// "c:\Work\a.txt": the line of a file, before the line of its backup.
+inline QString pathLine(const QString& path) {
+    return ShownName(path);
+}
+
+// "------>d:\Bak\a.txt.bck": the line of a copy made.
+inline QString copiedLine(const QString& targetPath) {
+    return LogArrow % ShownName(targetPath);
+}
+
 // "------>d:\Bak->a.txt.bck" and what is said of that backup (" is current.").
 inline QString backupLine(const BackupTarget& target, QStringView said) {
-    return LogArrow % target.destinationFolder % u"->" % target.targetName % said;
+    return LogArrow % ShownName(target.destinationFolder) % u"->" % ShownName(target.targetName) %
+           said;
 }
 
 // A log line as a screen reader says it: the arrow is read as punctuation, so the line of a

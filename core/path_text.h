@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
+#include <QStringBuilder>
 #include <QStringView>
 
 #include <optional>
@@ -33,6 +35,16 @@ inline bool IsBareDrive(QStringView path) {
 // ("d:\", "d:\Work").
 inline bool IsRooted(QStringView path) {
     return path.size() >= 3 && path[2] == u'\\' && DriveLetterOf(path);
+}
+
+// A folder's path text and a name in it, joined by one backslash: where the folder ends in
+// one already (a drive's top folder given as "c:\"), none is added, so that no path the
+// program shows or reaches doubles it there. Every path text made of a folder and a name is
+// joined here.
+inline QString JoinPathText(QStringView folder, QStringView name) {
+    if (folder.endsWith(u'\\'))
+        return folder % name;
+    return folder % u'\\' % name;
 }
 
 // A path text cut at its last backslash: the folder before it (the drive alone, "c:", for

@@ -21,10 +21,15 @@ enum class EntryOutcome {
 struct EntryReport {
     EntryOutcome outcome = EntryOutcome::NotReached;
     QString cause; // for Failed: why, in plain words, without a closing full stop
+    // For Kept: the backup kept is the one this run made for the same file, listed before
+    // (a file listed twice), so the file is backed up although this entry copied nothing.
+    bool keptThisRunsBackup = false;
 
-    // Whether a backup of the file's contents now stands on the drive: copied, or current.
+    // Whether a backup of the file's contents now stands on the drive: copied, current, or
+    // kept as this run made it.
     bool backedUp() const {
-        return outcome == EntryOutcome::Copied || outcome == EntryOutcome::Current;
+        return outcome == EntryOutcome::Copied || outcome == EntryOutcome::Current ||
+               (outcome == EntryOutcome::Kept && keptThisRunsBackup);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "file_services.h"
 #include "message_service.h"
 #include "path_text_rules.h"
+#include "shown_name.h"
 #include "window_steps.h"
 
 #include <QStringBuilder>
@@ -19,7 +20,7 @@ void BackupCore::appendEntry(const QString& name, const QString& folder,
         {name, sameFolder ? m_state.Selection.constLast().FolderPath : folder, false, joinedPath});
     ++m_state.SelectedCount;
     m_window.setNumlistLabel(QuantityText(m_state.SelectedCount));
-    m_window.appendList2(name);
+    m_window.appendList2(ShownName(name));
 }
 
 bool BackupCore::selectionIsFull() const {
@@ -78,7 +79,7 @@ void BackupCore::AddDroppedFiles(const FileDrop& drop) {
         // The path as dropped, unless the split repaired it.
         const bool repaired = split->folder.size() + 1 + split->name.size() != path.size();
         const std::optional<bool> isFolder =
-            m_files.IsFolder(repaired ? split->folder % u'\\' % split->name : path);
+            m_files.IsFolder(repaired ? JoinPathText(split->folder, split->name) : path);
         if (!isFolder)
             continue; // gone since it was dropped
         if (*isFolder) {
@@ -120,7 +121,7 @@ void BackupCore::RemoveMarkedEntries() {
     // In place: after a run of thousands of files a second list would be as large again.
     m_state.Selection.removeIf([](const SelectionEntry& entry) { return entry.Marked; });
     for (const SelectionEntry& entry : std::as_const(m_state.Selection))
-        m_window.appendList2(entry.FileName);
+        m_window.appendList2(ShownName(entry.FileName));
     m_state.SelectedCount = static_cast<qint16>(m_state.Selection.size());
     m_window.setNumlistLabel(QuantityText(m_state.SelectedCount));
     refreshAndFront();

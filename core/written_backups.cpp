@@ -114,6 +114,7 @@ WrittenBackups::Claims WrittenBackups::claimsOn(const BackupTarget& target) cons
     for (const Written& backup : *written) {
         if (backup.folder == folder && backup.targetName == target.targetName) {
             claims.ownBackupWritten = true;
+            claims.ownBackupEntry = backup.entry;
         } else if (claims.claimedBy.isNull()) {
             claims.claimedBy = backup.sourcePath;
             claims.claimedInSameFolder = backup.folder == folder;
@@ -122,8 +123,9 @@ WrittenBackups::Claims WrittenBackups::claimsOn(const BackupTarget& target) cons
     return claims;
 }
 
-void WrittenBackups::add(const BackupTarget& target) {
-    m_written[foldedKey(target)].append({keysOf(target).key, target.targetName, target.sourcePath});
+void WrittenBackups::add(const BackupTarget& target, qsizetype entry) {
+    m_written[foldedKey(target)].append(
+        {keysOf(target).key, target.targetName, target.sourcePath, entry});
 }
 
 } // namespace tarnwick

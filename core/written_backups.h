@@ -31,8 +31,10 @@ public:
 
     // What this run's backups say of an entry's target, for an entry that mayShareABackup.
     struct Claims {
-        // This run wrote the target's own backup already: the file is listed twice.
+        // This run wrote the target's own backup already: the file is listed twice. The
+        // entry it was written for.
         bool ownBackupWritten = false;
+        qsizetype ownBackupEntry = -1;
         // The file of another backup that this run wrote, whose path differs from the
         // target's only in case, and whether only the names differ (not the folders).
         QString claimedBy;
@@ -45,8 +47,8 @@ public:
         bool needOwnName() const { return caseSibling || !claimedBy.isNull(); }
     };
     Claims claimsOn(const BackupTarget& target) const;
-    // Records a backup that the run has written.
-    void add(const BackupTarget& target);
+    // Records a backup that the run has written for an entry.
+    void add(const BackupTarget& target, qsizetype entry);
 
 private:
     // A backup written in this run, and the file it belongs to.
@@ -54,6 +56,7 @@ private:
         QString folder;     // the destination folder, runs of backslashes taken as one
         QString targetName; // as written
         QString sourcePath;
+        qsizetype entry = -1;
     };
     // The target's path, runs of backslashes taken as one, case-folded.
     QString foldedKey(const BackupTarget& target) const;

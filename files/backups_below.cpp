@@ -2,6 +2,7 @@
 
 #include "core/backup_extensions.h"
 #include "core/file_queries.h"
+#include "core/path_text.h"
 #include "core/path_text_rules.h"
 #include "files/host_drives.h"
 
@@ -12,12 +13,6 @@
 namespace tarnwick {
 
 namespace {
-
-QString joined(const QString& folder, const QString& name) {
-    if (folder.endsWith(u'\\'))
-        return folder % name;
-    return folder % u'\\' % name;
-}
 
 class Walk {
 public:
@@ -44,7 +39,7 @@ public:
                     m_found.append({name, entryFolder, false, QString()});
         if (const std::optional<QStringList> folders = m_files.ListSubFolders(folder))
             for (const QString& name : *folders)
-                this->folder(joined(folder, name));
+                this->folder(JoinPathText(folder, name));
     }
 
 private:

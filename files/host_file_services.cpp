@@ -10,7 +10,9 @@
 #include "files/drives/host_names.h"
 #include "files/drives/host_paths.h"
 #include "files/host_copy_session.h"
+#include "files/length_checked_session.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -34,8 +36,23 @@ std::unique_ptr<CopySession> HostFileServices::StartRun(RunProgress& progress, C
                                                         const RunSources& sources) {
     Q_ASSERT(!m_session);
     m_trusted.reset();
-    return std::make_unique<HostCopySession>(m_paths, progress, check == CopyCheck::ReadBack,
-                                             sources, m_session, m_flightRule);
+    // A name or path too long is told by the numbers, from the target's host path: as
+    // resolved where it can be, else as its drive's folder and its names would make it.
+    return std::make_unique<LengthCheckedSession>(
+        std::make_unique<HostCopySession>(m_paths, progress, check == CopyCheck::ReadBack, sources,
+                                          m_session, m_flightRule),
+        [this](const QString& target) -> std::optional<QByteArray> {
+            if (std::optional<QByteArray> host = HostPath(target))
+                return host;
+            const std::optional<QChar> letter = DriveLetterOf(target);
+            const std::optional<QString> folder =
+                letter ? m_paths.driveTable().hostFolder(*letter) : std::nullopt;
+            if (!folder)
+                return std::nullopt;
+            QByteArray host = QFile::encodeName(*folder);
+            appendNames(host, QStringView(target).sliced(2));
+            return host;
+        });
 }
 
 void HostFileServices::ForgetFound() {

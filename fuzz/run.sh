@@ -14,7 +14,7 @@ seconds=${1:-60}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(split_dropped_path trim_drive_root next_path_component drive_table_parse
-             drive_path_resolution uri_list_drop saved_job_parse)
+             drive_path_resolution uri_list_drop saved_job_parse shown_name)
 fi
 build="$root/build-fuzz"
 if ! command -v clang++ >/dev/null; then

@@ -6,6 +6,7 @@
 #include "core/file_queries.h"
 #include "core/path_text_rules.h"
 #include "core/run_report.h"
+#include "core/shown_name.h"
 #include "files/host_drives.h"
 #include "restore_listing.h"
 #include "run_scheduler.h"
@@ -331,13 +332,16 @@ void RestoreForm::relist() {
                               extension()};
         for (const ListedBackup& backup : listBackups(m_files, m_drives, rule)) {
             auto* row = new QTreeWidgetItem(m_list);
-            row->setText(NameColumn, backup.entry.FileName);
-            row->setText(FolderColumn, backup.entry.FolderPath);
+            // Shown as names are shown; the real ones are kept beside, for the restore.
+            row->setText(NameColumn, ShownName(backup.entry.FileName));
+            row->setData(NameColumn, Qt::UserRole, backup.entry.FileName);
+            row->setText(FolderColumn, ShownName(backup.entry.FolderPath));
+            row->setData(FolderColumn, Qt::UserRole, backup.entry.FolderPath);
+            row->setText(TargetColumn, ShownName(backup.target));
             // Bytes, exactly: a backup of a few bytes is no empty file.
             row->setText(SizeColumn, backup.size ? QString::number(*backup.size) : QString());
             row->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
             row->setText(DateColumn, backup.modified ? DateText(*backup.modified) : QString());
-            row->setText(TargetColumn, backup.target);
             row->setText(StateColumn, targetStateText(backup.state));
         }
     }
@@ -377,7 +381,9 @@ void RestoreForm::restoreSelected() {
     };
     auto restore = std::make_shared<Restore>();
     for (const QTreeWidgetItem* row : rows)
-        restore->backups.append({row->text(NameColumn), row->text(FolderColumn), false, QString()});
+        restore->backups.append({row->data(NameColumn, Qt::UserRole).toString(),
+                                 row->data(FolderColumn, Qt::UserRole).toString(), false,
+                                 QString()});
     restore->plan = {m_backupPivot, m_restorePivot, extension(), m_overwrite, m_verify};
     m_runs->start(
         RunKind::Restore,

@@ -1,4 +1,5 @@
 #include "run_figures.h"
+#include "core/shown_name.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -64,7 +65,7 @@ QString RunFigures::text() const {
     }
     // The status bar is narrow: the file being copied and the time left come first.
     if (!currentFile.isEmpty()) {
-        const QString name = currentFile.section(u'\\', -1);
+        const QString name = ShownName(currentFile.section(u'\\', -1));
         if (kind == RunKind::Check)
             return tr("Checking %1; %2").arg(name, files);
         return bytes.isEmpty() ? tr("Copying %1; %2").arg(name, files)

@@ -1,5 +1,6 @@
 #include "run_status.h"
 #include "child_window.h"
+#include "core/shown_name.h"
 #include "run_summary.h"
 #include "widgets/control_names.h"
 #include "widgets/spoken_notice.h"
@@ -77,7 +78,7 @@ void RunStatus::show(const RunFigures& figures) {
     // The whole path of the file, where the label shows its name only.
     const QString whole = tally.currentFile().isEmpty()
                               ? text
-                              : text + QStringLiteral(" (%1)").arg(tally.currentFile());
+                              : text + QStringLiteral(" (%1)").arg(ShownName(tally.currentFile()));
     m_text->setToolTip(whole);
     m_text->setAccessibleName(whole);
     // Not over a message the run waits on, which the user is reading, nor the same words again.

@@ -1,5 +1,6 @@
 #include "widgets/folder_list_box.h"
 #include "core/file_queries.h"
+#include "core/path_text.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -11,10 +12,6 @@ namespace tarnwick {
 namespace {
 
 constexpr int FolderRole = Qt::UserRole;
-
-QString childFolder(const QString& folder, const QString& name) {
-    return folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
-}
 
 } // namespace
 
@@ -73,7 +70,7 @@ void FolderListBox::rebuild(const QStringList& subFolders) {
     open->setIcon(0, openIcon);
     QString folder = root;
     for (const QString& name : m_path.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
-        folder = childFolder(folder, name);
+        folder = JoinPathText(folder, name);
         auto* item = new QTreeWidgetItem(open, QStringList{name});
         item->setData(0, FolderRole, folder);
         item->setIcon(0, openIcon);
@@ -81,7 +78,7 @@ void FolderListBox::rebuild(const QStringList& subFolders) {
     }
     for (const QString& name : subFolders) {
         auto* item = new QTreeWidgetItem(open, QStringList{name});
-        item->setData(0, FolderRole, childFolder(m_path, name));
+        item->setData(0, FolderRole, JoinPathText(m_path, name));
         item->setIcon(0, closedIcon);
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }

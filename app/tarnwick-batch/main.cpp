@@ -1,8 +1,10 @@
 #include "batch/batch_command.h"
+#include "core/shown_name.h"
 #include "files/copy/file_size_signal.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
@@ -16,5 +18,9 @@ int main(int argc, char* argv[]) {
     QFile standardInput;
     if (!standardInput.open(stdin, QIODevice::ReadOnly))
         return tarnwick::UsageError;
-    return tarnwick::runBatchCommand(app.arguments().mid(1), out, err, standardInput);
+    // Taken from the bytes given: one that is not UTF-8 is kept, to be shown as it was given.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(tarnwick::TextOfBytes(argv[i]));
+    return tarnwick::runBatchCommand(arguments, out, err, standardInput);
 }

@@ -79,7 +79,7 @@ CopyResult copyResultOf(const HostCopyResult& copy) {
     case CopyOutcome::BackupNotFile:
         return {CopyCause::BackupNotFile};
     case CopyOutcome::NameRefused:
-        return {CopyCause::NameRefused};
+        return {CopyCause::NameRefused, copy.error};
     case CopyOutcome::BackupFolderGone:
         return {CopyCause::BackupFolderGone};
     case CopyOutcome::Stopped:

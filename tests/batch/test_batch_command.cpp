@@ -184,7 +184,8 @@ private slots:
     }
 
     // Each name that was not found is reported once, in the order given, also among
-    // files that were found and a file given twice (the second time it is a kept copy).
+    // files that were found and a file given twice (the second time it is a kept copy, of
+    // the backup made in this run: it was copied).
     void everyFileNotFoundIsReportedInOrder() {
         tree.writeFile("c/a.txt", "A");
         tree.writeFile("c/b.txt", "B");
@@ -196,16 +197,59 @@ private slots:
                  (QStringList{"Not found: c:\\gone1.txt", "Not found: c:\\gone2.txt",
                               "Not found: /outside/every/drive"}));
         // Every file not copied, in the order given: those never selected among them.
-        QCOMPARE(result.err.mid(result.err.indexOf("Not copied:")),
-                 (QStringList{"Not copied:", "c:\\gone1.txt", "c:\\a.txt", "c:\\gone2.txt",
-                              "/outside/every/drive"}));
+        QCOMPARE(
+            result.err.mid(result.err.indexOf("Not copied:")),
+            (QStringList{"Not copied:", "c:\\gone1.txt", "c:\\gone2.txt", "/outside/every/drive"}));
         QCOMPARE(tree.readFile("d/a.txt"), QByteArray("A"));
         QCOMPARE(tree.readFile("d/b.txt"), QByteArray("B"));
     }
 
+    // A file given twice has one backup, made in this run: the log tells the second entry
+    // as it always has (kept, or copied again), and the file is not reported as not copied.
+    void fileGivenTwiceIsCopied_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("secondLine");
+        const QString kept = "------>d:\\Bak->a.txt.bck EXISTS!. NOT Copied, Overwrite disabled.";
+        const QString copied = "------>d:\\Bak\\a.txt.bck";
+        const QStringList twice{"c:\\Work\\a.txt", "c:\\Work\\a.txt"};
+        QTest::newRow("on the command line") << twice << QByteArray() << kept;
+        QTest::newRow("in a list") << QStringList{"--list", "-"}
+                                   << QByteArray("c:\\Work\\a.txt\nc:\\Work\\a.txt\n") << kept;
+        QTest::newRow("named and listed") << QStringList{"c:\\Work\\a.txt", "--list", "-"}
+                                          << QByteArray("c:\\Work\\a.txt\n") << kept;
+        QTest::newRow("overwriting")
+            << QStringList{"--overwrite"} + twice << QByteArray() << copied;
+    }
+    void fileGivenTwiceIsCopied() {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, list);
+        QFETCH(QString, secondLine);
+        tree.writeFile("c/Work/a.txt", "A");
+        const Result result = run(
+            QStringList{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak"} + options, list);
+        QCOMPARE(result.out, (QStringList{"c:\\Work\\a.txt", "------>d:\\Bak\\a.txt.bck",
+                                          "c:\\Work\\a.txt", secondLine, EndLine}));
+        QVERIFY2(!result.err.contains("Not copied:"), qPrintable(result.err.join(u'\n')));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(backups(), QStringList{"d/Bak/a.txt.bck=A"});
+    }
+
+    // A file given twice whose older backup was kept both times was not copied, twice.
+    void fileGivenTwiceKeptTwiceIsNotCopied() {
+        tree.writeFile("c/Work/a.txt", "new");
+        tree.writeFile("d/Bak/a.txt.bck", "old");
+        const Result result = run({"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\Bak",
+                                   "c:\\Work\\a.txt", "c:\\Work\\a.txt"});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err.mid(result.err.indexOf("Not copied:")),
+                 (QStringList{"Not copied:", "c:\\Work\\a.txt", "c:\\Work\\a.txt"}));
+        QCOMPARE(backups(), QStringList{"d/Bak/a.txt.bck=old"});
+    }
+
     // More files than the selection holds: those left out are not copied, are listed, and
-    // the run fails. The selection is filled with links to one empty file, which cost little
-    // to make and to copy.
+    // the run fails; but a file left out that the selection holds too was copied. The
+    // selection is filled with links to one empty file, which cost little to make and to copy.
     void filesBeyondTheSelectionAreNotCopied() {
         tree.writeFile("c/b.txt", "B");
         tree.writeFile("c/c.txt", "C");
@@ -232,7 +276,7 @@ private slots:
         QVERIFY(result.err.contains("Too many files selected!"));
         QVERIFY(result.err.contains("Number of files not added is 3"));
         QCOMPARE(result.err.mid(result.err.indexOf("Not copied:")),
-                 (QStringList{"Not copied:", "c:\\b.txt", "c:\\c.txt", "c:\\Many\\f0"}));
+                 (QStringList{"Not copied:", "c:\\b.txt", "c:\\c.txt"}));
     }
 
     // A job runs with nothing else given: its files, pivots, extension and overwrite choice.
@@ -499,6 +543,51 @@ private slots:
                               "------>c:\\Work\\Sub\\b.doc", EndLine}));
         QCOMPARE(result.err, QStringList{});
         QCOMPARE(tree.readFile("c/Work/Sub/b.doc"), QByteArray("backup of b"));
+    }
+
+    // A path joined at a drive's top folder, given as "c:\" or "d:\", has one backslash there,
+    // in the log and on the drive; and a backup there lies below that pivot.
+    void pathsJoinAtADrivesTopFolder_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");    // written with "x", below the temporary folder
+        QTest::addColumn<QStringList>("log"); // but its last line
+        QTest::addColumn<QString>("made");
+        QTest::newRow("restore into c:\\")
+            << QStringList{"--restore", "--backup-pivot", "d:\\Bak", "--source-pivot", "c:\\"}
+            << "d/Bak/include/aio.h.bck"
+            << QStringList{"Restore from d:\\Bak to c:\\", "d:\\Bak\\include\\aio.h.bck",
+                           "------>c:\\include\\aio.h"}
+            << "c/include/aio.h";
+        QTest::newRow("restore from d:\\")
+            << QStringList{"--restore",      "--backup-pivot", "d:\\",
+                           "--source-pivot", "c:\\Work",       "d:\\a.txt.bck"}
+            << "d/a.txt.bck"
+            << QStringList{"Restore from d:\\ to c:\\Work", "d:\\a.txt.bck",
+                           "------>c:\\Work\\a.txt"}
+            << "c/Work/a.txt";
+        QTest::newRow("restore from d:\\ into c:\\")
+            << QStringList{"--restore", "--backup-pivot", "d:\\", "--source-pivot", "c:\\"}
+            << "d/Sub/b.doc.bck"
+            << QStringList{"Restore from d:\\ to c:\\", "d:\\Sub\\b.doc.bck",
+                           "------>c:\\Sub\\b.doc"}
+            << "c/Sub/b.doc";
+        QTest::newRow("backup into d:\\")
+            << QStringList{"--source-pivot", "c:\\Work", "--backup-pivot", "d:\\",
+                           "c:\\Work\\x.txt"}
+            << "c/Work/x.txt" << QStringList{"c:\\Work\\x.txt", "------>d:\\x.txt.bck"}
+            << "d/x.txt.bck";
+    }
+    void pathsJoinAtADrivesTopFolder() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QFETCH(QStringList, log);
+        QFETCH(QString, made);
+        tree.writeFile(file, "x");
+        const Result result = run(arguments);
+        QCOMPARE(result.out, log + QStringList{EndLine});
+        QCOMPARE(result.err, QStringList{});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(tree.readFile(made), QByteArray("x"));
     }
 
     // --check reads the backup and compares it with its file: what it finds is logged, the

@@ -336,6 +336,46 @@ private slots:
                  overwrite ? QStringList{} : QStringList{QStringLiteral("c:\\Work\\a.txt")});
     }
 
+    // A file listed twice is backed up by the run where its first entry's backup was made
+    // in it: the second entry, kept or current, names the same backup. An older backup kept
+    // twice is no backup of this run.
+    void fileSelectedTwiceIsBackedUpOnce_data() {
+        QTest::addColumn<OverwriteChoice>("overwrite");
+        QTest::addColumn<QByteArray>("older");
+        QTest::addColumn<QList<EntryOutcome>>("outcomes");
+        QTest::addColumn<QList<bool>>("backedUp");
+        using O = EntryOutcome;
+        QTest::newRow("overwrite off") << OverwriteChoice::No << QByteArray()
+                                       << QList<O>{O::Copied, O::Kept} << QList<bool>{true, true};
+        QTest::newRow("overwrite on") << OverwriteChoice::Yes << QByteArray("old")
+                                      << QList<O>{O::Copied, O::Copied} << QList<bool>{true, true};
+        QTest::newRow("an older backup kept")
+            << OverwriteChoice::No << QByteArray("old") << QList<O>{O::Kept, O::Kept}
+            << QList<bool>{false, false};
+    }
+    void fileSelectedTwiceIsBackedUpOnce() {
+        QFETCH(OverwriteChoice, overwrite);
+        QFETCH(QByteArray, older);
+        QFETCH(QList<EntryOutcome>, outcomes);
+        QFETCH(QList<bool>, backedUp);
+        CoreStack f;
+        f.writeFile(QStringLiteral("c/Work/a.txt"), "A");
+        if (!older.isEmpty())
+            f.writeFile(QStringLiteral("d/Bak/a.txt.bck"), older);
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
+        add(f, QStringLiteral("c:\\Work"), QStringLiteral("a.txt"));
+        f.setPivots(QStringLiteral("c:\\Work"), QStringLiteral("d:\\Bak"));
+        f.core.SetOverwriteFiles(overwrite);
+
+        const RunReport report = f.core.RunBackup(f.progress);
+
+        QCOMPARE(report.entries.size(), 2);
+        for (qsizetype i = 0; i < 2; ++i) {
+            QCOMPARE(report.entries[i].outcome, outcomes[i]);
+            QCOMPARE(report.entries[i].backedUp(), backedUp[i]);
+        }
+    }
+
     // The existence check ignores case and sees hidden files: a copy it missed would be
     // overwritten while overwriting is off.
     void existingCopiesAreKept_data() {

@@ -57,6 +57,38 @@ private slots:
         QCOMPARE(IsRooted(path), rooted);
     }
 
+    // One backslash at the join, also at a drive's top folder written with its backslash;
+    // the folder is kept as written otherwise.
+    void joinPathText_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("folder") << "c:\\Work"
+                                << "a.txt"
+                                << "c:\\Work\\a.txt";
+        QTest::newRow("drive held without its backslash") << "c:"
+                                                          << "a.txt"
+                                                          << "c:\\a.txt";
+        QTest::newRow("drive's top folder") << "c:\\"
+                                            << "include"
+                                            << "c:\\include";
+        QTest::newRow("folder ending in a backslash") << "d:\\Bak\\"
+                                                      << "a.txt"
+                                                      << "d:\\Bak\\a.txt";
+        QTest::newRow("doubled backslash inside kept") << "c:\\Work\\\\x"
+                                                       << "a"
+                                                       << "c:\\Work\\\\x\\a";
+        QTest::newRow("relative part") << "d:\\Bak"
+                                       << "x\\y"
+                                       << "d:\\Bak\\x\\y";
+    }
+    void joinPathText() {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, joined);
+        QCOMPARE(JoinPathText(folder, name), joined);
+    }
+
     void driveLetter_data() {
         QTest::addColumn<QChar>("c");
         QTest::addColumn<bool>("letter");

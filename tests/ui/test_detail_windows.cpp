@@ -211,6 +211,48 @@ private slots:
         QCOMPARE(form4.Text1()->toPlainText().count(u'\n'), 3);
     }
 
+    // Names are shown in the windows as tarnwick-batch prints them: a character that would
+    // break a line or act on the text, escaped, so that the log keeps one line an entry; the
+    // file itself and its backup keep their real names.
+    void windowsShowNamesEscaped() {
+        Program p;
+        p.writeFile(QStringLiteral("c/Work/a\nb.txt"), "A");
+        p.writeFile(QStringLiteral("c/Work/c\x1b[1m.txt"), "C");
+        p.makeFolder(QStringLiteral("d/Bak"));
+        p.start();
+        goTo(p, QStringLiteral("c:\\Work"));
+        addRows(p, 0, 1);
+        QStringList listed;
+        for (int row = 0; row < p.c().List2->model()->rowCount(); ++row)
+            listed.append(p.c().List2->model()->index(row, 0).data().toString());
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"a%0Ab.txt", "c%1B[1m.txt"}));
+        click(p.c().ListViewCmd);
+        QStringList names;
+        for (const QStringList& row : tableRows(p))
+            names.append(row.first());
+        names.sort();
+        QCOMPARE(names, listed);
+
+        click(p.c().CopiedDCmd);
+        click(p.c().FSelectedCmd);
+        click(p.c().PPSCmd);
+        goTo(p, QStringLiteral("d:\\Bak"));
+        click(p.c().PPBCmd);
+        click(p.c().StartCmd);
+
+        QStringList lines = p.windows().form4->Text1()->toPlainText().split(u'\n');
+        QCOMPARE(lines.size(), 2 * 2 + 2); // and the empty text after the last line break
+        QCOMPARE(lines.at(4), QStringLiteral("END ------------------------------------"));
+        lines = lines.first(4);
+        lines.sort();
+        QCOMPARE(lines,
+                 (QStringList{"------>d:\\Bak\\a%0Ab.txt.bck", "------>d:\\Bak\\c%1B[1m.txt.bck",
+                              "c:\\Work\\a%0Ab.txt", "c:\\Work\\c%1B[1m.txt"}));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/a\nb.txt.bck")), QByteArray("A"));
+        QCOMPARE(p.readFile(QStringLiteral("d/Bak/c\x1b[1m.txt.bck")), QByteArray("C"));
+    }
+
     // A run with both detail windows shown rebuilds the table twice (each rebuild adds its
     // five columns anew) and the log once, and ends with the main window in front.
     void runRebuildsBothShownDetailWindows() {
