@@ -3,6 +3,7 @@
 // that the windows saved.
 
 #include "core/saved_job.h"
+#include "core/shown_name.h"
 #include "ui/run_status.h"
 #include "ui_fixture.h"
 
@@ -452,7 +453,8 @@ private slots:
             QApplication::sendEvent(viewport, &enter);
             QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &drop);
-            QCOMPARE(rowTexts(*p.c().List2).constLast(), dropped);
+            // The list shows the tab escaped; the entry keeps the name.
+            QCOMPARE(rowTexts(*p.c().List2).constLast(), ShownName(dropped));
         }
         const QString path = file.isEmpty() ? jobs(p) + QStringLiteral("/tab.job") : file;
 
