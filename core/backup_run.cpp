@@ -315,7 +315,7 @@ std::optional<CopyResult> BackupCore::Run::copyUnderOwnName(qsizetype i, const B
         failed(i, target, claimedByAnotherText(claims));
         return std::nullopt;
     }
-    if (apart && !claims.ownBackupWritten) {
+    if (apart && !claims.ownBackupWritten()) {
         // The listing that answered above matched the name ignoring case.
         const std::optional<QStringList> names =
             m_files.ListFolderFiles(target.destinationFolder, QStringLiteral("*.*"));
@@ -364,14 +364,14 @@ void BackupCore::Run::logKeptCopy(qsizetype i, const BackupTarget& target) {
     // is known once the copy settles (keptThisRunsBackups).
     if (m_written.mayShareABackup(i))
         if (const WrittenBackups::Claims claims = m_written.claimsOn(target);
-            claims.ownBackupWritten)
+            claims.ownBackupWritten())
             m_keptOwnBackups.append({i, claims.ownBackupEntry});
 }
 
 void BackupCore::Run::keptThisRunsBackups() {
     for (const auto& [kept, madeBy] : std::as_const(m_keptOwnBackups))
         m_report.entries[kept].keptThisRunsBackup =
-            madeBy >= 0 && m_report.entries[madeBy].outcome == EntryOutcome::Copied;
+            m_report.entries[madeBy].outcome == EntryOutcome::Copied;
 }
 
 bool BackupCore::Run::takeCopy(qsizetype i, const BackupTarget& target, const CopyResult& copy) {

@@ -113,7 +113,6 @@ WrittenBackups::Claims WrittenBackups::claimsOn(const BackupTarget& target) cons
         return claims;
     for (const Written& backup : *written) {
         if (backup.folder == folder && backup.targetName == target.targetName) {
-            claims.ownBackupWritten = true;
             claims.ownBackupEntry = backup.entry;
         } else if (claims.claimedBy.isNull()) {
             claims.claimedBy = backup.sourcePath;

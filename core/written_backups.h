@@ -31,10 +31,10 @@ public:
 
     // What this run's backups say of an entry's target, for an entry that mayShareABackup.
     struct Claims {
-        // This run wrote the target's own backup already: the file is listed twice. The
-        // entry it was written for.
-        bool ownBackupWritten = false;
+        // The entry that this run wrote the target's own backup for already (the file is
+        // listed twice), or -1.
         qsizetype ownBackupEntry = -1;
+        bool ownBackupWritten() const { return ownBackupEntry >= 0; }
         // The file of another backup that this run wrote, whose path differs from the
         // target's only in case, and whether only the names differ (not the folders).
         QString claimedBy;

@@ -42,8 +42,7 @@ HostCopySession::HostCopySession(PathResolution& paths, RunProgress& progress, b
     , m_sources(sources)
     , m_current(current)
     , m_copies(limitsFor(readBack), CopyPace(progress), readBack)
-    , m_flightRule(flight)
-    , m_readBack(readBack) {
+    , m_flightRule(flight) {
     m_current = this;
 }
 
@@ -170,10 +169,10 @@ void HostCopySession::startFlight() {
     m_settled += m_copies.finish();
     // Each lane's group holds a few copies: its sync and names overlap its next copies, and
     // all lanes' groups together keep within the descriptors that one group may hold.
-    CopyGroup::Limits lanes = limitsFor(m_readBack);
+    CopyGroup::Limits lanes = limitsFor(m_copies.readsBack());
     lanes.files = std::clamp<qsizetype>(lanes.files / m_flightRule.lanes, 1, 8);
     lanes.bytes = std::max<qint64>(lanes.bytes / m_flightRule.lanes, 1);
-    m_flight.emplace(m_flightRule.lanes, lanes, m_readBack, m_progress);
+    m_flight.emplace(m_flightRule.lanes, lanes, m_copies.readsBack(), m_progress);
 }
 
 QList<CopyResult> HostCopySession::TakeSettled() {

@@ -84,7 +84,6 @@ private:
     std::optional<ReadAhead> m_readAhead;
     qsizetype m_nextToReadAhead = 0;
     const FlightRule m_flightRule;
-    const bool m_readBack;
     // The copies in flight, once the run puts them so; from then on every copy goes there.
     std::optional<CopiesInFlight> m_flight;
 };

@@ -46,16 +46,11 @@ CopiesInFlight::CopiesInFlight(int lanes, CopyGroup::Limits laneLimits, bool rea
 }
 
 CopiesInFlight::~CopiesInFlight() {
-    close(true);
-}
-
-void CopiesInFlight::close(bool discard) {
+    // Without finish(): nothing more is begun, and the lanes discard what is not named.
     {
         const std::lock_guard lock(m_mutex);
-        if (discard) {
-            m_discard.store(true);
-            m_stop.store(true);
-        }
+        m_discard.store(true);
+        m_stop.store(true);
         m_closing = true;
         m_work.notify_all();
     }

@@ -103,7 +103,6 @@ private:
     Lane& laneFor(const QByteArray& target);
     // Waits on m_changed until done() under the lock, calling the follower meanwhile.
     template <class Done> void waitFor(std::unique_lock<std::mutex>& lock, Done done);
-    void close(bool discard);
 
     const CopyGroup::Limits m_laneLimits;
     const bool m_readBack;
