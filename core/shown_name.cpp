@@ -54,10 +54,20 @@ void appendEscaped(QString& shown, char16_t u) {
 } // namespace
 
 QString ShownName(const QString& text) {
+    // Most names are printable ASCII without a "%": those are passed over a unit at a time
+    // before the full test, since a run shows two paths for every file of its list.
+    const QChar* units16 = text.constData();
     qsizetype i = 0;
     qsizetype units = 1;
-    while (i < text.size() && !escaped(text, i, &units))
-        i += units;
+    while (i < text.size()) {
+        const char16_t u = units16[i].unicode();
+        if (u >= 0x20 && u < 0x7F && u != u'%')
+            ++i;
+        else if (!escaped(text, i, &units))
+            i += units;
+        else
+            break;
+    }
     if (i == text.size())
         return text;
     QString shown;
