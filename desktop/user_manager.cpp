@@ -50,7 +50,9 @@ ManagerOutcome ManagerOutcome::of(const QDBusMessage& reply) {
         outcome.end = End::NoBus;
         break;
     default:
-        if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        // The bus may try to start the manager where it is not running, and fail.
+        if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+            reply.errorName().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")))
             outcome.end = End::NoManager;
         break;
     }
