@@ -29,8 +29,11 @@ test_packages=(
     openssh-server openssh-client sshfs
     # a source file whose reads the tests hold or slow down, served through FUSE by python
     python3-fusepy
-    # systemd-analyze, that checks the installed user units of the daily timer
+    # systemd-analyze, that checks the installed user units of the timers and the units the
+    # Schedule window writes
     systemd
+    # the stand-in for the systemd user manager on a private session bus
+    python3-dbusmock
     # the walkthrough under a real screen reader: Orca speaking through speech-dispatcher
     # and espeak-ng, on a private D-Bus session and accessibility bus, under openbox, with
     # keys pressed by xdotool

@@ -8,6 +8,7 @@ class DragDropGuideForm;
 class ManualGuideForm;
 class PathDetailsForm;
 class RestoreForm;
+class ScheduleForm;
 
 // The child windows beside the main window, made by the frame.
 struct AuxiliaryWindows {
@@ -17,6 +18,7 @@ struct AuxiliaryWindows {
     DragDropGuideForm* form6 = nullptr;
     PathDetailsForm* form7 = nullptr;
     RestoreForm* form8 = nullptr;
+    ScheduleForm* schedule = nullptr;
 };
 
 } // namespace tarnwick

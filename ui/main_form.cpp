@@ -60,6 +60,9 @@ void MainForm::buildMenus() {
     c.mnuSaveJob =
         addMenuItem(*c.mnuFile, QStringLiteral("mnuSaveJob"), QStringLiteral("&Save Job\u2026"));
     c.mnuSaveJob->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    c.mnuSchedule = addMenuItem(*c.mnuFile, QStringLiteral("mnuSchedule"),
+                                QStringLiteral("Sche&dule Job\u2026"));
+    c.mnuSchedule->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     c.mnuFile->addSeparator();
     c.mnuRestart =
         addMenuItem(*c.mnuFile, QStringLiteral("mnuRestart"), QStringLiteral("&Restart"));

@@ -62,6 +62,7 @@ struct MainFormControls {
     QMenu* mnuFile = nullptr;
     QAction* mnuOpenJob = nullptr;
     QAction* mnuSaveJob = nullptr;
+    QAction* mnuSchedule = nullptr;
     QAction* mnuRestart = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuAct = nullptr;

@@ -136,6 +136,7 @@ void MainFormWorkflow::connectControls() {
 
     connect(m_c.mnuSaveJob, &QAction::triggered, this, &MainFormWorkflow::mnuSaveJob_Click);
     connect(m_c.mnuOpenJob, &QAction::triggered, this, &MainFormWorkflow::mnuOpenJob_Click);
+    connect(m_c.mnuSchedule, &QAction::triggered, this, &MainFormWorkflow::mnuSchedule_Click);
     connect(m_c.mnuRestart, &QAction::triggered, this, &MainFormWorkflow::Initialization);
     connect(m_c.mnuExit, &QAction::triggered, this, &MainFormWorkflow::exitWanted);
     connect(m_c.mnuMSlc, &QAction::triggered, this, &MainFormWorkflow::mnuMSlc_Click);
@@ -176,6 +177,7 @@ void MainFormWorkflow::Initialization() {
 
 void MainFormWorkflow::initialize() {
     m_core.ResetState();
+    m_jobAtHand.reset();
     // A restart keeps the choice, as the state does.
     showVerifyChoice();
     m_c.Combo2->clear();
@@ -388,6 +390,10 @@ void MainFormWorkflow::mnuRestore_Click() {
     m_runs.whenIdle([this] { m_windows.form8->open(m_core.state()); });
 }
 
+void MainFormWorkflow::mnuSchedule_Click() {
+    m_windows.schedule->open(m_jobAtHand);
+}
+
 void MainFormWorkflow::mnuAbout_Click() {
     openInFront(*m_windows.form3);
     m_windows.form3->Label1()->setText(displayLines(AboutText()));
@@ -403,9 +409,13 @@ void MainFormWorkflow::mnuSaveJob_Click() {
         const QString path = askForJobFile(m_form1, JobFileUse::Save);
         if (path.isEmpty())
             return;
-        const QString failure = saveJobFile(path, m_core.CurrentJob());
-        if (!failure.isEmpty())
+        const SavedJob job = m_core.CurrentJob();
+        const QString failure = saveJobFile(path, job);
+        if (!failure.isEmpty()) {
             m_messages.ShowMessage(failure, MessageIcon::None, QString());
+            return;
+        }
+        m_jobAtHand = JobAtHand{path, job.backupPivot};
     });
 }
 
@@ -426,6 +436,7 @@ void MainFormWorkflow::mnuOpenJob_Click() {
         setSelectionControlsEnabled(false);
         ShowOptionsGroup(true);
         m_core.OpenJob(std::get<SavedJob>(job));
+        m_jobAtHand = JobAtHand{path, std::get<SavedJob>(job).backupPivot};
         showOpenedJob();
     });
 }

@@ -3,10 +3,12 @@
 #include "auxiliary_windows.h"
 #include "main_form_controls.h"
 #include "run_figures.h"
+#include "schedule_form.h"
 
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QMimeData;
 
@@ -69,6 +71,8 @@ public:
     // "&Save Job…" and "&Open Job…": the list and the options to a job file, and back.
     void mnuSaveJob_Click();
     void mnuOpenJob_Click();
+    // "Sche&dule Job…": the schedule window for the job last saved or opened.
+    void mnuSchedule_Click();
 
 signals:
     // "E&xit" of the main window.
@@ -108,6 +112,8 @@ private:
     const HostDrives& m_drives;
     MessageService& m_messages;
     SpokenNotice& m_notice;
+    // The job file last saved or opened since the last reset, for the schedule window.
+    std::optional<JobAtHand> m_jobAtHand;
 };
 
 } // namespace tarnwick

@@ -14,6 +14,7 @@
 #include "restore_form.h"
 #include "run_scheduler.h"
 #include "run_status.h"
+#include "schedule_form.h"
 #include "shortcut_menu_item_accessible.h"
 #include "widgets/control_names.h"
 #include "widgets/drive_list_box.h"
@@ -72,6 +73,7 @@ MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& me
     m_windows.form6 = new DragDropGuideForm(m_twips);
     m_windows.form7 = new PathDetailsForm(m_twips);
     m_windows.form8 = new RestoreForm(files, drives, *m_notice, m_twips);
+    m_windows.schedule = new ScheduleForm(drives, *m_notice, m_twips);
     m_form1 = new MainForm(files, drives, messages, *m_notice, m_twips, m_windows);
     RunScheduler& runs = m_form1->runs();
     m_windows.form8->setScheduler(&runs);
@@ -88,7 +90,7 @@ MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& me
     });
     for (ChildWindow* window : std::initializer_list<ChildWindow*>{
              m_windows.form3, m_windows.form4, m_windows.form5, m_windows.form6, m_windows.form7,
-             m_windows.form8, m_form1})
+             m_windows.form8, m_windows.schedule, m_form1})
         attach(*window);
 
     connect(m_windows.form5, &ManualGuideForm::dragDropGuideWanted, m_form1, &MainForm::mnuDragX);

@@ -74,25 +74,31 @@ done
 gzip -dc "$usr/share/man/man1/tarnwick-batch.1.gz" 2>/dev/null | grep -q '^\.SH EXIT STATUS' ||
     fail "tarnwick-batch(1) has no EXIT STATUS"
 
-# The user units that run a saved job every day: the service runs the installed program on
-# the job its instance names, and the timer is enabled under timers.target.
+# The user units that run a saved job every day and every week: each service runs the
+# installed program on the job its instance names, as a scheduled run of its period, and
+# each timer is enabled under timers.target.
 units="$usr/lib/systemd/user"
-service="$units/tarnwick-batch@.service"
-timer="$units/tarnwick-batch@.timer"
-if [ ! -f "$service" ]; then
-    fail "no user unit tarnwick-batch@.service"
-else
-    for line in 'Type=oneshot' 'ExecStart=/usr/bin/tarnwick-batch --job "%E/tarnwick/jobs/%I.job"'; do
-        grep -qxF "$line" "$service" || fail "tarnwick-batch@.service lacks $line"
-    done
-fi
-if [ ! -f "$timer" ]; then
-    fail "no user unit tarnwick-batch@.timer"
-else
-    for line in 'OnCalendar=daily' 'Persistent=true' 'WantedBy=timers.target'; do
-        grep -qxF "$line" "$timer" || fail "tarnwick-batch@.timer lacks $line"
-    done
-fi
+unit_pairs=("tarnwick-batch@ daily" "tarnwick-batch-weekly@ weekly")
+for pair in "${unit_pairs[@]}"; do
+    read -r stem period <<<"$pair"
+    service="$units/$stem.service"
+    timer="$units/$stem.timer"
+    if [ ! -f "$service" ]; then
+        fail "no user unit $stem.service"
+    else
+        for line in 'Type=oneshot' \
+            "ExecStart=/usr/bin/tarnwick-batch --job \"%E/tarnwick/jobs/%I.job\" --scheduled $period"; do
+            grep -qxF "$line" "$service" || fail "$stem.service lacks $line"
+        done
+    fi
+    if [ ! -f "$timer" ]; then
+        fail "no user unit $stem.timer"
+    else
+        for line in "OnCalendar=$period" 'Persistent=true' 'WantedBy=timers.target'; do
+            grep -qxF "$line" "$timer" || fail "$stem.timer lacks $line"
+        done
+    fi
+done
 
 if [ ! -f "$doc/copyright" ]; then
     fail "no /usr/share/doc/tarnwick/copyright"
@@ -121,7 +127,7 @@ else
 fi
 if ! command -v systemd-analyze >/dev/null; then
     echo "SKIP systemd-analyze verify: not installed (package systemd)"
-elif [ -f "$service" ] && [ -f "$timer" ]; then
+else
     # The templates as a user's manager loads them, in a manager of the stage's own (its
     # runtime and configuration folders, so that no drop-in of this machine's user counts).
     # verify looks for ExecStart's program on this machine: the copies name the staged one,
@@ -130,14 +136,16 @@ elif [ -f "$service" ] && [ -f "$timer" ]; then
     verify="$stage/verify"
     mkdir -p "$verify/units" "$verify/home" "$verify/run"
     chmod 700 "$verify/run"
-    sed "s|^ExecStart=/usr/bin/|ExecStart=$usr/bin/|" "$service" >"$verify/units/${service##*/}"
-    cp "$timer" "$verify/units/"
+    for unit in "$units"/tarnwick-batch*@.*; do
+        [ -f "$unit" ] || continue
+        sed "s|^ExecStart=/usr/bin/|ExecStart=$usr/bin/|" "$unit" >"$verify/units/${unit##*/}"
+    done
     man_check=no
     command -v man >/dev/null && man_check=yes
     # Most bad settings are reported as ignored with a status of 0: any message is a fault.
     if ! messages=$(cd "$verify" && env -u XDG_DATA_HOME HOME="$verify/home" \
         XDG_CONFIG_HOME="$verify/home/.config" XDG_RUNTIME_DIR="$verify/run" MANPATH="$usr/share/man" \
-        systemd-analyze verify --user --man=$man_check "$verify/units"/tarnwick-batch@.* 2>&1) ||
+        systemd-analyze verify --user --man=$man_check "$verify/units"/* 2>&1) ||
         [ -n "$messages" ]; then
         fail "systemd-analyze verify of the user units: ${messages:-a status that is not 0}"
     fi

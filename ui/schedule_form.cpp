@@ -1,0 +1,276 @@
+#include "schedule_form.h"
+#include "core/path_text.h"
+#include "desktop/user_manager.h"
+#include "files/host_drives.h"
+#include "job_files.h"
+#include "widgets/control_names.h"
+#include "widgets/design_font.h"
+#include "widgets/option_button.h"
+#include "widgets/spoken_notice.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+
+#include <chrono>
+
+namespace tarnwick {
+
+namespace {
+
+// Long enough for a busy manager, short enough that a window never seems stuck.
+constexpr std::chrono::milliseconds ManagerTimeout{5000};
+
+const QString JobSuffix = QStringLiteral("job");
+
+QString nextRunText(const ScheduleState& state) {
+    if (state.choice.period == SchedulePeriod::Off)
+        return QStringLiteral("Next run: none, the job is not scheduled");
+    if (!state.nextRun)
+        return QStringLiteral("Next run: not known yet");
+    return QStringLiteral("Next run: ") +
+           QLocale().toString(state.nextRun->toLocalTime(), QLocale::LongFormat);
+}
+
+QString scheduledText(const JobScheduleChoice& choice) {
+    switch (choice.period) {
+    case SchedulePeriod::Off:
+        return QStringLiteral("The job is not scheduled.");
+    case SchedulePeriod::Daily:
+        return choice.whenPlugged
+                   ? QStringLiteral("The job runs daily, and when its backup drive is plugged in.")
+                   : QStringLiteral("The job runs daily.");
+    case SchedulePeriod::Weekly:
+        return choice.whenPlugged
+                   ? QStringLiteral("The job runs weekly, and when its backup drive is plugged in.")
+                   : QStringLiteral("The job runs weekly.");
+    }
+    return QString();
+}
+
+} // namespace
+
+ScheduleForm::ScheduleForm(const HostDrives& drives, SpokenNotice& notice, const TwipsScale& twips,
+                           QWidget* parent)
+    : ChildWindow({QStringLiteral("ScheduleForm"), QStringLiteral("Schedule Job"), 5400, 3600, 1800,
+                   1200, false},
+                  twips, parent)
+    , m_drives(drives)
+    , m_notice(notice)
+    , m_bus([] { return QDBusConnection::sessionBus(); })
+    , m_batchProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tarnwick-batch"))
+    , m_jobLabel(new QLabel(this))
+    , m_frame(new QGroupBox(QStringLiteral("Run the Job"), this))
+    , m_off(new OptionButton(QStringLiteral("&Off"), m_frame))
+    , m_daily(new OptionButton(QStringLiteral("&Daily"), m_frame))
+    , m_weekly(new OptionButton(QStringLiteral("&Weekly"), m_frame))
+    , m_plugged(new QCheckBox(QStringLiteral("Also when the backup drive is &plugged in"), this))
+    , m_nextRun(new QLabel(this))
+    , m_lastRun(new QLabel(this))
+    , m_status(new QLabel(this))
+    , m_apply(addButton(QStringLiteral("ScheduleApply"), QStringLiteral("&Apply")))
+    , m_close(addCloseCommands(QStringLiteral("ScheduleClose"), QStringLiteral("mnuScheduleClose"),
+                               QStringLiteral("&Close"), [this] { mnuScheduleClose_Click(); })) {
+    buildControls();
+    connect(m_apply, &QPushButton::clicked, this, &ScheduleForm::ScheduleApply_Click);
+    for (OptionButton* option : {m_off, m_daily, m_weekly})
+        connect(option, &OptionButton::chosen, this, &ScheduleForm::updateControls);
+    updateControls();
+}
+
+ScheduleForm::~ScheduleForm() = default;
+
+void ScheduleForm::buildControls() {
+    setFont(designFont(8.25));
+    for (QLabel* label : {m_jobLabel, m_nextRun, m_lastRun, m_status}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    nameControl(*m_jobLabel, QStringLiteral("ScheduleJobLbl"));
+    place(*m_jobLabel, 120, 120, 5160, 255);
+    nameControl(*m_frame, QStringLiteral("ScheduleFrame"));
+    place(*m_frame, 120, 480, 5160, 615);
+    nameControl(*m_off, QStringLiteral("ScheduleOff"));
+    place(*m_off, 120, 240, 1000, 255);
+    nameControl(*m_daily, QStringLiteral("ScheduleDaily"));
+    place(*m_daily, 1500, 240, 1000, 255);
+    nameControl(*m_weekly, QStringLiteral("ScheduleWeekly"));
+    place(*m_weekly, 2880, 240, 1200, 255);
+    m_off->setChecked(true);
+    nameControl(*m_plugged, QStringLiteral("SchedulePlugged"));
+    place(*m_plugged, 120, 1200, 5160, 255);
+    giveHelp(*m_plugged, QStringLiteral("Also runs the job as soon as its backup drive is plugged "
+                                        "in, where its last run is older than a day or a week"));
+    nameControl(*m_nextRun, QStringLiteral("ScheduleNextRun"));
+    place(*m_nextRun, 120, 1560, 5160, 255);
+    // Filled from the job's last result where one is kept; empty until then.
+    nameControl(*m_lastRun, QStringLiteral("ScheduleLastRun"));
+    place(*m_lastRun, 120, 1860, 5160, 255);
+    // The reason why nothing can be scheduled, or what the last change did: Tab reaches it
+    // while it says something, so that a screen reader reads it as the eye does.
+    nameControl(*m_status, QStringLiteral("ScheduleStatus"));
+    place(*m_status, 120, 2160, 5160, 795);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    place(*m_apply, 2100, 3105, 1455, 375);
+    giveHelp(*m_apply, QStringLiteral("Asks the systemd user manager to run the job as chosen"));
+    place(*m_close, 3705, 3105, 1575, 375);
+    QWidget::setTabOrder(m_off, m_daily);
+    QWidget::setTabOrder(m_daily, m_weekly);
+    QWidget::setTabOrder(m_weekly, m_plugged);
+    QWidget::setTabOrder(m_plugged, m_status);
+    QWidget::setTabOrder(m_status, m_apply);
+    QWidget::setTabOrder(m_apply, m_close);
+}
+
+void ScheduleForm::setBus(std::function<QDBusConnection()> bus) {
+    m_bus = std::move(bus);
+    m_scheduler.reset();
+    m_manager.reset();
+}
+
+JobScheduleChoice ScheduleForm::choice() const {
+    const SchedulePeriod period = m_weekly->isChecked()  ? SchedulePeriod::Weekly
+                                  : m_daily->isChecked() ? SchedulePeriod::Daily
+                                                         : SchedulePeriod::Off;
+    return {period, period != SchedulePeriod::Off && m_plugged->isVisibleTo(this) &&
+                        m_plugged->isChecked()};
+}
+
+std::optional<ScheduledJob> ScheduleForm::scheduledJob(QString* refusal) const {
+    if (!m_job) {
+        *refusal = QStringLiteral("Save the job first (File, Save Job): only a saved job can be "
+                                  "scheduled.");
+        return std::nullopt;
+    }
+    const QFileInfo file(m_job->path);
+    // The units find a job by its name in the job folder alone.
+    if (QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(jobFolder()) ||
+        file.suffix() != JobSuffix) {
+        *refusal = QStringLiteral("Save the job as NAME.job in %1 first: the scheduler finds "
+                                  "jobs there alone.")
+                       .arg(QDir::toNativeSeparators(jobFolder()));
+        return std::nullopt;
+    }
+    ScheduledJob job{file.completeBaseName(), QString(), m_batchProgram, userUnitFolder()};
+    if (!unitNameFits(pluggedUnitName(job.name))) {
+        *refusal = QStringLiteral("The job's name is too long to be scheduled: save it under a "
+                                  "shorter one.");
+        return std::nullopt;
+    }
+    // A volume's drive is where the backup drive is mounted now.
+    if (const auto letter = DriveLetterOf(m_job->backupPivot)) {
+        for (const Drive& drive : m_drives.driveTable().drives())
+            if (drive.letter == letter->toLower() && drive.volume &&
+                escapeUnitPath(drive.hostFolder))
+                job.mountPoint = drive.hostFolder;
+    }
+    return job;
+}
+
+void ScheduleForm::open(const std::optional<JobAtHand>& job) {
+    m_job = job;
+    m_ready = false;
+    ++m_request;
+    m_nextRun->clear();
+    QString refusal;
+    m_scheduled = scheduledJob(&refusal);
+    m_jobLabel->setText(m_scheduled ? QStringLiteral("Job: ") + m_scheduled->name
+                                    : QStringLiteral("Job: none saved"));
+    m_plugged->setVisible(m_scheduled && !m_scheduled->mountPoint.isEmpty());
+    showWindow();
+    bringToFront();
+    if (!m_scheduled) {
+        showUnavailable(refusal);
+        return;
+    }
+    setStatus(QStringLiteral("Asking the systemd user manager\u2026"));
+    updateControls();
+    if (!m_manager)
+        m_manager = std::make_unique<UserManager>(m_bus(), ManagerTimeout);
+    // A request of an earlier opening may still be under way: its answer goes with it.
+    m_scheduler = std::make_unique<JobScheduler>(*m_manager);
+    const int request = m_request;
+    m_scheduler->read(*m_scheduled, [this, request](const ScheduleState& state) {
+        if (request != m_request)
+            return;
+        if (!state.outcome.ok()) {
+            showUnavailable(state.outcome.text());
+            return;
+        }
+        setStatus(QString());
+        showState(state);
+    });
+}
+
+void ScheduleForm::showState(const ScheduleState& state) {
+    m_ready = true;
+    switch (state.choice.period) {
+    case SchedulePeriod::Off:
+        m_off->setChecked(true);
+        break;
+    case SchedulePeriod::Daily:
+        m_daily->setChecked(true);
+        break;
+    case SchedulePeriod::Weekly:
+        m_weekly->setChecked(true);
+        break;
+    }
+    m_plugged->setChecked(state.choice.whenPlugged);
+    m_nextRun->setText(nextRunText(state));
+    updateControls();
+}
+
+void ScheduleForm::showUnavailable(const QString& reason) {
+    m_ready = false;
+    setStatus(reason);
+    updateControls();
+    m_notice.say(reason);
+    m_close->setFocus();
+}
+
+void ScheduleForm::setStatus(const QString& text) {
+    m_status->setText(text);
+    m_status->setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+}
+
+void ScheduleForm::updateControls() {
+    const bool busy = m_scheduler && m_scheduler->isBusy();
+    const bool choices = m_ready && !busy;
+    m_frame->setEnabled(choices);
+    m_plugged->setEnabled(choices && !m_off->isChecked());
+    m_apply->setEnabled(choices);
+}
+
+void ScheduleForm::ScheduleApply_Click() {
+    if (!m_ready || !m_scheduled || !m_scheduler || m_scheduler->isBusy())
+        return;
+    const int request = ++m_request;
+    m_scheduler->apply(*m_scheduled, choice(), [this, request](const ScheduleState& state) {
+        if (request != m_request)
+            return;
+        if (!state.outcome.ok()) {
+            // What the manager holds after a refusal is read anew on the next opening.
+            setStatus(state.outcome.text());
+            updateControls();
+            m_notice.say(state.outcome.text());
+            return;
+        }
+        showState(state);
+        setStatus(scheduledText(state.choice));
+        m_notice.say(scheduledText(state.choice) + u' ' + m_nextRun->text());
+    });
+    setStatus(QStringLiteral("Asking the systemd user manager\u2026"));
+    updateControls();
+}
+
+void ScheduleForm::mnuScheduleClose_Click() {
+    hideWindow();
+}
+
+} // namespace tarnwick
