@@ -11,7 +11,7 @@ QString filesText(qsizetype count) {
 }
 
 // A cause ends the sentence it is put in.
-QString sentence(const QString& text) {
+QString causeSentence(const QString& text) {
     return text.endsWith(u'.') ? text : text + u'.';
 }
 
@@ -57,7 +57,7 @@ std::optional<JobNotice> noticeOfRun(const QString& jobName, const JobResult& re
                            "Tarnwick to see which and copy them.")
                 .arg(filesText(result.notCopied), job,
                      result.notCopied == 1 ? QStringLiteral("was") : QStringLiteral("were"),
-                     sentence(result.firstCause));
+                     causeSentence(result.firstCause));
         break;
     case RunEnd::Stopped:
         notice.summary = QStringLiteral("%1: the backup was stopped").arg(job);
@@ -79,7 +79,7 @@ std::optional<JobNotice> noticeOfRun(const QString& jobName, const JobResult& re
             QStringLiteral("%1 cannot be backed up: its job file cannot be read").arg(job);
         notice.body = QStringLiteral("%1 Open the job %2 in Tarnwick and save it again, or "
                                      "turn off its schedule.")
-                          .arg(sentence(result.firstCause), job);
+                          .arg(causeSentence(result.firstCause), job);
         break;
     case RunEnd::VolumeMissing: {
         const QString volume = ShownName(result.volumeLabel);
@@ -91,7 +91,7 @@ std::optional<JobNotice> noticeOfRun(const QString& jobName, const JobResult& re
     case RunEnd::StartFailed:
         notice.summary = QStringLiteral("%1 could not be backed up").arg(job);
         notice.body = QStringLiteral("%1 Open the job %2 in Tarnwick to set it right.")
-                          .arg(sentence(result.firstCause), job);
+                          .arg(causeSentence(result.firstCause), job);
         break;
     }
     if (reminderIsDue(result, period, now))

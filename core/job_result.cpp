@@ -54,10 +54,6 @@ QString oneLine(QString text) {
     return text;
 }
 
-QStringView withoutBlanks(QStringView text) {
-    return text.trimmed();
-}
-
 // What the lines read so far set, each key once.
 struct ResultReading {
     JobResult result;
@@ -132,7 +128,7 @@ std::variant<JobResult, JobResultError> parseJobResult(const QByteArray& bytes) 
         QStringView line = lines[i];
         if (line.endsWith(u'\r'))
             line.chop(1);
-        const QStringView said = withoutBlanks(line);
+        const QStringView said = line.trimmed();
         if (said.isEmpty() || said.startsWith(u'#'))
             continue;
         if (!versionRead) {
@@ -153,8 +149,8 @@ std::variant<JobResult, JobResultError> parseJobResult(const QByteArray& bytes) 
         const qsizetype colon = said.indexOf(u':');
         if (colon <= 0)
             return JobResultError{lineNumber, QStringLiteral("the line is not \"key: value\"")};
-        const QStringView key = withoutBlanks(said.first(colon));
-        const QStringView value = withoutBlanks(said.sliced(colon + 1));
+        const QStringView key = said.first(colon).trimmed();
+        const QStringView value = said.sliced(colon + 1).trimmed();
         if (std::optional<QString> error = takeLine(reading, key, value))
             return JobResultError{lineNumber, std::move(*error)};
     }

@@ -35,7 +35,9 @@ class TestBatchScheduled : public QObject {
     std::optional<PrivateSessionBus> m_bus;
 
     BatchFixture& fixture() { return *m_fixture; }
-    QString jobPath() const { return m_fixture->path(QStringLiteral("config/tarnwick/jobs/Work.job")); }
+    QString jobPath() const {
+        return m_fixture->path(QStringLiteral("config/tarnwick/jobs/Work.job"));
+    }
     QString resultPath() const {
         return m_fixture->path(QStringLiteral("state/tarnwick/Work.result"));
     }
@@ -78,9 +80,9 @@ class TestBatchScheduled : public QObject {
     // The backup drive d: where a stick would be mounted, but with no stick there.
     void unplugBackupVolume() {
         fixture().settings.insert(QStringLiteral("TARNWICK_DRIVES"),
-                                  QStringLiteral("c=%1;d=%2").arg(
-                                      fixture().path(QStringLiteral("c")),
-                                      fixture().path(QStringLiteral("media/STICK"))));
+                                  QStringLiteral("c=%1;d=%2")
+                                      .arg(fixture().path(QStringLiteral("c")),
+                                           fixture().path(QStringLiteral("media/STICK"))));
     }
 
     void startNotificationService() {
@@ -124,18 +126,15 @@ private slots:
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("body");
 
-        QTest::newRow("backup volume missing")
-            << "volume" << 1 << "volume-missing" << 0 << 2
-            << "Work was not backed up: STICK is not plugged in"
-            << "Plug in STICK to back up Work.";
+        QTest::newRow("backup volume missing") << "volume" << 1 << "volume-missing" << 0 << 2
+                                               << "Work was not backed up: STICK is not plugged in"
+                                               << "Plug in STICK to back up Work.";
         QTest::newRow("a file missing")
-            << "missing file" << 1 << "some-not-copied" << 1 << 1
-            << "Work: 1 file not backed up"
+            << "missing file" << 1 << "some-not-copied" << 1 << 1 << "Work: 1 file not backed up"
             << "1 file of Work was not copied; the first: it was not found. Open the job Work "
                "in Tarnwick to see which and copy them.";
         QTest::newRow("a file unreadable")
-            << "unreadable file" << 1 << "some-not-copied" << 1 << 1
-            << "Work: 1 file not backed up"
+            << "unreadable file" << 1 << "some-not-copied" << 1 << 1 << "Work: 1 file not backed up"
             << "1 file of Work was not copied; the first: the file may not be read. Open the "
                "job Work in Tarnwick to see which and copy them.";
         QTest::newRow("job file gone")
@@ -345,7 +344,8 @@ private slots:
         QVERIFY(done.out.contains(QStringLiteral("end: done")));
         QVERIFY(done.out.contains(QStringLiteral("copied: 1")));
 
-        fixture().writeFile(QStringLiteral("state/tarnwick/Work.result"), "tarnwick-result 1\nend: late\n");
+        fixture().writeFile(QStringLiteral("state/tarnwick/Work.result"),
+                            "tarnwick-result 1\nend: late\n");
         const BatchResult spoilt = fixture().runWith({"--last-result", "Work"});
         QCOMPARE(spoilt.exitCode, 2);
         QVERIFY(spoilt.err.first().endsWith(u"Work.result:2: end is no known way a run ends"));

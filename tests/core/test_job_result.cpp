@@ -47,8 +47,8 @@ private slots:
         volume.volumeLabel = QStringLiteral("MY STICK: ünï");
         volume.firstCause = QStringLiteral("the backup volume is not there");
         QTest::newRow("volume missing, never a success") << volume;
-        for (RunEnd end : {RunEnd::Stopped, RunEnd::JobMissing, RunEnd::JobUnreadable,
-                           RunEnd::StartFailed})
+        for (RunEnd end :
+             {RunEnd::Stopped, RunEnd::JobMissing, RunEnd::JobUnreadable, RunEnd::StartFailed})
             QTest::newRow(qPrintable(runEndWord(end))) << resultOf(end);
     }
     void textReadsBackAsTheResult() {
@@ -74,25 +74,24 @@ private slots:
         QTest::addColumn<QString>("error");
         const QByteArray head = "tarnwick-result 1\nended: 2024-05-20T03:00:00Z\n";
         QTest::newRow("empty") << QByteArray() << 0 << "the text holds no result";
-        QTest::newRow("another file") << QByteArray("tarnwick-job 1\n") << 1
-                                      << "the first line is not \"tarnwick-result 1\"";
+        QTest::newRow("another file")
+            << QByteArray("tarnwick-job 1\n") << 1 << "the first line is not \"tarnwick-result 1\"";
         QTest::newRow("newer format") << QByteArray("# c\n\ntarnwick-result 2\n") << 3
                                       << "result format 2 is newer than this program reads";
         QTest::newRow("no end") << head << 0 << "end is not given";
         QTest::newRow("no ended") << QByteArray("tarnwick-result 1\nend: done\n") << 0
                                   << "ended is not given";
-        QTest::newRow("unknown end") << head + "end: finished\n" << 3
-                                     << "end is no known way a run ends";
+        QTest::newRow("unknown end") << head + "end: finished\n"
+                                     << 3 << "end is no known way a run ends";
         QTest::newRow("local time") << QByteArray("tarnwick-result 1\nended: 2024-05-20T03:00:00\n")
                                     << 2 << "ended is no UTC time such as 2024-05-01T03:00:00Z";
-        QTest::newRow("negative count") << head + "end: done\ncopied: -1\n" << 4
-                                        << "copied is no count of files";
+        QTest::newRow("negative count") << head + "end: done\ncopied: -1\n"
+                                        << 4 << "copied is no count of files";
         QTest::newRow("twice") << head + "end: done\r\nend: done\n" << 4 << "end is given twice";
         QTest::newRow("no colon") << head + "end done\n" << 3 << "the line is not \"key: value\"";
-        QTest::newRow("volume without its label") << head + "end: volume-missing\n" << 0
-                                                  << "volume is not given for volume-missing";
-        QTest::newRow("not UTF-8") << head + "first-cause: \xff\n" << 0
-                                   << "the text is not UTF-8";
+        QTest::newRow("volume without its label") << head + "end: volume-missing\n"
+                                                  << 0 << "volume is not given for volume-missing";
+        QTest::newRow("not UTF-8") << head + "first-cause: \xff\n" << 0 << "the text is not UTF-8";
     }
     void badTextsSayWhereAndWhy() {
         QFETCH(QByteArray, text);
@@ -148,8 +147,7 @@ private slots:
             << SchedulePeriod::Daily << 2 * Day + 1 << true << true;
         QTest::newRow("weekly, six days") << SchedulePeriod::Weekly << 6 * Day << false << false;
         QTest::newRow("weekly, eight days") << SchedulePeriod::Weekly << 8 * Day << true << false;
-        QTest::newRow("weekly, fifteen days")
-            << SchedulePeriod::Weekly << 15 * Day << true << true;
+        QTest::newRow("weekly, fifteen days") << SchedulePeriod::Weekly << 15 * Day << true << true;
         QTest::newRow("never") << SchedulePeriod::Weekly << qint64(-1) << true << true;
     }
     void dueAndReminder() {
@@ -176,13 +174,15 @@ private slots:
 
         JobResult done = resultOf(RunEnd::Done);
         done.lastSuccess = Now;
-        QTest::newRow("done") << done << "" << "";
+        QTest::newRow("done") << done << ""
+                              << "";
 
         JobResult volume = resultOf(RunEnd::VolumeMissing);
         volume.volumeLabel = QStringLiteral("STICK");
         volume.lastSuccess = recent;
-        QTest::newRow("volume missing") << volume << "Work was not backed up: STICK is not plugged in"
-                                        << "Plug in STICK to back up Work.";
+        QTest::newRow("volume missing")
+            << volume << "Work was not backed up: STICK is not plugged in"
+            << "Plug in STICK to back up Work.";
 
         JobResult some = resultOf(RunEnd::SomeNotCopied);
         some.notCopied = 3;

@@ -59,15 +59,14 @@ public:
     QString start() {
         if (!m_root.isValid())
             return m_root.errorString();
-        QProcess& bus = launch(QStringLiteral("dbus-daemon"),
-                               {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address"),
-                                QStringLiteral("--address=unix:path=") + m_root.path() +
-                                    QStringLiteral("/bus")});
+        QProcess& bus = launch(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"),
+             QStringLiteral("--print-address"),
+             QStringLiteral("--address=unix:path=") + m_root.path() + QStringLiteral("/bus")});
         QElapsedTimer clock;
         clock.start();
-        while (!bus.canReadLine() && clock.elapsed() < 20000 &&
-               bus.state() != QProcess::NotRunning)
+        while (!bus.canReadLine() && clock.elapsed() < 20000 && bus.state() != QProcess::NotRunning)
             bus.waitForReadyRead(200);
         m_address = QString::fromLocal8Bit(bus.readLine()).trimmed();
         if (m_address.isEmpty())
@@ -117,8 +116,8 @@ public:
         for (const QString& line : QString::fromUtf8(log.readAll()).split(u'\n')) {
             const QRegularExpressionMatch match = call.match(line);
             if (match.hasMatch())
-                found.append({match.captured(1), match.captured(2), match.captured(3),
-                              match.captured(4)});
+                found.append(
+                    {match.captured(1), match.captured(2), match.captured(3), match.captured(4)});
         }
         return found;
     }
