@@ -9,8 +9,10 @@
 #include "core/recording_message_service.h"
 #include "core/shown_name.h"
 #include "files/host_file_services.h"
+#include "files/job_result_file.h"
 #include "headless_window.h"
 #include "restore_list.h"
+#include "scheduled_run.h"
 
 #include <QSet>
 #include <QTextStream>
@@ -107,7 +109,43 @@ public:
         return left;
     }
 
+    // Why the first file given that is not done (as notDone finds it) was not, in plain
+    // words; empty where every file is done.
+    QString firstNotDoneCause(const RunReport& report, bool (*done)(const EntryReport&)) const {
+        const QStringList left = notDone(report, done);
+        if (left.isEmpty())
+            return QString();
+        for (qsizetype i = 0; i < m_files.size(); ++i) {
+            const std::optional<qsizetype> entry = m_entries.at(i);
+            if (entry && done(report.entries.at(*entry)))
+                continue;
+            if (!entry)
+                return m_pathTexts.at(i).isNull() ? QStringLiteral("it lies on no drive")
+                                                  : QStringLiteral("it was not found");
+            return notDoneCause(report.entries.at(*entry));
+        }
+        return QString();
+    }
+
 private:
+    static QString notDoneCause(const EntryReport& entry) {
+        switch (entry.outcome) {
+        case EntryOutcome::Failed:
+            return entry.cause;
+        case EntryOutcome::NotReached:
+            return QStringLiteral("the run was stopped before it");
+        case EntryOutcome::Kept:
+            return QStringLiteral("its backup exists and the job does not overwrite it");
+        case EntryOutcome::OutsidePivot:
+            return QStringLiteral("it lies outside the source pivot");
+        case EntryOutcome::Copied:
+        case EntryOutcome::Current:
+        case EntryOutcome::Same:
+            break;
+        }
+        return QString();
+    }
+
     std::optional<SplitPath> splitAt(qsizetype i) const {
         return m_pathTexts.at(i).isNull() ? std::nullopt : SplitDroppedPath(m_pathTexts.at(i));
     }
@@ -214,8 +252,9 @@ int runRestore(const BatchRequest& request, HeadlessCore& run, bool showProgress
 }
 
 // Backs up the files given, or with a check compares them with their backups.
+// A scheduled run's counts and end go to *kept, where it is given.
 int runOnFiles(BatchMode mode, const BatchRequest& request, HeadlessCore& run, bool showProgress,
-               QTextStream& out, QTextStream& err) {
+               QTextStream& out, QTextStream& err, JobResult* kept = nullptr) {
     GivenFiles given(request.table, request.files);
     // Opened as the windows open a saved job: as if it had all been chosen by hand, the files
     // dropped on the list.
@@ -236,7 +275,55 @@ int runOnFiles(BatchMode mode, const BatchRequest& request, HeadlessCore& run, b
     // it never reached, or one not found, has no backup that it vouches for.
     if (check)
         return finish(out, err, run, given.notDone(report, sameAsItsFile), "Not the same:");
-    return finish(out, err, run, given.notDone(report, backedUp));
+    const QStringList notCopied = given.notDone(report, backedUp);
+    if (kept) {
+        kept->copied = report.count(EntryOutcome::Copied);
+        kept->current = report.count(EntryOutcome::Current);
+        kept->notCopied = notCopied.size();
+        kept->firstCause = given.firstNotDoneCause(report, backedUp);
+        kept->end = notCopied.isEmpty() ? RunEnd::Done
+                    : report.stopped    ? RunEnd::Stopped
+                                        : RunEnd::SomeNotCopied;
+    }
+    return finish(out, err, run, notCopied);
+}
+
+// A run that a schedule started: it runs only where it is due (--if-older), keeps its
+// result whatever comes of it, and tells the desktop where it did not succeed.
+int runScheduled(const BatchOptions& options, QIODevice& standardInput, QTextStream& out,
+                 QTextStream& err) {
+    const SchedulePeriod period = *options.scheduled;
+    // Named by the job's file even when that is gone: the person named it so.
+    const QString name = jobNameOf(*options.savedJob);
+    const std::optional<JobResult> before = keptJobResult(jobResultPath(name));
+    if (options.ifOlder && !runIsDue(before, period, resultTimeNow()))
+        return AllCopied;
+
+    JobResult result;
+    int status = SomeNotCopied;
+    RequestFault fault;
+    const std::optional<BatchRequest> request = readRequest(options, standardInput, err, &fault);
+    if (!request) {
+        result.end = fault.end;
+        result.firstCause = fault.cause;
+        status = UsageError;
+    } else if (const std::optional<QString> label =
+                   missingVolumeLabel(request->table, request->backupPivot)) {
+        err << "tarnwick-batch: the backup drive of " << ShownName(request->backupPivot)
+            << " is not there: plug in " << ShownName(*label) << '\n';
+        result.end = RunEnd::VolumeMissing;
+        result.volumeLabel = *label;
+        result.firstCause =
+            QStringLiteral("the backup volume %1 is not there").arg(ShownName(*label));
+        result.notCopied = request->files.size();
+    } else {
+        HeadlessCore run(request->table);
+        const bool showProgress = options.progress && ::isatty(STDERR_FILENO);
+        status = runOnFiles(BatchMode::Backup, *request, run, showProgress, out, err, &result);
+    }
+    result.ended = resultTimeNow();
+    keepAndTell(name, std::move(result), before, period, err);
+    return status;
 }
 
 } // namespace
@@ -253,6 +340,10 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         out << BatchUsage;
         return AllCopied;
     }
+    if (options->lastResult)
+        return printLastResult(*options->lastResult, out, err);
+    if (options->scheduled)
+        return runScheduled(*options, standardInput, out, err);
     const std::optional<BatchRequest> request = readRequest(*options, standardInput, err);
     if (!request)
         return UsageError;

@@ -20,6 +20,8 @@ const QString BatchUsage = QStringLiteral(
     "       tarnwick-batch --restore --backup-pivot PATH --source-pivot PATH\n"
     "                      [--extension .bck|.bkp|.bcp|none] [--overwrite|--changed]\n"
     "                      [--verify] [--progress] [--list FILE] [PATH...]\n"
+    "       tarnwick-batch --job JOB --scheduled daily|weekly [--if-older] [OPTION...]\n"
+    "       tarnwick-batch --last-result NAME|JOB\n"
     "\n"
     "Copies each FILE below the source pivot to the same relative folder below the\n"
     "backup pivot, with the extension appended (default .bck). Existing copies are kept\n"
@@ -41,6 +43,17 @@ const QString BatchUsage = QStringLiteral(
     "from the backup drive and compares it with its file. The log tells of each; the\n"
     "files whose backup is not the same are listed on standard error. It takes no\n"
     "--restore and no --verify.\n"
+    "\n"
+    "--scheduled daily|weekly says the run was started by a schedule: it keeps the\n"
+    "job's last result in $XDG_STATE_HOME/tarnwick/NAME.result (NAME being the job\n"
+    "file's name without .job; ~/.local/state by default), and where the run did not\n"
+    "copy every file, or could not start, it tells the desktop in one notification\n"
+    "(also when the last run that succeeded is more than twice the period ago).\n"
+    "--if-older runs the job only where its last success is a period or more ago,\n"
+    "and else ends at once with status 0.\n"
+    "--last-result NAME|JOB prints the last result kept of the job (a job's name or\n"
+    "its file) and ends: status 0 where that run succeeded, 1 where it did not or\n"
+    "none is kept.\n"
     "\n"
     "--restore copies backups back: each PATH, a backup or a folder below the backup\n"
     "pivot (all of it where none is given), goes to the same relative folder below the\n"
@@ -71,7 +84,7 @@ struct Flag {
     void (*take)(Reading& reading);
 };
 
-constexpr std::array<Flag, 9> Flags{{
+constexpr std::array<Flag, 10> Flags{{
     {u"--help", [](Reading& r) { r.options.help = true; }},
     {u"--overwrite", [](Reading& r) { r.options.overwrite = OverwriteChoice::Yes; }},
     {u"--changed", [](Reading& r) { r.options.overwrite = OverwriteChoice::IfChanged; }},
@@ -81,6 +94,7 @@ constexpr std::array<Flag, 9> Flags{{
     {u"--progress", [](Reading& r) { r.options.progress = true; }},
     {u"--restore", [](Reading& r) { r.restore = true; }},
     {u"--check", [](Reading& r) { r.check = true; }},
+    {u"--if-older", [](Reading& r) { r.options.ifOlder = true; }},
 }};
 
 // An option that takes the argument after it as its value; the message where it refuses
@@ -90,7 +104,7 @@ struct ValueOption {
     std::optional<QString> (*take)(Reading& reading, const QString& value);
 };
 
-constexpr std::array<ValueOption, 5> ValueOptions{{
+constexpr std::array<ValueOption, 7> ValueOptions{{
     {u"--source-pivot",
      [](Reading& r, const QString& value) -> std::optional<QString> {
          r.options.sourcePivot = value;
@@ -118,6 +132,21 @@ constexpr std::array<ValueOption, 5> ValueOptions{{
     {u"--job",
      [](Reading& r, const QString& value) -> std::optional<QString> {
          r.options.savedJob = value;
+         return std::nullopt;
+     }},
+    {u"--scheduled",
+     [](Reading& r, const QString& value) -> std::optional<QString> {
+         r.options.scheduled = periodOfWord(value);
+         if (!r.options.scheduled)
+             return QStringLiteral("--scheduled takes daily or weekly, not %1")
+                 .arg(ShownName(value));
+         return std::nullopt;
+     }},
+    {u"--last-result",
+     [](Reading& r, const QString& value) -> std::optional<QString> {
+         if (value.isEmpty())
+             return QStringLiteral("--last-result needs a job's name or file");
+         r.options.lastResult = value;
          return std::nullopt;
      }},
 }};
@@ -168,6 +197,23 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
         }
     }
 
+    // Nothing is run: whatever else is given would be asked for in vain.
+    if (options.lastResult) {
+        if (arguments.size() != 2) {
+            *error = QStringLiteral("--last-result takes no other option or file");
+            return std::nullopt;
+        }
+        return options;
+    }
+    if (options.scheduled && !options.savedJob) {
+        *error = QStringLiteral("--scheduled needs --job JOB: the result is kept by the job");
+        return std::nullopt;
+    }
+    if (options.ifOlder && !options.scheduled) {
+        *error = QStringLiteral("--if-older needs --scheduled daily|weekly, whose period it "
+                                "compares with");
+        return std::nullopt;
+    }
     // A saved job names the pivots and the files; the command line need not.
     if (!options.savedJob && (!options.sourcePivot || !options.backupPivot)) {
         *error = QStringLiteral("both --source-pivot and --backup-pivot are needed, "
@@ -185,6 +231,10 @@ std::optional<BatchOptions> parseBatchArguments(const QStringList& arguments, QS
     }
     if (reading.check && reading.restore) {
         *error = QStringLiteral("--check takes no --restore: it checks the backups of files");
+        return std::nullopt;
+    }
+    if (options.scheduled && (reading.check || reading.restore)) {
+        *error = QStringLiteral("--scheduled takes no --check or --restore: it runs the job");
         return std::nullopt;
     }
     options.mode = reading.check     ? BatchMode::Check

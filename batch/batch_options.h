@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/backup_state.h"
+#include "core/job_notice.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,14 @@ struct BatchOptions {
     QStringList listFiles; // "-" is standard input
     QStringList files;
     bool help = false;
+    // --scheduled: started by the scheduler, which nobody watches; the run keeps the job's
+    // last result and tells the desktop when it did not succeed. Needs --job.
+    std::optional<SchedulePeriod> scheduled;
+    // --if-older: with --scheduled, run only where the job's last success is a period old.
+    bool ifOlder = false;
+    // --last-result: the job (a name or a job's file) whose last result is printed; nothing
+    // is run.
+    std::optional<QString> lastResult;
 };
 
 extern const QString BatchUsage;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace tarnwick {
@@ -44,11 +45,16 @@ bool readList(const QString& name, QIODevice& standardInput, QStringList& files,
 
 // The job that --job names, or none after a fault, which is said on err as
 // "FILE:LINE: what", or "FILE: what" where it is about the whole text.
-std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err) {
+std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err, RequestFault& fault) {
     JobFileContent content = readJobFile(name);
     if (const auto* unreadable = std::get_if<UnreadableJobFile>(&content)) {
         err << "tarnwick-batch: cannot read the job " << ShownName(name) << ": "
             << unreadable->reason << '\n';
+        const bool gone = !QFileInfo::exists(name) && !QFileInfo(name).isSymLink();
+        fault = {gone ? RunEnd::JobMissing : RunEnd::JobUnreadable,
+                 gone ? QStringLiteral("its job file %1 is gone").arg(ShownName(name))
+                      : QStringLiteral("its job file %1 cannot be read: %2")
+                            .arg(ShownName(name), unreadable->reason)};
         return std::nullopt;
     }
     if (const JobError* error = std::get_if<JobError>(&content)) {
@@ -56,6 +62,11 @@ std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err) {
         if (error->line > 0)
             err << ':' << error->line;
         err << ": " << error->text << '\n';
+        fault = {RunEnd::JobUnreadable,
+                 error->line > 0
+                     ? QStringLiteral("its job file %1, line %2: %3")
+                           .arg(ShownName(name), QString::number(error->line), error->text)
+                     : QStringLiteral("its job file %1: %2").arg(ShownName(name), error->text)};
         return std::nullopt;
     }
     return std::get<SavedJob>(std::move(content));
@@ -64,7 +75,9 @@ std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err) {
 } // namespace
 
 std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& standardInput,
-                                        QTextStream& err) {
+                                        QTextStream& err, RequestFault* faultKept) {
+    RequestFault ignored;
+    RequestFault& fault = faultKept ? *faultKept : ignored;
     QString warning;
     BatchRequest request{
         DriveTable::fromEnvironment(&warning), options.files, {}, {}, {}, {}, false};
@@ -73,7 +86,7 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
     SavedJob saved;
     saved.extension = BackupExtensions.front().toString();
     if (options.savedJob) {
-        std::optional<SavedJob> job = readSavedJob(*options.savedJob, err);
+        std::optional<SavedJob> job = readSavedJob(*options.savedJob, err, fault);
         if (!job)
             return std::nullopt;
         saved = std::move(*job);
@@ -85,6 +98,7 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
     for (const QString& list : options.listFiles) {
         if (!readList(list, standardInput, request.files, &error)) {
             err << "tarnwick-batch: " << error << '\n';
+            fault = {RunEnd::StartFailed, error};
             return std::nullopt;
         }
     }
@@ -94,6 +108,8 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
         const std::optional<QString> text = toPathText(request.table, given);
         if (!text) {
             err << "tarnwick-batch: " << ShownName(given) << " lies on no drive\n";
+            fault = {RunEnd::StartFailed,
+                     QStringLiteral("%1 lies on no drive").arg(ShownName(given))};
             return std::nullopt;
         }
         *pivot = *text;

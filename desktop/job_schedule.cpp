@@ -130,7 +130,7 @@ void JobScheduler::read(const ScheduledJob& job, Done done) {
                                timer = timerName(job.name, period)](Steps::Next next) {
             manager.unitFileState(timer, [&state, next, managerStep,
                                           period](const ManagerOutcome& o, const QString& s) {
-                if (o.ok() && enabled(s) && state.choice.period == SchedulePeriod::Off)
+                if (o.ok() && enabled(s) && !state.choice.period)
                     state.choice.period = period;
                 next(managerStep(absentIsDone(o)));
             });
@@ -144,13 +144,13 @@ void JobScheduler::read(const ScheduledJob& job, Done done) {
                 });
         });
     steps->list.push_back([&manager, &state, managerStep, name = job.name](Steps::Next next) {
-        if (state.choice.period == SchedulePeriod::Off) {
+        if (!state.choice.period) {
             state.choice.whenPlugged = false;
             next({});
             return;
         }
         manager.timerTimes(
-            timerName(name, state.choice.period),
+            timerName(name, *state.choice.period),
             [&state, next, managerStep](const ManagerOutcome& o, const TimerTimes& times) {
                 state.nextRun = times.nextElapse;
                 next(managerStep(o));
@@ -167,7 +167,7 @@ void JobScheduler::apply(const ScheduledJob& job, JobScheduleChoice choice, Done
         done(busy);
         return;
     }
-    if (choice.period == SchedulePeriod::Off || job.mountPoint.isEmpty())
+    if (!choice.period || job.mountPoint.isEmpty())
         choice.whenPlugged = false;
     m_busy = true;
     auto steps = std::make_shared<Steps>();
@@ -211,7 +211,7 @@ void JobScheduler::apply(const ScheduledJob& job, JobScheduleChoice choice, Done
     if (choice.whenPlugged) {
         const std::optional<QString> mount = escapeUnitPath(job.mountPoint);
         const QString text = pluggedUnitText(mount.value_or(QString()) + QStringLiteral(".mount"),
-                                             job.batchProgram, choice.period);
+                                             job.batchProgram, *choice.period);
         steps->list.push_back([this, job, plugged, text](Steps::Next next) {
             writeUnitFile(job.unitFolder, plugged, text, [next](const QString& error) {
                 next({ManagerOutcome::done(), error});
@@ -230,8 +230,8 @@ void JobScheduler::apply(const ScheduledJob& job, JobScheduleChoice choice, Done
     steps->list.push_back(
         [&manager, plain](Steps::Next next) { manager.reload(plain(next, false)); });
 
-    if (choice.period != SchedulePeriod::Off) {
-        const QString timer = timerName(job.name, choice.period);
+    if (choice.period) {
+        const QString timer = timerName(job.name, *choice.period);
         QStringList on{timer};
         if (choice.whenPlugged)
             on.append(plugged);

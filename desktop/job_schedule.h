@@ -27,7 +27,7 @@ struct ScheduledJob {
 // How often the job runs, and whether also when its backup drive is plugged in (only with a
 // period: the run then waits until the last one is older than it).
 struct JobScheduleChoice {
-    SchedulePeriod period = SchedulePeriod::Off;
+    std::optional<SchedulePeriod> period; // none: not scheduled
     bool whenPlugged = false;
 
     friend bool operator==(const JobScheduleChoice&, const JobScheduleChoice&) = default;

@@ -65,18 +65,6 @@ std::optional<QString> escapeUnitPath(const QString& path) {
     return escapeUnitText(parts.join(QLatin1Char('/')));
 }
 
-QString periodWord(SchedulePeriod period) {
-    switch (period) {
-    case SchedulePeriod::Daily:
-        return QStringLiteral("daily");
-    case SchedulePeriod::Weekly:
-        return QStringLiteral("weekly");
-    case SchedulePeriod::Off:
-        break;
-    }
-    return QString();
-}
-
 QString dailyTimerName(const QString& jobName) {
     return DailyTemplate + escapeUnitText(jobName) + QStringLiteral(".timer");
 }
@@ -91,8 +79,6 @@ QString timerName(const QString& jobName, SchedulePeriod period) {
         return dailyTimerName(jobName);
     case SchedulePeriod::Weekly:
         return weeklyTimerName(jobName);
-    case SchedulePeriod::Off:
-        break;
     }
     return QString();
 }

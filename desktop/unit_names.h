@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/job_notice.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,12 +23,6 @@ QString escapeUnitText(const QString& text);
 // "media-ann-STICK"). None for a path with a ".." component, which systemd refuses too.
 std::optional<QString> escapeUnitPath(const QString& path);
 
-// How often the timers run a job.
-enum class SchedulePeriod { Off, Daily, Weekly };
-
-// The word of a period in tarnwick-batch's --scheduled: "daily" or "weekly" (empty for Off).
-QString periodWord(SchedulePeriod period);
-
 // The units of the saved job NAME ($XDG_CONFIG_HOME/tarnwick/jobs/NAME.job), instances of
 // the installed templates, the name escaped as escapeUnitText does:
 //   tarnwick-batch@NAME.timer          daily (tarnwick-batch@NAME.service runs it)
@@ -36,7 +32,7 @@ QString periodWord(SchedulePeriod period);
 //                                      when its backup drive is mounted
 QString dailyTimerName(const QString& jobName);
 QString weeklyTimerName(const QString& jobName);
-QString timerName(const QString& jobName, SchedulePeriod period); // empty for Off
+QString timerName(const QString& jobName, SchedulePeriod period);
 QString pluggedUnitName(const QString& jobName);
 
 // Whether a unit name is one systemd takes by its length (at most 255 bytes): a job name
@@ -48,8 +44,7 @@ bool unitNameFits(const QString& unitName);
 // that the manager starts it once the volume is mounted there; it runs batchProgram (an
 // absolute path) with
 //   --job "%E/tarnwick/jobs/%I.job" --scheduled PERIOD --if-older
-// so that a drive plugged in soon after a run does not run the job again. period is Daily
-// or Weekly.
+// so that a drive plugged in soon after a run does not run the job again.
 QString pluggedUnitText(const QString& mountUnit, const QString& batchProgram,
                         SchedulePeriod period);
 

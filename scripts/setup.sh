@@ -39,6 +39,9 @@ test_packages=(
     # keys pressed by xdotool
     orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng python3-pyatspi
     dbus-daemon at-spi2-core openbox xdotool
+    # a scheduled run's desktop notification, taken by a mock notification service on a
+    # private session bus
+    python3-dbusmock
 )
 package_packages=(dpkg-dev file lintian appstream desktop-file-utils)
 

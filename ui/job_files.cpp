@@ -1,9 +1,9 @@
 #include "job_files.h"
 
 #include "files/job_file.h"
+#include "files/whole_file.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace tarnwick {
@@ -42,9 +42,8 @@ QString saveJobFile(const QString& path, const SavedJob& job) {
     const std::variant<SavedJob, JobError> readBack = parseJob(text);
     if (const auto* error = std::get_if<JobError>(&readBack))
         return notSaved(path, error->text);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return notSaved(path, file.errorString());
+    if (const QString error = writeFileWhole(path, text); !error.isEmpty())
+        return notSaved(path, error);
     return QString();
 }
 

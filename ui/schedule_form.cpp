@@ -29,7 +29,7 @@ constexpr std::chrono::milliseconds ManagerTimeout{5000};
 const QString JobSuffix = QStringLiteral("job");
 
 QString nextRunText(const ScheduleState& state) {
-    if (state.choice.period == SchedulePeriod::Off)
+    if (!state.choice.period)
         return QStringLiteral("Next run: none, the job is not scheduled");
     if (!state.nextRun)
         return QStringLiteral("Next run: not known yet");
@@ -38,9 +38,9 @@ QString nextRunText(const ScheduleState& state) {
 }
 
 QString scheduledText(const JobScheduleChoice& choice) {
-    switch (choice.period) {
-    case SchedulePeriod::Off:
+    if (!choice.period)
         return QStringLiteral("The job is not scheduled.");
+    switch (*choice.period) {
     case SchedulePeriod::Daily:
         return choice.whenPlugged
                    ? QStringLiteral("The job runs daily, and when its backup drive is plugged in.")
@@ -135,11 +135,11 @@ void ScheduleForm::setBus(std::function<QDBusConnection()> bus) {
 }
 
 JobScheduleChoice ScheduleForm::choice() const {
-    const SchedulePeriod period = m_weekly->isChecked()  ? SchedulePeriod::Weekly
-                                  : m_daily->isChecked() ? SchedulePeriod::Daily
-                                                         : SchedulePeriod::Off;
-    return {period, period != SchedulePeriod::Off && m_plugged->isVisibleTo(this) &&
-                        m_plugged->isChecked()};
+    const std::optional<SchedulePeriod> period =
+        m_weekly->isChecked()  ? std::optional(SchedulePeriod::Weekly)
+        : m_daily->isChecked() ? std::optional(SchedulePeriod::Daily)
+                               : std::nullopt;
+    return {period, period && m_plugged->isVisibleTo(this) && m_plugged->isChecked()};
 }
 
 std::optional<ScheduledJob> ScheduleForm::scheduledJob(QString* refusal) const {
@@ -210,17 +210,11 @@ void ScheduleForm::open(const std::optional<JobAtHand>& job) {
 
 void ScheduleForm::showState(const ScheduleState& state) {
     m_ready = true;
-    switch (state.choice.period) {
-    case SchedulePeriod::Off:
-        m_off->setChecked(true);
-        break;
-    case SchedulePeriod::Daily:
-        m_daily->setChecked(true);
-        break;
-    case SchedulePeriod::Weekly:
-        m_weekly->setChecked(true);
-        break;
-    }
+    const SchedulePeriod period = state.choice.period.value_or(SchedulePeriod::Daily);
+    OptionButton* const chosen = !state.choice.period              ? m_off
+                                 : period == SchedulePeriod::Daily ? m_daily
+                                                                   : m_weekly;
+    chosen->setChecked(true);
     m_plugged->setChecked(state.choice.whenPlugged);
     m_nextRun->setText(nextRunText(state));
     updateControls();

@@ -698,6 +698,17 @@ private slots:
             << QStringList{"--check", "--restore", "--source-pivot", "c:", "--backup-pivot", "d:"};
         QTest::newRow("--check with --verify") << QStringList{
             "--verify", "--check", "--source-pivot", "c:", "--backup-pivot", "d:", "c:\\a"};
+        QTest::newRow("--scheduled without --job") << QStringList{
+            "--scheduled", "daily", "--source-pivot", "c:", "--backup-pivot", "d:", "c:\\a"};
+        QTest::newRow("--scheduled monthly")
+            << QStringList{"--job", "/nonexistent/Work.job", "--scheduled", "monthly"};
+        QTest::newRow("--if-older without --scheduled")
+            << QStringList{"--job", "/nonexistent/Work.job", "--if-older"};
+        QTest::newRow("--scheduled with --check")
+            << QStringList{"--job", "/nonexistent/Work.job", "--scheduled", "weekly", "--check"};
+        QTest::newRow("--last-result with more")
+            << QStringList{"--last-result", "Work", "--job", "/nonexistent/Work.job"};
+        QTest::newRow("--last-result of nothing") << QStringList{"--last-result", ""};
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);

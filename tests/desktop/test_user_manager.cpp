@@ -238,7 +238,7 @@ private slots:
     void offTakesBothAway() {
         START_DESK();
         QVERIFY(apply({SchedulePeriod::Daily, true}));
-        const std::optional<ScheduleState> state = apply({SchedulePeriod::Off, true});
+        const std::optional<ScheduleState> state = apply({std::nullopt, true});
         QVERIFY(state);
         QVERIFY2(state->outcome.ok(), qPrintable(state->outcome.text()));
         const QStringList disabled = m_desk->standIn.asked(QStringLiteral("DisableUnitFiles"));

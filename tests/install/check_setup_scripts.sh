@@ -31,6 +31,9 @@ done
 test_set=$(bash "$setup" --list test)
 grep -qx openssh-server <<<"$(printf '%s\n' "${run_set[@]}")" && fail "run set holds openssh-server"
 grep -qx openssh-server <<<"$test_set" || fail "test set lacks openssh-server"
+# The mock notification service is for the tests of scheduled runs, never for a user.
+grep -qx python3-dbusmock <<<"$test_set" || fail "test set lacks python3-dbusmock"
+grep -qx python3-dbusmock <<<"$(printf '%s\n' "${run_set[@]}")" && fail "run set holds python3-dbusmock"
 
 # 2. The guard, against stand-ins.
 work=$(mktemp -d)
