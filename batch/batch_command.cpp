@@ -219,8 +219,14 @@ int runOnFiles(BatchMode mode, const BatchRequest& request, HeadlessCore& run, b
     GivenFiles given(request.table, request.files);
     // Opened as the windows open a saved job: as if it had all been chosen by hand, the files
     // dropped on the list.
-    run.core.OpenJob({given.drop().paths, request.sourcePivot, request.backupPivot,
-                      request.extension, request.overwrite, request.verify});
+    run.core.OpenJob({given.drop().paths,
+                      request.sourcePivot,
+                      request.backupPivot,
+                      request.extension,
+                      request.overwrite,
+                      request.verify,
+                      {},
+                      {}});
     given.matchEntries(run.core.state().Selection, run.files, err);
 
     const bool check = mode == BatchMode::Check;
@@ -253,9 +259,11 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         out << BatchUsage;
         return AllCopied;
     }
-    const std::optional<BatchRequest> request = readRequest(*options, standardInput, err);
-    if (!request)
-        return UsageError;
+    const std::variant<BatchRequest, RefusedRequest> read =
+        readRequest(*options, standardInput, err);
+    if (const auto* refused = std::get_if<RefusedRequest>(&read))
+        return refused->status;
+    const BatchRequest* request = &std::get<BatchRequest>(read);
 
     HeadlessCore run(request->table);
     const bool showProgress = options->progress && ::isatty(STDERR_FILENO);

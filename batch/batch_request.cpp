@@ -63,8 +63,8 @@ std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err) {
 
 } // namespace
 
-std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& standardInput,
-                                        QTextStream& err) {
+std::variant<BatchRequest, RefusedRequest> readRequest(const BatchOptions& options,
+                                                       QIODevice& standardInput, QTextStream& err) {
     QString warning;
     BatchRequest request{
         DriveTable::fromEnvironment(&warning), options.files, {}, {}, {}, {}, false};
@@ -75,8 +75,22 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
     if (options.savedJob) {
         std::optional<SavedJob> job = readSavedJob(*options.savedJob, err);
         if (!job)
-            return std::nullopt;
-        saved = std::move(*job);
+            return RefusedRequest{};
+        // A pivot given on the command line is not the job's: neither is its volume.
+        if (options.sourcePivot)
+            job->sourceVolume.reset();
+        if (options.backupPivot)
+            job->backupVolume.reset();
+        ResolvedJob resolved = resolvePivotVolumes(*job, request.table, MountedVolumes::current());
+        if (const auto* missing = std::get_if<VolumeMissing>(&resolved)) {
+            err << "tarnwick-batch: " << volumeMissingText(*missing) << '\n';
+            return RefusedRequest{SomeNotCopied, *missing};
+        }
+        if (const auto* unreachable = std::get_if<VolumeUnreachable>(&resolved)) {
+            err << "tarnwick-batch: " << unreachable->text << '\n';
+            return RefusedRequest{SomeNotCopied, std::nullopt};
+        }
+        saved = std::get<SavedJob>(std::move(resolved));
     }
     // Files named or listed take the place of the job's.
     if (options.files.isEmpty() && options.listFiles.isEmpty())
@@ -85,7 +99,7 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
     for (const QString& list : options.listFiles) {
         if (!readList(list, standardInput, request.files, &error)) {
             err << "tarnwick-batch: " << error << '\n';
-            return std::nullopt;
+            return RefusedRequest{};
         }
     }
     for (const auto& [pivot, given] :
@@ -94,7 +108,7 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
         const std::optional<QString> text = toPathText(request.table, given);
         if (!text) {
             err << "tarnwick-batch: " << ShownName(given) << " lies on no drive\n";
-            return std::nullopt;
+            return RefusedRequest{};
         }
         *pivot = *text;
     }

@@ -489,9 +489,10 @@ private slots:
         QBuffer input;
         QString errors;
         QTextStream err(&errors);
-        const std::optional<tarnwick::BatchRequest> request =
+        const std::variant<tarnwick::BatchRequest, tarnwick::RefusedRequest> read =
             tarnwick::readRequest(std::get<tarnwick::BatchOptions>(options), input, err);
         qputenv("TARNWICK_DRIVES", drivesBefore);
+        const auto* request = std::get_if<tarnwick::BatchRequest>(&read);
         QVERIFY2(request, qPrintable(errors));
         QCOMPARE(request->verify, verify);
         QCOMPARE(request->files, QStringList{"c:\\Work\\a.txt"});
