@@ -123,6 +123,22 @@ private slots:
             QVERIFY(stick->unmount(&reason));
         }
 
+        // Another stick of the same label at the same folder and letter: a job that knew
+        // its drive by the letter alone would write onto it.
+        {
+            const auto other = f.mount(1, "m1", &reason);
+            QVERIFY2(other, reason.constData());
+            QVERIFY(QDir().mkpath(f.path("m1/Bak")));
+            const TreeSnapshot before = snapshotTree(f.path());
+            const BatchResult result = f.runJob(drives);
+            QVERIFY(result.finished);
+            QCOMPARE(treeChanges(before, snapshotTree(f.path())), QStringList());
+            QCOMPARE(result.exitCode, 1);
+            QVERIFY2(lines(result.err).contains("The backup drive " + Label + " is not plugged in"),
+                     qPrintable(lines(result.err)));
+            QVERIFY(other->unmount(&reason));
+        }
+
         // Mounted on another folder, under another letter, an empty folder at d:.
         {
             const auto stick = f.mount(0, "m2", &reason);
@@ -147,22 +163,6 @@ private slots:
             QVERIFY2(lines(result.err).contains("The backup drive " + Label + " is not plugged in"),
                      qPrintable(lines(result.err)));
             QCOMPARE(treeChanges(before, snapshotTree(f.path())), QStringList());
-        }
-
-        // Another stick of the same label at the same folder and letter: a job that knew
-        // its drive by the letter alone would write onto it.
-        {
-            const auto other = f.mount(1, "m1", &reason);
-            QVERIFY2(other, reason.constData());
-            QVERIFY(QDir().mkpath(f.path("m1/Bak")));
-            const TreeSnapshot before = snapshotTree(f.path());
-            const BatchResult result = f.runJob(drives);
-            QVERIFY(result.finished);
-            QCOMPARE(treeChanges(before, snapshotTree(f.path())), QStringList());
-            QCOMPARE(result.exitCode, 1);
-            QVERIFY2(lines(result.err).contains("The backup drive " + Label + " is not plugged in"),
-                     qPrintable(lines(result.err)));
-            QVERIFY(other->unmount(&reason));
         }
 
         // Its own drive back, at the old folder and letter, without the pivot's folder: an
