@@ -33,8 +33,8 @@ struct SavedJob {
     bool verify = false; // each copy read back from the backup drive before it is named
     // For a pivot on a mounted volume, that volume; none for a pivot on a drive that is
     // always there (the home folder, the system's root).
-    std::optional<JobVolume> sourceVolume;
-    std::optional<JobVolume> backupVolume;
+    std::optional<JobVolume> sourceVolume = std::nullopt;
+    std::optional<JobVolume> backupVolume = std::nullopt;
 
     friend bool operator==(const SavedJob&, const SavedJob&) = default;
 };

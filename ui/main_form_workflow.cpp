@@ -403,7 +403,7 @@ void MainFormWorkflow::mnuSaveJob_Click() {
         const QString path = askForJobFile(m_form1, JobFileUse::Save);
         if (path.isEmpty())
             return;
-        const QString failure = saveJobFile(path, m_core.CurrentJob());
+        const QString failure = saveJobFile(path, m_core.CurrentJob(), m_drives.driveTable());
         if (!failure.isEmpty())
             m_messages.ShowMessage(failure, MessageIcon::None, QString());
     });
@@ -416,7 +416,7 @@ void MainFormWorkflow::mnuOpenJob_Click() {
         const QString path = askForJobFile(m_form1, JobFileUse::Open);
         if (path.isEmpty())
             return;
-        const std::variant<SavedJob, QString> job = openJobFile(path);
+        const std::variant<SavedJob, QString> job = openJobFile(path, m_drives.driveTable());
         if (const auto* failure = std::get_if<QString>(&job)) {
             m_messages.ShowMessage(*failure, MessageIcon::None, QString());
             return;
