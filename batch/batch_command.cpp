@@ -258,8 +258,14 @@ int runOnFiles(BatchMode mode, const BatchRequest& request, HeadlessCore& run, b
     GivenFiles given(request.table, request.files);
     // Opened as the windows open a saved job: as if it had all been chosen by hand, the files
     // dropped on the list.
-    run.core.OpenJob({given.drop().paths, request.sourcePivot, request.backupPivot,
-                      request.extension, request.overwrite, request.verify});
+    run.core.OpenJob({given.drop().paths,
+                      request.sourcePivot,
+                      request.backupPivot,
+                      request.extension,
+                      request.overwrite,
+                      request.verify,
+                      {},
+                      {}});
     given.matchEntries(run.core.state().Selection, run.files, err);
 
     const bool check = mode == BatchMode::Check;
@@ -301,12 +307,17 @@ int runScheduled(const BatchOptions& options, QIODevice& standardInput, QTextStr
 
     JobResult result;
     int status = SomeNotCopied;
-    RequestFault fault;
-    const std::optional<BatchRequest> request = readRequest(options, standardInput, err, &fault);
-    if (!request) {
-        result.end = fault.end;
-        result.firstCause = fault.cause;
-        status = UsageError;
+    const std::variant<BatchRequest, RefusedRequest> read =
+        readRequest(options, standardInput, err);
+    const BatchRequest* request = std::get_if<BatchRequest>(&read);
+    if (const auto* refused = std::get_if<RefusedRequest>(&read)) {
+        result.end = refused->end;
+        result.firstCause = refused->cause;
+        if (refused->missingVolume)
+            result.volumeLabel = refused->missingVolume->label.isEmpty()
+                                     ? refused->missingVolume->uuid
+                                     : refused->missingVolume->label;
+        status = refused->status;
     } else if (const std::optional<QString> label =
                    missingVolumeLabel(request->table, request->backupPivot)) {
         err << "tarnwick-batch: the backup drive of " << ShownName(request->backupPivot)
@@ -344,9 +355,11 @@ int runBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         return printLastResult(*options->lastResult, out, err);
     if (options->scheduled)
         return runScheduled(*options, standardInput, out, err);
-    const std::optional<BatchRequest> request = readRequest(*options, standardInput, err);
-    if (!request)
-        return UsageError;
+    const std::variant<BatchRequest, RefusedRequest> read =
+        readRequest(*options, standardInput, err);
+    if (const auto* refused = std::get_if<RefusedRequest>(&read))
+        return refused->status;
+    const BatchRequest* request = &std::get<BatchRequest>(read);
 
     HeadlessCore run(request->table);
     const bool showProgress = options->progress && ::isatty(STDERR_FILENO);

@@ -45,16 +45,17 @@ bool readList(const QString& name, QIODevice& standardInput, QStringList& files,
 
 // The job that --job names, or none after a fault, which is said on err as
 // "FILE:LINE: what", or "FILE: what" where it is about the whole text.
-std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err, RequestFault& fault) {
+std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err, RefusedRequest& fault) {
     JobFileContent content = readJobFile(name);
     if (const auto* unreadable = std::get_if<UnreadableJobFile>(&content)) {
         err << "tarnwick-batch: cannot read the job " << ShownName(name) << ": "
             << unreadable->reason << '\n';
         const bool gone = !QFileInfo::exists(name) && !QFileInfo(name).isSymLink();
-        fault = {gone ? RunEnd::JobMissing : RunEnd::JobUnreadable,
+        fault = {UsageError, gone ? RunEnd::JobMissing : RunEnd::JobUnreadable,
                  gone ? QStringLiteral("its job file %1 is gone").arg(ShownName(name))
                       : QStringLiteral("its job file %1 cannot be read: %2")
-                            .arg(ShownName(name), unreadable->reason)};
+                            .arg(ShownName(name), unreadable->reason),
+                 std::nullopt};
         return std::nullopt;
     }
     if (const JobError* error = std::get_if<JobError>(&content)) {
@@ -62,11 +63,12 @@ std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err, Requ
         if (error->line > 0)
             err << ':' << error->line;
         err << ": " << error->text << '\n';
-        fault = {RunEnd::JobUnreadable,
+        fault = {UsageError, RunEnd::JobUnreadable,
                  error->line > 0
                      ? QStringLiteral("its job file %1, line %2: %3")
                            .arg(ShownName(name), QString::number(error->line), error->text)
-                     : QStringLiteral("its job file %1: %2").arg(ShownName(name), error->text)};
+                     : QStringLiteral("its job file %1: %2").arg(ShownName(name), error->text),
+                 std::nullopt};
         return std::nullopt;
     }
     return std::get<SavedJob>(std::move(content));
@@ -74,10 +76,8 @@ std::optional<SavedJob> readSavedJob(const QString& name, QTextStream& err, Requ
 
 } // namespace
 
-std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& standardInput,
-                                        QTextStream& err, RequestFault* faultKept) {
-    RequestFault ignored;
-    RequestFault& fault = faultKept ? *faultKept : ignored;
+std::variant<BatchRequest, RefusedRequest> readRequest(const BatchOptions& options,
+                                                       QIODevice& standardInput, QTextStream& err) {
     QString warning;
     BatchRequest request{
         DriveTable::fromEnvironment(&warning), options.files, {}, {}, {}, {}, false};
@@ -86,10 +86,27 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
     SavedJob saved;
     saved.extension = BackupExtensions.front().toString();
     if (options.savedJob) {
+        RefusedRequest fault;
         std::optional<SavedJob> job = readSavedJob(*options.savedJob, err, fault);
         if (!job)
-            return std::nullopt;
-        saved = std::move(*job);
+            return fault;
+        // A pivot given on the command line is not the job's: neither is its volume.
+        if (options.sourcePivot)
+            job->sourceVolume.reset();
+        if (options.backupPivot)
+            job->backupVolume.reset();
+        ResolvedJob resolved = resolvePivotVolumes(*job, request.table, MountedVolumes::current());
+        if (const auto* missing = std::get_if<VolumeMissing>(&resolved)) {
+            err << "tarnwick-batch: " << volumeMissingText(*missing) << '\n';
+            return RefusedRequest{SomeNotCopied, RunEnd::VolumeMissing, volumeMissingText(*missing),
+                                  *missing};
+        }
+        if (const auto* unreachable = std::get_if<VolumeUnreachable>(&resolved)) {
+            err << "tarnwick-batch: " << unreachable->text << '\n';
+            return RefusedRequest{SomeNotCopied, RunEnd::StartFailed, unreachable->text,
+                                  std::nullopt};
+        }
+        saved = std::get<SavedJob>(std::move(resolved));
     }
     // Files named or listed take the place of the job's.
     if (options.files.isEmpty() && options.listFiles.isEmpty())
@@ -98,8 +115,7 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
     for (const QString& list : options.listFiles) {
         if (!readList(list, standardInput, request.files, &error)) {
             err << "tarnwick-batch: " << error << '\n';
-            fault = {RunEnd::StartFailed, error};
-            return std::nullopt;
+            return RefusedRequest{UsageError, RunEnd::StartFailed, error, std::nullopt};
         }
     }
     for (const auto& [pivot, given] :
@@ -108,9 +124,9 @@ std::optional<BatchRequest> readRequest(const BatchOptions& options, QIODevice& 
         const std::optional<QString> text = toPathText(request.table, given);
         if (!text) {
             err << "tarnwick-batch: " << ShownName(given) << " lies on no drive\n";
-            fault = {RunEnd::StartFailed,
-                     QStringLiteral("%1 lies on no drive").arg(ShownName(given))};
-            return std::nullopt;
+            return RefusedRequest{UsageError, RunEnd::StartFailed,
+                                  QStringLiteral("%1 lies on no drive").arg(ShownName(given)),
+                                  std::nullopt};
         }
         *pivot = *text;
     }

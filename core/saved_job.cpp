@@ -29,9 +29,23 @@ constexpr std::array<OverwriteWord, 3> OverwriteWords{
 constexpr QStringView YesWord = u"yes";
 constexpr QStringView NoWord = u"no";
 
-enum class Key { SourcePivot, BackupPivot, Extension, Overwrite, Verify, File };
-constexpr std::array<QStringView, 6> KeyNames{u"source-pivot", u"backup-pivot", u"extension",
-                                              u"overwrite",    u"verify",       u"file"};
+enum class Key {
+    SourcePivot,
+    BackupPivot,
+    Extension,
+    Overwrite,
+    Verify,
+    File,
+    SourceVolume,
+    BackupVolume
+};
+constexpr std::array<QStringView, 8> KeyNames{u"source-pivot",  u"backup-pivot", u"extension",
+                                              u"overwrite",     u"verify",       u"file",
+                                              u"source-volume", u"backup-volume"};
+
+// The fields of a volume's value.
+enum class VolumeField { Uuid, Label, Folder };
+constexpr std::array<QStringView, 3> VolumeFieldNames{u"uuid", u"label", u"folder"};
 
 QStringView keyName(Key key) {
     return KeyNames[std::size_t(key)];
@@ -107,6 +121,119 @@ QString quoted(QStringView text) {
     return u'"' + text.toString() + u'"';
 }
 
+// A field's value as a volume's line writes it: a word as it is, or in double quotes where
+// it is empty or holds a blank or a quote, each quote inside doubled.
+QString fieldValueText(const QString& value) {
+    const bool bare = !value.isEmpty() && !value.contains(u'"') &&
+                      std::none_of(value.begin(), value.end(), isBlank);
+    if (bare)
+        return value;
+    QString text = value;
+    text.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + text + u'"';
+}
+
+QString volumeText(const JobVolume& volume) {
+    QStringList fields;
+    if (!volume.uuid.isEmpty())
+        fields << QStringLiteral("uuid=") + fieldValueText(volume.uuid);
+    if (!volume.label.isEmpty())
+        fields << QStringLiteral("label=") + fieldValueText(volume.label);
+    fields << QStringLiteral("folder=") + fieldValueText(volume.folder);
+    return fields.join(u' ');
+}
+
+// A folder below a volume's top as the job writes it: "\" for the top, else names each
+// after one backslash, as in a path text.
+bool isVolumeFolder(QStringView folder) {
+    if (folder == u"\\")
+        return true;
+    if (!folder.startsWith(u'\\'))
+        return false;
+    for (QStringView name : folder.sliced(1).split(u'\\'))
+        if (name.isEmpty() || name.contains(u'/'))
+            return false;
+    return true;
+}
+
+// The volume a "source-volume" or "backup-volume" value names, or what is wrong with it.
+std::variant<JobVolume, QString> readVolume(QStringView value) {
+    JobVolume volume;
+    std::array<bool, VolumeFieldNames.size()> given{};
+    qsizetype at = 0;
+    while (true) {
+        while (at < value.size() && isBlank(value[at]))
+            ++at;
+        if (at == value.size())
+            break;
+        const qsizetype equals = value.indexOf(u'=', at);
+        qsizetype nameEnd = at;
+        while (nameEnd < value.size() && !isBlank(value[nameEnd]) && value[nameEnd] != u'=')
+            ++nameEnd;
+        if (equals != nameEnd)
+            return QStringLiteral("%1 is not \"name=value\"")
+                .arg(quoted(value.sliced(at, nameEnd - at)));
+        const QStringView name = value.sliced(at, equals - at);
+        const auto known = std::find(VolumeFieldNames.begin(), VolumeFieldNames.end(), name);
+        if (known == VolumeFieldNames.end())
+            return QStringLiteral("unknown field %1: the fields are uuid, label and folder")
+                .arg(quoted(name));
+        const auto field = VolumeField(known - VolumeFieldNames.begin());
+        if (given[std::size_t(field)])
+            return QStringLiteral("%1 is given twice").arg(name);
+        given[std::size_t(field)] = true;
+        at = equals + 1;
+        QString text;
+        if (at < value.size() && value[at] == u'"') {
+            // A quoted text, a quote inside it doubled.
+            for (++at;; ++at) {
+                if (at == value.size())
+                    return QStringLiteral("the %1 has no closing quote").arg(name);
+                if (value[at] == u'"') {
+                    if (at + 1 < value.size() && value[at + 1] == u'"') {
+                        text.append(u'"');
+                        ++at;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                text.append(value[at]);
+            }
+            if (at < value.size() && !isBlank(value[at]))
+                return QStringLiteral("a blank must follow the quoted %1").arg(name);
+        } else {
+            const qsizetype start = at;
+            while (at < value.size() && !isBlank(value[at]) && value[at] != u'"')
+                ++at;
+            if (at < value.size() && value[at] == u'"')
+                return QStringLiteral("the %1 holds a quote: write it in quotes, the quote "
+                                      "doubled")
+                    .arg(name);
+            text = value.sliced(start, at - start).toString();
+        }
+        switch (field) {
+        case VolumeField::Uuid:
+            volume.uuid = std::move(text);
+            break;
+        case VolumeField::Label:
+            volume.label = std::move(text);
+            break;
+        case VolumeField::Folder:
+            volume.folder = std::move(text);
+            break;
+        }
+    }
+    if (volume.uuid.isEmpty() && volume.label.isEmpty())
+        return QStringLiteral("no uuid or label given");
+    if (!given[std::size_t(VolumeField::Folder)])
+        return QStringLiteral("no folder given");
+    if (!isVolumeFolder(volume.folder))
+        return QStringLiteral("the folder %1 is not a folder below the volume's top, as \\Bak")
+            .arg(quoted(volume.folder));
+    return volume;
+}
+
 // The text of one line, without its line end, or why it is not text.
 std::variant<QString, JobError> lineText(QByteArrayView bytes, int number) {
     if (bytes.contains('\0'))
@@ -176,10 +303,10 @@ private:
     static JobError notAJob(int number) {
         return JobError{number, QStringLiteral("not a Tarnwick job: it begins with no "
                                                "\"%1 %2\" line")
-                                    .arg(VersionWord, NumberText(JobFormatVersion))};
+                                    .arg(VersionWord, NumberText(PlainJobFormatVersion))};
     }
 
-    static std::optional<JobError> readVersion(int number, QStringView text) {
+    std::optional<JobError> readVersion(int number, QStringView text) {
         if (!text.startsWith(VersionWord) || text.size() == VersionWord.size() ||
             !isBlank(text[VersionWord.size()]))
             return notAJob(number);
@@ -198,8 +325,9 @@ private:
                                                    "%1); this one reads format %2")
                                         .arg(fits ? NumberText(version) : digits.toString(),
                                              NumberText(JobFormatVersion))};
-        if (version < 1)
+        if (version < PlainJobFormatVersion)
             return JobError{number, QStringLiteral("there is no format %1").arg(version)};
+        m_version = version;
         return std::nullopt;
     }
 
@@ -234,6 +362,18 @@ private:
                 return QStringLiteral("verify is yes or no, not %1").arg(quoted(value));
             m_job.verify = value == YesWord;
             return std::nullopt;
+        case Key::SourceVolume:
+        case Key::BackupVolume: {
+            if (m_version < JobFormatVersion)
+                return QStringLiteral("%1 needs format %2: begin the job with \"%3 %2\"")
+                    .arg(keyName(key), NumberText(JobFormatVersion), VersionWord);
+            std::variant<JobVolume, QString> volume = readVolume(value);
+            if (const QString* problem = std::get_if<QString>(&volume))
+                return QStringLiteral("the %1: %2").arg(keyName(key), *problem);
+            (key == Key::SourceVolume ? m_job.sourceVolume : m_job.backupVolume) =
+                std::get<JobVolume>(std::move(volume));
+            return std::nullopt;
+        }
         case Key::File:
             if (!isFullPathText(value, true))
                 return QStringLiteral("the file %1 is not a full path of a file, as "
@@ -246,9 +386,11 @@ private:
     }
 
     bool m_versionRead = false;
+    int m_version = PlainJobFormatVersion;
     // The line each key was first given on; 0 while it is not given.
     std::array<int, KeyNames.size()> m_firstLine{};
-    SavedJob m_job{{}, {}, {}, BackupExtensions.front().toString(), OverwriteChoice::No, false};
+    SavedJob m_job{{},    {}, {}, BackupExtensions.front().toString(), OverwriteChoice::No,
+                   false, {}, {}};
 };
 
 } // namespace
@@ -280,13 +422,21 @@ QByteArray jobText(const SavedJob& job) {
         text.append(key).append(u": ").append(value).append(u'\n');
     };
     text.append(u"# Tarnwick job: a backup to run again (see tarnwick-job(5))\n");
-    text.append(VersionWord).append(u' ').append(NumberText(JobFormatVersion)).append(u'\n');
+    const bool volumes = job.sourceVolume || job.backupVolume;
+    text.append(VersionWord)
+        .append(u' ')
+        .append(NumberText(volumes ? JobFormatVersion : PlainJobFormatVersion))
+        .append(u'\n');
     appendLine(keyName(Key::SourcePivot), job.sourcePivot);
     appendLine(keyName(Key::BackupPivot), job.backupPivot);
     appendLine(keyName(Key::Extension), job.extension.isEmpty() ? NoExtensionWord : job.extension);
     appendLine(keyName(Key::Overwrite), overwriteWord(job.overwrite));
     if (job.verify)
         appendLine(keyName(Key::Verify), YesWord);
+    if (job.sourceVolume)
+        appendLine(keyName(Key::SourceVolume), volumeText(*job.sourceVolume));
+    if (job.backupVolume)
+        appendLine(keyName(Key::BackupVolume), volumeText(*job.backupVolume));
     for (const QString& file : job.files)
         appendLine(keyName(Key::File), file);
     return text.toUtf8();

@@ -16,7 +16,7 @@
 # The tests start their own sshd on 127.0.0.1 only while they run.
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev)
+run_packages=(cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-dev-tools libgl-dev libblkid-dev)
 test_packages=(
     clang-format
     xvfb xauth

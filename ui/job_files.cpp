@@ -1,6 +1,7 @@
 #include "job_files.h"
 
 #include "files/job_file.h"
+#include "files/job_volumes.h"
 #include "files/whole_file.h"
 
 #include <QDir>
@@ -35,8 +36,8 @@ QString jobFolder() {
            QStringLiteral("/tarnwick/jobs");
 }
 
-QString saveJobFile(const QString& path, const SavedJob& job) {
-    const QByteArray text = jobText(job);
+QString saveJobFile(const QString& path, const SavedJob& job, const DriveTable& drives) {
+    const QByteArray text = jobText(withPivotVolumes(job, drives, MountedVolumes::current()));
     // A name that no job text can carry (a control character in it) would come back as
     // another job or none: it is refused before anything is written.
     const std::variant<SavedJob, JobError> readBack = parseJob(text);
@@ -47,13 +48,19 @@ QString saveJobFile(const QString& path, const SavedJob& job) {
     return QString();
 }
 
-std::variant<SavedJob, QString> openJobFile(const QString& path) {
+std::variant<SavedJob, QString> openJobFile(const QString& path, const DriveTable& drives) {
     JobFileContent content = readJobFile(path);
     if (const auto* unreadable = std::get_if<UnreadableJobFile>(&content))
         return notOpened(path, 0, unreadable->reason);
     if (const auto* error = std::get_if<JobError>(&content))
         return notOpened(path, error->line, error->text);
-    return std::get<SavedJob>(std::move(content));
+    ResolvedJob resolved =
+        resolvePivotVolumes(std::get<SavedJob>(content), drives, MountedVolumes::current());
+    if (const auto* missing = std::get_if<VolumeMissing>(&resolved))
+        return notOpened(path, 0, volumeMissingText(*missing));
+    if (const auto* unreachable = std::get_if<VolumeUnreachable>(&resolved))
+        return notOpened(path, 0, unreachable->text);
+    return std::get<SavedJob>(std::move(resolved));
 }
 
 } // namespace tarnwick

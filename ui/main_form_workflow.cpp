@@ -410,7 +410,7 @@ void MainFormWorkflow::mnuSaveJob_Click() {
         if (path.isEmpty())
             return;
         const SavedJob job = m_core.CurrentJob();
-        const QString failure = saveJobFile(path, job);
+        const QString failure = saveJobFile(path, job, m_drives.driveTable());
         if (!failure.isEmpty()) {
             m_messages.ShowMessage(failure, MessageIcon::None, QString());
             return;
@@ -426,7 +426,7 @@ void MainFormWorkflow::mnuOpenJob_Click() {
         const QString path = askForJobFile(m_form1, JobFileUse::Open);
         if (path.isEmpty())
             return;
-        const std::variant<SavedJob, QString> job = openJobFile(path);
+        const std::variant<SavedJob, QString> job = openJobFile(path, m_drives.driveTable());
         if (const auto* failure = std::get_if<QString>(&job)) {
             m_messages.ShowMessage(*failure, MessageIcon::None, QString());
             return;

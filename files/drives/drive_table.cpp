@@ -2,6 +2,7 @@
 
 #include "core/path_text.h"
 #include "files/drives/host_names.h"
+#include "files/drives/volume_identity.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,26 +36,6 @@ QString userName() {
     if (const passwd* entry = userEntry(); entry && entry->pw_name)
         return QFile::decodeName(entry->pw_name);
     return qEnvironmentVariable("USER");
-}
-
-// The mount table writes a blank, a tab, a line break and a backslash in a mount point
-// as a backslash and three octal digits.
-QByteArray decodeMountField(const QByteArray& field) {
-    QByteArray bytes;
-    bytes.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const auto isOctal = [&](qsizetype k) {
-            return k < field.size() && field[k] >= '0' && field[k] <= '7';
-        };
-        if (field[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
-            bytes.append(char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
-                              (field[i + 3] - '0')));
-            i += 3;
-        } else {
-            bytes.append(field[i]);
-        }
-    }
-    return bytes;
 }
 
 // The mount points directly inside the folders where removable and manually mounted volumes

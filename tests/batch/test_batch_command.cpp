@@ -374,8 +374,8 @@ private slots:
             << "%1:4: overwrite is no, yes or if-changed, not \"always\"";
         QTest::newRow("no file") << head << QStringList{} << "%1: no file given";
         QTest::newRow("newer format, files given")
-            << "tarnwick-job 2\n" + head.mid(15) + file << QStringList{"c:\\Work\\b.txt"}
-            << "%1:1: made by a newer version of Tarnwick (format 2); this one reads format 1";
+            << "tarnwick-job 3\n" + head.mid(15) + file << QStringList{"c:\\Work\\b.txt"}
+            << "%1:1: made by a newer version of Tarnwick (format 3); this one reads format 2";
         QTest::newRow("no such file")
             << QByteArray() << QStringList{"c:\\Work\\b.txt"} << "cannot read the job %1: ";
     }
@@ -489,9 +489,10 @@ private slots:
         QBuffer input;
         QString errors;
         QTextStream err(&errors);
-        const std::optional<tarnwick::BatchRequest> request =
+        const std::variant<tarnwick::BatchRequest, tarnwick::RefusedRequest> read =
             tarnwick::readRequest(std::get<tarnwick::BatchOptions>(options), input, err);
         qputenv("TARNWICK_DRIVES", drivesBefore);
+        const auto* request = std::get_if<tarnwick::BatchRequest>(&read);
         QVERIFY2(request, qPrintable(errors));
         QCOMPARE(request->verify, verify);
         QCOMPARE(request->files, QStringList{"c:\\Work\\a.txt"});

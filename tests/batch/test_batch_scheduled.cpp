@@ -42,11 +42,16 @@ class TestBatchScheduled : public QObject {
         return m_fixture->path(QStringLiteral("state/tarnwick/Work.result"));
     }
 
-    // The job Work: c:\Work to d:\Bak, overwriting, for the files named.
-    void writeJob(const QStringList& names, const QString& overwrite = QStringLiteral("yes")) {
-        QByteArray text = "tarnwick-job 1\nsource-pivot: c:\\Work\nbackup-pivot: d:\\Bak\n"
-                          "overwrite: " +
+    // The job Work: c:\Work to d:\Bak, overwriting, for the files named; with a volume line,
+    // the backup pivot is known by the volume it was on.
+    void writeJob(const QStringList& names, const QString& overwrite = QStringLiteral("yes"),
+                  const QByteArray& backupVolume = {}) {
+        QByteArray text = (backupVolume.isEmpty() ? "tarnwick-job 1\n" : "tarnwick-job 2\n") +
+                          QByteArray("source-pivot: c:\\Work\nbackup-pivot: d:\\Bak\n"
+                                     "overwrite: ") +
                           overwrite.toUtf8() + "\n";
+        if (!backupVolume.isEmpty())
+            text += "backup-volume: " + backupVolume + '\n';
         for (const QString& name : names)
             text += "file: c:\\Work\\" + name.toUtf8() + '\n';
         fixture().writeFile(QStringLiteral("config/tarnwick/jobs/Work.job"), text);
@@ -129,6 +134,10 @@ private slots:
         QTest::newRow("backup volume missing") << "volume" << 1 << "volume-missing" << 0 << 2
                                                << "Work was not backed up: STICK is not plugged in"
                                                << "Plug in STICK to back up Work.";
+        QTest::newRow("backup volume missing, known by its file system")
+            << "volume uuid" << 1 << "volume-missing" << 0 << 0
+            << "Work was not backed up: STICK is not plugged in"
+            << "Plug in STICK to back up Work.";
         QTest::newRow("a file missing")
             << "missing file" << 1 << "some-not-copied" << 1 << 1 << "Work: 1 file not backed up"
             << "1 file of Work was not copied; the first: it was not found. Open the job Work "
@@ -153,12 +162,19 @@ private slots:
         QFETCH(QString, body);
 
         startNotificationService();
-        writeJob({"a.txt", "b.txt"});
+        // No file system of this machine has this UUID.
+        writeJob({"a.txt", "b.txt"}, QStringLiteral("yes"),
+                 failure == u"volume uuid" ? "uuid=00000000-dead-beef-0000-000000000000 "
+                                             "label=STICK folder=\\Bak"
+                                           : QByteArray());
         fixture().writeFile(QStringLiteral("c/Work/b.txt"), "B");
         const QDateTime lastSuccess = daysAgo(1).addSecs(-60);
         writeResultBefore(lastSuccess);
         if (failure == u"volume") {
             unplugBackupVolume();
+        } else if (failure == u"volume uuid") {
+            // d: is there, as another stick would be at its letter: the job writes nothing.
+            QVERIFY(QDir().mkpath(fixture().path(QStringLiteral("d/Bak"))));
         } else if (failure == u"missing file") {
             QVERIFY(QFile::remove(fixture().path("c/Work/b.txt")));
         } else if (failure == u"unreadable file") {
@@ -173,6 +189,8 @@ private slots:
         const BatchResult run = runScheduled();
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, exitCode);
+        if (failure == u"volume uuid")
+            QVERIFY(QDir(fixture().path(QStringLiteral("d/Bak"))).isEmpty());
 
         const QList<LoggedNotification> told = m_bus->notifications();
         QCOMPARE(told.size(), 1);

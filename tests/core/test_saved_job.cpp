@@ -24,8 +24,18 @@ SavedJob job(const QStringList& files, const QString& extension = QStringLiteral
              OverwriteChoice overwrite = OverwriteChoice::No,
              const QString& sourcePivot = QStringLiteral("c:\\Work"),
              const QString& backupPivot = QStringLiteral("d:\\Bak"), bool verify = false) {
-    return {files, sourcePivot, backupPivot, extension, overwrite, verify};
+    return {files, sourcePivot, backupPivot, extension, overwrite, verify, {}, {}};
 }
+
+// The job with the volumes of its pivots.
+SavedJob onVolumes(SavedJob job, std::optional<JobVolume> source, std::optional<JobVolume> backup) {
+    job.sourceVolume = std::move(source);
+    job.backupVolume = std::move(backup);
+    return job;
+}
+
+// The lines every good text of format 2 below begins with.
+const QByteArray Head2 = "tarnwick-job 2\nsource-pivot: c:\\Work\nbackup-pivot: d:\\Bak\n";
 
 // A job that verifies its copies, otherwise as job() makes it.
 SavedJob verifying(SavedJob job) {
@@ -39,15 +49,23 @@ QString lastStep(const RecordingWindow& window, const QString& prefix) {
     return steps.isEmpty() ? QString() : steps.last();
 }
 
+QString describe(const std::optional<JobVolume>& volume) {
+    if (!volume)
+        return QStringLiteral("none");
+    return QStringLiteral("[uuid <%1> label <%2> folder <%3>]")
+        .arg(volume->uuid, volume->label, volume->folder);
+}
+
 QString describe(const std::variant<SavedJob, JobError>& parsed) {
     if (const JobError* error = std::get_if<JobError>(&parsed))
         return QStringLiteral("error on line %1: %2").arg(error->line).arg(error->text);
     const SavedJob& job = std::get<SavedJob>(parsed);
-    return QStringLiteral("job %1 -> %2, extension \"%3\", overwrite %4, verify %5, files %6")
+    return QStringLiteral("job %1 -> %2, extension \"%3\", overwrite %4, verify %5, files %6, "
+                          "volumes %7 -> %8")
         .arg(job.sourcePivot, job.backupPivot, job.extension)
         .arg(int(job.overwrite))
         .arg(job.verify ? u"yes" : u"no")
-        .arg(job.files.join(u" | "));
+        .arg(job.files.join(u" | "), describe(job.sourceVolume), describe(job.backupVolume));
 }
 
 } // namespace
@@ -116,6 +134,41 @@ private slots:
             << job({"c:\\a"}, ".bck", OverwriteChoice::No, "c:", "d:");
     }
     void readsAJob() {
+        QFETCH(QByteArray, text);
+        QFETCH(SavedJob, expected);
+        QCOMPARE(describe(parseJob(text)), describe(expected));
+    }
+
+    // A pivot's volume, format 2: its fields in any order, words bare or quoted.
+    void readsTheVolumesOfPivots_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<SavedJob>("expected");
+
+        const QByteArray file = "file: c:\\Work\\a.txt\n";
+        const SavedJob plain = job({"c:\\Work\\a.txt"});
+        QTest::newRow("backup volume by UUID and label")
+            << Head2 + "backup-volume: uuid=1234-ABCD label=STICK folder=\\Bak\n" + file
+            << onVolumes(plain, std::nullopt, JobVolume{"1234-ABCD", "STICK", "\\Bak"});
+        QTest::newRow("both volumes, fields in any order, blanks between")
+            << Head2 +
+                   "source-volume:\tfolder=\\Work   uuid=0f1e2d3c-aaaa-bbbb-cccc-0123456789ab \n"
+                   "backup-volume: label=STICK folder=\\\n" +
+                   file
+            << onVolumes(plain, JobVolume{"0f1e2d3c-aaaa-bbbb-cccc-0123456789ab", "", "\\Work"},
+                         JobVolume{"", "STICK", "\\"});
+        QTest::newRow("quoted label and folder with blanks, an equals sign and quotes")
+            << Head2 +
+                   "backup-volume: label=\"MY \"\"OLD\"\" STICK\" uuid=\"12 34\" "
+                   "folder=\"\\Bak up\\a=b\"\n" +
+                   file
+            << onVolumes(plain, std::nullopt,
+                         JobVolume{"12 34", "MY \"OLD\" STICK", "\\Bak up\\a=b"});
+        QTest::newRow("an empty quoted uuid beside a label")
+            << Head2 + "backup-volume: uuid=\"\" label=\u00c5RS folder=\\Bak\n" + file
+            << onVolumes(plain, std::nullopt, JobVolume{"", QStringLiteral("\u00c5RS"), "\\Bak"});
+        QTest::newRow("format 2 without a volume") << Head2 + file << plain;
+    }
+    void readsTheVolumesOfPivots() {
         QFETCH(QByteArray, text);
         QFETCH(SavedJob, expected);
         QCOMPARE(describe(parseJob(text)), describe(expected));
@@ -199,8 +252,52 @@ private slots:
         QTest::newRow("no backup pivot") << QByteArray("tarnwick-job 1\nsource-pivot: c:\n") + file
                                          << 0 << QStringList{"no backup-pivot"};
         QTest::newRow("no file") << Head + "extension: none\n" << 0 << QStringList{"no file"};
-        QTest::newRow("newer format") << "# from the future\ntarnwick-job 2\n" + Head.mid(15) + file
-                                      << 2 << QStringList{"newer version", "format 2", "format 1"};
+        QTest::newRow("newer format") << "# from the future\ntarnwick-job 3\n" + Head.mid(15) + file
+                                      << 2 << QStringList{"newer version", "format 3", "format 2"};
+        const QByteArray volume = "backup-volume: ";
+        QTest::newRow("volume in format 1")
+            << Head + volume + "uuid=1234-ABCD folder=\\Bak\n" + file << 4
+            << QStringList{"backup-volume", "format 2", "tarnwick-job 2"};
+        QTest::newRow("volume given twice")
+            << Head2 + volume + "label=A folder=\\\n" + volume + "label=A folder=\\\n" + file << 5
+            << QStringList{"backup-volume", "twice", "line 4"};
+        QTest::newRow("volume without uuid or label")
+            << Head2 + volume + "folder=\\Bak\n" + file << 4
+            << QStringList{"backup-volume", "no uuid or label"};
+        QTest::newRow("volume whose uuid and label are empty")
+            << Head2 + volume + "uuid=\"\" label=\"\" folder=\\Bak\n" + file << 4
+            << QStringList{"backup-volume", "no uuid or label"};
+        QTest::newRow("volume without a folder") << Head2 + "source-volume: uuid=1234-ABCD\n" + file
+                                                 << 4 << QStringList{"source-volume", "no folder"};
+        QTest::newRow("volume with an unknown field")
+            << Head2 + volume + "uuid=1 colour=blue folder=\\\n" + file << 4
+            << QStringList{"unknown field", "\"colour\""};
+        QTest::newRow("volume field given twice")
+            << Head2 + volume + "label=A label=B folder=\\\n" + file << 4
+            << QStringList{"label", "twice"};
+        QTest::newRow("volume field without its name")
+            << Head2 + volume + "STICK folder=\\\n" + file << 4
+            << QStringList{"\"STICK\"", "name=value"};
+        QTest::newRow("label with a blank, not quoted")
+            << Head2 + volume + "label=MY STICK folder=\\\n" + file << 4
+            << QStringList{"\"STICK\"", "name=value"};
+        QTest::newRow("quote never closed")
+            << Head2 + volume + "label=\"MY STICK folder=\\\n" + file << 4
+            << QStringList{"label", "closing quote"};
+        QTest::newRow("quote inside a word")
+            << Head2 + volume + "label=MY\"STICK folder=\\\n" + file << 4
+            << QStringList{"label", "quote"};
+        QTest::newRow("word right after a quoted value")
+            << Head2 + volume + "label=\"MY\"STICK folder=\\\n" + file << 4
+            << QStringList{"label", "blank"};
+        QTest::newRow("volume folder without its backslash")
+            << Head2 + volume + "label=A folder=Bak\n" + file << 4
+            << QStringList{"folder", "\"Bak\"", "\\Bak"};
+        QTest::newRow("volume folder ending in a backslash")
+            << Head2 + volume + "label=A folder=\\Bak\\\n" + file << 4
+            << QStringList{"folder", "\"\\Bak\\\""};
+        QTest::newRow("volume folder with a drive letter")
+            << Head2 + volume + "label=A folder=d:\\Bak\n" + file << 4 << QStringList{"folder"};
         QTest::newRow("format beyond any number")
             << QByteArray("tarnwick-job 99999999999999999999\n") << 1
             << QStringList{"newer version", "format 99999999999999999999"};
@@ -282,6 +379,35 @@ private slots:
         QCOMPARE(lines.mid(2 + options.size()), (QList<QByteArray>{"file: c:\\Work\\a.txt", ""}));
     }
 
+    // A job that knows its volumes says format 2, which older versions refuse; a job that
+    // knows none says format 1, so that they still read it.
+    void writesFormatTwoOnlyForVolumes_data() {
+        QTest::addColumn<SavedJob>("written");
+        QTest::addColumn<QList<QByteArray>>("lines"); // from the version line to the files
+
+        const SavedJob plain = job({"c:\\Work\\a.txt"});
+        const QList<QByteArray> options{"source-pivot: c:\\Work", "backup-pivot: d:\\Bak",
+                                        "extension: .bck", "overwrite: no"};
+        QTest::newRow("no volume") << plain << QList<QByteArray>{"tarnwick-job 1"} + options;
+        QTest::newRow("backup volume")
+            << onVolumes(plain, std::nullopt, JobVolume{"1234-ABCD", "STICK", "\\Bak"})
+            << QList<QByteArray>{"tarnwick-job 2"} + options +
+                   QList<QByteArray>{"backup-volume: uuid=1234-ABCD label=STICK folder=\\Bak"};
+        QTest::newRow("both, blanks and quotes quoted, empty fields left out")
+            << onVolumes(verifying(plain), JobVolume{"", "Home \"Disk\"", "\\"},
+                         JobVolume{"ab-12", "", "\\My Bak"})
+            << QList<QByteArray>{"tarnwick-job 2"} + options +
+                   QList<QByteArray>{"verify: yes",
+                                     "source-volume: label=\"Home \"\"Disk\"\"\" folder=\\",
+                                     "backup-volume: uuid=ab-12 folder=\"\\My Bak\""};
+    }
+    void writesFormatTwoOnlyForVolumes() {
+        QFETCH(SavedJob, written);
+        QFETCH(QList<QByteArray>, lines);
+        const QList<QByteArray> text = jobText(written).split('\n');
+        QCOMPARE(text.mid(1), lines + QList<QByteArray>({"file: c:\\Work\\a.txt", ""}));
+    }
+
     void readsBackWhatItWrites_data() {
         QTest::addColumn<SavedJob>("written");
         QTest::newRow("defaults") << job({"c:\\Work\\a.txt"});
@@ -296,6 +422,11 @@ private slots:
                     QStringLiteral("c:\\\u00e9t\u00e9\\\U0001F4DA\uFEFF.txt")},
                    ".bcp", OverwriteChoice::No, QStringLiteral("c:\\Work "),
                    QStringLiteral("d:\\\u00c5rsbackup"));
+        QTest::newRow("volumes with blanks, quotes, equals signs and beyond ASCII")
+            << onVolumes(job({"c:\\Work\\a.txt"}),
+                         JobVolume{QStringLiteral("\"x\""), QStringLiteral(" lead=ing \"\" "),
+                                   QStringLiteral("\\W\u00f6rk \"1\"")},
+                         JobVolume{"1234-ABCD", QStringLiteral("\U0001F4DA # \u00c5"), "\\"});
     }
     void readsBackWhatItWrites() {
         QFETCH(SavedJob, written);
