@@ -251,6 +251,7 @@ private slots:
                            "mnuFile=&File",
                            "  mnuOpenJob=&Open Job\u2026 Ctrl+O",
                            "  mnuSaveJob=&Save Job\u2026 Ctrl+S",
+                           "  mnuSchedule=Sche&dule Job\u2026 Ctrl+D",
                            "  ----",
                            "  mnuRestart=&Restart",
                            "  mnuExit=E&xit",
