@@ -32,16 +32,14 @@ test_packages=(
     # systemd-analyze, that checks the installed user units of the timers and the units the
     # Schedule window writes
     systemd
-    # the stand-in for the systemd user manager on a private session bus
+    # stand-ins on a private session bus: the systemd user manager, and the notification
+    # service that takes a scheduled run's desktop notification
     python3-dbusmock
     # the walkthrough under a real screen reader: Orca speaking through speech-dispatcher
     # and espeak-ng, on a private D-Bus session and accessibility bus, under openbox, with
     # keys pressed by xdotool
     orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng python3-pyatspi
     dbus-daemon at-spi2-core openbox xdotool
-    # a scheduled run's desktop notification, taken by a mock notification service on a
-    # private session bus
-    python3-dbusmock
 )
 package_packages=(dpkg-dev file lintian appstream desktop-file-utils)
 
