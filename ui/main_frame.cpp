@@ -145,6 +145,7 @@ void MainFrame::remindOfOverdueJobs(const QDBusConnection& bus) {
         // on: it is seen wherever the focus is, and a screen reader reads it whole.
         if (const std::optional<QString> text = reminder.text())
             m_messages.ShowMessage(*text, MessageIcon::Information, QString());
+        emit overdueJobsChecked();
     });
 }
 

@@ -57,6 +57,10 @@ public:
     // What a screen reader is told of results that show away from the focus.
     SpokenNotice& notice() const { return *m_notice; }
 
+signals:
+    // The reminder at start has been decided: shown and closed, or found not due.
+    void overdueJobsChecked();
+
 private:
     void attach(ChildWindow& window);
     void showDrives(const DriveTable& drives);
