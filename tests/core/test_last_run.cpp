@@ -124,10 +124,10 @@ private slots:
         QTest::addColumn<bool>("due");
         const auto daily = std::optional(SchedulePeriod::Daily);
         const auto weekly = std::optional(SchedulePeriod::Weekly);
-        QTest::newRow("daily, 3 days") << WatchedJob{"A", daily, succeededAt("2026-12-17T11:00:00Z")}
-                                       << true;
-        QTest::newRow("daily, 1 day") << WatchedJob{"A", daily, succeededAt("2026-12-19T12:00:00Z")}
-                                      << false;
+        QTest::newRow("daily, 3 days")
+            << WatchedJob{"A", daily, succeededAt("2026-12-17T11:00:00Z")} << true;
+        QTest::newRow("daily, 1 day")
+            << WatchedJob{"A", daily, succeededAt("2026-12-19T12:00:00Z")} << false;
         QTest::newRow("daily, exactly 2 days")
             << WatchedJob{"A", daily, succeededAt("2026-12-18T12:00:00Z")} << false;
         QTest::newRow("daily, 2 days and a second")
