@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTimeZone>
 
@@ -37,8 +36,8 @@ QString nextRunText(const ScheduleState& state) {
         return QStringLiteral("Next run: none, the job is not scheduled");
     if (!state.nextRun)
         return QStringLiteral("Next run: not known yet");
-    return QStringLiteral("Next run: ") +
-           QLocale().toString(state.nextRun->toLocalTime(), QLocale::LongFormat);
+    // Read as the last run's time is, the line below it.
+    return QStringLiteral("Next run: ") + shownRunTime(*state.nextRun, QTimeZone::systemTimeZone());
 }
 
 QString scheduledText(const JobScheduleChoice& choice) {
@@ -123,7 +122,7 @@ void ScheduleForm::buildControls() {
     // while it says something, so that a screen reader reads it as the eye does.
     nameControl(*m_status, QStringLiteral("ScheduleStatus"));
     place(*m_status, 120, 2460, 5160, 555);
-    for (QLabel* label : {m_lastRun, m_status})
+    for (QLabel* label : {m_nextRun, m_lastRun, m_status})
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     place(*m_apply, 2100, 3105, 1455, 375);
     giveHelp(*m_apply, QStringLiteral("Asks the systemd user manager to run the job as chosen"));
@@ -131,7 +130,8 @@ void ScheduleForm::buildControls() {
     QWidget::setTabOrder(m_off, m_daily);
     QWidget::setTabOrder(m_daily, m_weekly);
     QWidget::setTabOrder(m_weekly, m_plugged);
-    QWidget::setTabOrder(m_plugged, m_lastRun);
+    QWidget::setTabOrder(m_plugged, m_nextRun);
+    QWidget::setTabOrder(m_nextRun, m_lastRun);
     QWidget::setTabOrder(m_lastRun, m_status);
     QWidget::setTabOrder(m_status, m_apply);
     QWidget::setTabOrder(m_apply, m_close);
@@ -187,6 +187,7 @@ void ScheduleForm::open(const std::optional<JobAtHand>& job) {
     m_ready = false;
     ++m_request;
     m_nextRun->clear();
+    m_nextRun->setFocusPolicy(Qt::NoFocus);
     // Another job's result never shows meanwhile.
     m_lastRun->clear();
     m_lastRun->setFocusPolicy(Qt::NoFocus);
@@ -230,6 +231,8 @@ void ScheduleForm::showState(const ScheduleState& state) {
     chosen->setChecked(true);
     m_plugged->setChecked(state.choice.whenPlugged);
     m_nextRun->setText(nextRunText(state));
+    // Tab reaches it once it says something, as the lines below it.
+    m_nextRun->setFocusPolicy(Qt::TabFocus);
     updateControls();
 }
 

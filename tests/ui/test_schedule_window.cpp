@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QDBusMessage>
-#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -178,10 +177,11 @@ private slots:
         QVERIFY(standIn.asked(QStringLiteral("DisableUnitFiles"))
                     .contains(QStringLiteral("DisableUnitFiles %1 false")
                                   .arg(dailyTimerName(QStringLiteral("Work files")))));
-        const QString next = QLocale().toString(
-            QDateTime::fromMSecsSinceEpoch(qint64(NextElapse / 1000)).toLocalTime(),
-            QLocale::LongFormat);
+        const QString next =
+            shownRunTime(QDateTime::fromMSecsSinceEpoch(qint64(NextElapse / 1000), Qt::UTC),
+                         QTimeZone::systemTimeZone());
         QCOMPARE(w.form.ScheduleNextRun()->text(), QStringLiteral("Next run: ") + next);
+        QVERIFY(w.form.takesTab(*w.form.ScheduleNextRun()));
         QVERIFY(w.notice->lastSaid().contains(QStringLiteral("runs weekly")));
 
         const QString picture = qEnvironmentVariable("TARNWICK_SCHEDULE_PICTURE");
