@@ -3,11 +3,16 @@
 #include "app_icon.h"
 #include "copied_details_form.h"
 #include "core/file_services.h"
+#include "core/job_reminder.h"
+#include "core/message_service.h"
+#include "desktop/user_manager.h"
+#include "desktop/watched_jobs.h"
 #include "dialog_role_accessible.h"
 #include "files/host_drives.h"
 #include "focus_return_teller.h"
 #include "frame_area_accessible.h"
 #include "guide_forms.h"
+#include "job_files.h"
 #include "keyboard_menu_bar.h"
 #include "main_form.h"
 #include "path_details_form.h"
@@ -26,8 +31,18 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimeZone>
+
+#include <chrono>
 
 namespace tarnwick {
+
+namespace {
+
+// As the Schedule window waits for the manager: a slow session only delays the reminder.
+constexpr std::chrono::milliseconds ReminderManagerTimeout{5000};
+
+} // namespace
 
 MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& messages,
                      QWidget* parent)
@@ -38,7 +53,8 @@ MainFrame::MainFrame(FileServices& files, HostDrives& drives, MessageService& me
     , m_exit(new QAction(QStringLiteral("E&xit"), this))
     , m_notice(new SpokenNotice(this))
     , m_runStatus(new RunStatus(*m_notice, this))
-    , m_drives(drives) {
+    , m_drives(drives)
+    , m_messages(messages) {
     nameControl(*this, QStringLiteral("MDIForm1"));
     setWindowIcon(applicationIcon());
     m_area->setObjectName(QStringLiteral("MDIClient"));
@@ -116,6 +132,21 @@ MainFrame::~MainFrame() {
 void MainFrame::MDIForm_Load() {
     setWindowTitle(QStringLiteral("Tarnwick Ver 4.6"));
     m_form1->Initialization();
+}
+
+void MainFrame::remindOfOverdueJobs(const QDBusConnection& bus) {
+    m_reminderManager = std::make_unique<UserManager>(bus, ReminderManagerTimeout);
+    m_watchedJobs = std::make_unique<WatchedJobs>(*m_reminderManager);
+    m_watchedJobs->read(jobFolder(), [this](const QList<WatchedJob>& jobs) {
+        JobReminder reminder(QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
+        for (const WatchedJob& job : jobs)
+            reminder.take(job);
+        // A message box, as the program tells everything the person must read before going
+        // on: it is seen wherever the focus is, and a screen reader reads it whole.
+        if (const std::optional<QString> text = reminder.text())
+            m_messages.ShowMessage(*text, MessageIcon::Information, QString());
+        emit overdueJobsChecked();
+    });
 }
 
 void MainFrame::attach(ChildWindow& window) {

@@ -5,8 +5,11 @@
 #include "widgets/twips.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QList>
 #include <QMainWindow>
+
+#include <memory>
 
 class QAction;
 class QMdiArea;
@@ -20,6 +23,8 @@ class MainForm;
 class MessageService;
 class RunStatus;
 class SpokenNotice;
+class UserManager;
+class WatchedJobs;
 
 // MDIForm1, the frame "Tarnwick Ver 4.6" that holds every other window of the program. It
 // stays hidden until a child window is shown. The active child's menus stand in the
@@ -33,6 +38,11 @@ public:
 
     // Sets the title and runs the main window's Initialization, which shows the frame.
     void MDIForm_Load();
+    // Once at start, after MDIForm_Load: asks the user's manager on bus which saved jobs'
+    // timers are enabled, and reads their kept results, all without waiting; where a job is
+    // due a reminder (core/job_reminder.h), a message names it when the answers are in.
+    // Nothing shows where no job is due or there is no manager.
+    void remindOfOverdueJobs(const QDBusConnection& bus);
 
     MainForm& form1() const { return *m_form1; }
     // The mount table's text as it is now, for a drive table that follows it: drives that
@@ -46,6 +56,10 @@ public:
     RunStatus& runStatus() const { return *m_runStatus; }
     // What a screen reader is told of results that show away from the focus.
     SpokenNotice& notice() const { return *m_notice; }
+
+signals:
+    // The reminder at start has been decided: shown and closed, or found not due.
+    void overdueJobsChecked();
 
 private:
     void attach(ChildWindow& window);
@@ -61,6 +75,9 @@ private:
     SpokenNotice* m_notice;
     RunStatus* m_runStatus;
     HostDrives& m_drives;
+    MessageService& m_messages;
+    std::unique_ptr<UserManager> m_reminderManager;
+    std::unique_ptr<WatchedJobs> m_watchedJobs;
     AuxiliaryWindows m_windows;
     MainForm* m_form1 = nullptr;
     // While a run goes on: the drives as the boxes show them, and the mount tables that the

@@ -1,7 +1,10 @@
 #include "schedule_form.h"
+#include "core/last_run.h"
 #include "core/path_text.h"
 #include "desktop/user_manager.h"
 #include "files/host_drives.h"
+#include "files/job_result_file.h"
+#include "files/job_results_reader.h"
 #include "job_files.h"
 #include "widgets/control_names.h"
 #include "widgets/design_font.h"
@@ -14,8 +17,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
+#include <QTimeZone>
 
 #include <chrono>
 
@@ -33,8 +36,8 @@ QString nextRunText(const ScheduleState& state) {
         return QStringLiteral("Next run: none, the job is not scheduled");
     if (!state.nextRun)
         return QStringLiteral("Next run: not known yet");
-    return QStringLiteral("Next run: ") +
-           QLocale().toString(state.nextRun->toLocalTime(), QLocale::LongFormat);
+    // Read as the last run's time is, the line below it.
+    return QStringLiteral("Next run: ") + shownRunTime(*state.nextRun, QTimeZone::systemTimeZone());
 }
 
 QString scheduledText(const JobScheduleChoice& choice) {
@@ -64,6 +67,7 @@ ScheduleForm::ScheduleForm(const HostDrives& drives, SpokenNotice& notice, const
     , m_notice(notice)
     , m_bus([] { return QDBusConnection::sessionBus(); })
     , m_batchProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tarnwick-batch"))
+    , m_results(new JobResultsReader(this))
     , m_jobLabel(new QLabel(this))
     , m_frame(new QGroupBox(QStringLiteral("Run the Job"), this))
     , m_off(new OptionButton(QStringLiteral("&Off"), m_frame))
@@ -109,21 +113,26 @@ void ScheduleForm::buildControls() {
                                         "in, where its last run is older than a day or a week"));
     nameControl(*m_nextRun, QStringLiteral("ScheduleNextRun"));
     place(*m_nextRun, 120, 1560, 5160, 255);
-    // Filled from the job's last result where one is kept; empty until then.
+    // The job's last result, once read: Tab reaches it then, as the status below, so that a
+    // screen reader reads it where the eye does; its name is its text.
     nameControl(*m_lastRun, QStringLiteral("ScheduleLastRun"));
-    place(*m_lastRun, 120, 1860, 5160, 255);
+    place(*m_lastRun, 120, 1860, 5160, 555);
+    m_lastRun->setFocusPolicy(Qt::NoFocus);
     // The reason why nothing can be scheduled, or what the last change did: Tab reaches it
     // while it says something, so that a screen reader reads it as the eye does.
     nameControl(*m_status, QStringLiteral("ScheduleStatus"));
-    place(*m_status, 120, 2160, 5160, 795);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    place(*m_status, 120, 2460, 5160, 555);
+    for (QLabel* label : {m_nextRun, m_lastRun, m_status})
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     place(*m_apply, 2100, 3105, 1455, 375);
     giveHelp(*m_apply, QStringLiteral("Asks the systemd user manager to run the job as chosen"));
     place(*m_close, 3705, 3105, 1575, 375);
     QWidget::setTabOrder(m_off, m_daily);
     QWidget::setTabOrder(m_daily, m_weekly);
     QWidget::setTabOrder(m_weekly, m_plugged);
-    QWidget::setTabOrder(m_plugged, m_status);
+    QWidget::setTabOrder(m_plugged, m_nextRun);
+    QWidget::setTabOrder(m_nextRun, m_lastRun);
+    QWidget::setTabOrder(m_lastRun, m_status);
     QWidget::setTabOrder(m_status, m_apply);
     QWidget::setTabOrder(m_apply, m_close);
 }
@@ -178,6 +187,11 @@ void ScheduleForm::open(const std::optional<JobAtHand>& job) {
     m_ready = false;
     ++m_request;
     m_nextRun->clear();
+    m_nextRun->setFocusPolicy(Qt::NoFocus);
+    // Another job's result never shows meanwhile.
+    m_lastRun->clear();
+    m_lastRun->setFocusPolicy(Qt::NoFocus);
+    showLastRun();
     QString refusal;
     m_scheduled = scheduledJob(&refusal);
     m_jobLabel->setText(m_scheduled ? QStringLiteral("Job: ") + m_scheduled->name
@@ -217,6 +231,8 @@ void ScheduleForm::showState(const ScheduleState& state) {
     chosen->setChecked(true);
     m_plugged->setChecked(state.choice.whenPlugged);
     m_nextRun->setText(nextRunText(state));
+    // Tab reaches it once it says something, as the lines below it.
+    m_nextRun->setFocusPolicy(Qt::TabFocus);
     updateControls();
 }
 
@@ -226,6 +242,18 @@ void ScheduleForm::showUnavailable(const QString& reason) {
     updateControls();
     m_notice.say(reason);
     m_close->setFocus();
+}
+
+void ScheduleForm::showLastRun() {
+    const int request = ++m_lastRunRequest;
+    if (!m_job)
+        return;
+    m_results->read({jobNameOf(m_job->path)}, [this, request](const QList<KeptResult>& kept) {
+        if (request != m_lastRunRequest || kept.size() != 1)
+            return;
+        m_lastRun->setText(lastRunText(kept.first().result, QTimeZone::systemTimeZone()));
+        m_lastRun->setFocusPolicy(Qt::TabFocus);
+    });
 }
 
 void ScheduleForm::setStatus(const QString& text) {
@@ -256,6 +284,7 @@ void ScheduleForm::ScheduleApply_Click() {
             return;
         }
         showState(state);
+        showLastRun();
         setStatus(scheduledText(state.choice));
         m_notice.say(scheduledText(state.choice) + u' ' + m_nextRun->text());
     });

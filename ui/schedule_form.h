@@ -17,6 +17,7 @@ class QPushButton;
 namespace tarnwick {
 
 class HostDrives;
+class JobResultsReader;
 class OptionButton;
 class SpokenNotice;
 class UserManager;
@@ -75,6 +76,8 @@ private:
     // The reason shown where nothing can be scheduled; the choices stay off.
     void showUnavailable(const QString& reason);
     void setStatus(const QString& text);
+    // Reads the job's kept result off the window thread, and shows it once read.
+    void showLastRun();
     void updateControls();
     // The job as the manager runs it, or why it cannot be scheduled.
     std::optional<ScheduledJob> scheduledJob(QString* refusal) const;
@@ -85,11 +88,13 @@ private:
     QString m_batchProgram;
     std::unique_ptr<UserManager> m_manager;
     std::unique_ptr<JobScheduler> m_scheduler;
+    JobResultsReader* m_results;
     std::optional<JobAtHand> m_job;
     std::optional<ScheduledJob> m_scheduled;
     bool m_ready = false; // the manager answered, and the choices show what it holds
     // Each opening and change gets a new number; answers to an older one are dropped.
     int m_request = 0;
+    int m_lastRunRequest = 0; // the same for the reads of the last result
 
     QLabel* m_jobLabel;
     QGroupBox* m_frame;

@@ -6,6 +6,7 @@
 #include "widgets/message_box_service.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 #include <cstdio>
 #include <memory>
@@ -32,5 +33,8 @@ int main(int argc, char* argv[]) {
         frame.takeMounts(mounts->read());
     }
     frame.MDIForm_Load();
+    // Scheduled jobs that have gone too long without a backup are told of once, when the
+    // answers come; the window shows meanwhile.
+    frame.remindOfOverdueJobs(QDBusConnection::sessionBus());
     return app.exec();
 }

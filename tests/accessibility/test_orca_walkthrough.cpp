@@ -282,6 +282,15 @@ void TestOrcaWalkthrough::walkthrough_data() {
     QTest::newRow("close Copied Details")
         << QStringList{tab, "space"} << QStringList{"Close", "Main Program"} << none << 0;
 
+    // Schedule Job by its shortcut: with no job saved, nothing can be scheduled, and the
+    // window says why, where the focus is and again when Tab reaches the reason.
+    QTest::newRow("Schedule Job by its shortcut, no job saved")
+        << QStringList{"ctrl+d"} << QStringList{"Schedule Job", "Save the job first"} << none << 0;
+    QTest::newRow("Tab to the reason")
+        << QStringList{tab} << QStringList{"Save the job first"} << none << 0;
+    QTest::newRow("close Schedule Job")
+        << QStringList{tab, "space"} << QStringList{"\\bClose\\b", "Main Program"} << none << 0;
+
     // The restore window from the Action menu, its backup pivot, all restored.
     QTest::newRow("Restore from Backup by the menu")
         << QStringList{"F10", "Right", "Down", "Down", "Down", "Down", "Return"}

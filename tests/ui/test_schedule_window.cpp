@@ -1,4 +1,6 @@
+#include "core/last_run.h"
 #include "desktop/unit_names.h"
+#include "files/job_result_file.h"
 #include "tests/support/user_manager_stand_in.h"
 #include "ui/job_files.h"
 #include "ui/schedule_form.h"
@@ -6,8 +8,10 @@
 #include "widgets/spoken_notice.h"
 
 #include <QCheckBox>
-#include <QLocale>
+#include <QDBusMessage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -31,14 +35,50 @@ private:
                         {u'e', QStringLiteral("/media/ann/STICK"), true}}};
 };
 
+// A kept result of a run that ended some days ago, to the second as it is kept.
+JobResult resultOf(RunEnd end, int daysAgo) {
+    JobResult result;
+    result.ended = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
+    result.ended.setTime(QTime(result.ended.time().hour(), result.ended.time().minute(),
+                               result.ended.time().second()));
+    result.end = end;
+    if (end == RunEnd::Done)
+        result.lastSuccess = result.ended;
+    return result;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<tarnwick::JobResult>)
 
 class TestScheduleWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_config;
+    QTemporaryDir m_state;
 
     static QString jobPath(const QString& name) { return jobFolder() + u'/' + name + ".job"; }
+
+    // A saved job in the job folder (the reminder lists the folder; what it holds is not
+    // read) and, where given, its kept result.
+    static void saveJob(const QString& name, const std::optional<JobResult>& result) {
+        QVERIFY(QDir().mkpath(jobFolder()));
+        QFile job(jobPath(name));
+        QVERIFY(job.open(QIODevice::WriteOnly));
+        QFile::remove(jobResultPath(name));
+        if (result)
+            QCOMPARE(writeJobResultFile(jobResultPath(name), *result), QString());
+    }
+
+    // Enables a timer in the stand-in, as the Schedule window does.
+    static void enableTimer(const UserManagerStandIn& standIn, const QString& timer) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.systemd1"), QStringLiteral("/org/freedesktop/systemd1"),
+            QStringLiteral("org.freedesktop.systemd1.Manager"), QStringLiteral("EnableUnitFiles"));
+        call.setArguments({QStringList{timer}, false, false});
+        const QDBusMessage reply = standIn.bus().call(call);
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+    }
 
     // The window on its own, over the stick's drives, asking the stand-in.
     struct Window {
@@ -59,6 +99,9 @@ private slots:
         QVERIFY(m_config.isValid());
         // The job folder and the user's unit folder below a folder of the test's own.
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        // The jobs' kept results too.
+        QVERIFY(m_state.isValid());
+        qputenv("XDG_STATE_HOME", m_state.path().toUtf8());
     }
 
     // Without a job saved there is nothing to schedule, and the window says why.
@@ -134,10 +177,11 @@ private slots:
         QVERIFY(standIn.asked(QStringLiteral("DisableUnitFiles"))
                     .contains(QStringLiteral("DisableUnitFiles %1 false")
                                   .arg(dailyTimerName(QStringLiteral("Work files")))));
-        const QString next = QLocale().toString(
-            QDateTime::fromMSecsSinceEpoch(qint64(NextElapse / 1000)).toLocalTime(),
-            QLocale::LongFormat);
+        const QString next =
+            shownRunTime(QDateTime::fromMSecsSinceEpoch(qint64(NextElapse / 1000), Qt::UTC),
+                         QTimeZone::systemTimeZone());
         QCOMPARE(w.form.ScheduleNextRun()->text(), QStringLiteral("Next run: ") + next);
+        QVERIFY(w.form.takesTab(*w.form.ScheduleNextRun()));
         QVERIFY(w.notice->lastSaid().contains(QStringLiteral("runs weekly")));
 
         const QString picture = qEnvironmentVariable("TARNWICK_SCHEDULE_PICTURE");
@@ -182,6 +226,104 @@ private slots:
         QVERIFY(file.readAll().contains("\nWantedBy=media-ann-STICK.mount\n"));
         QVERIFY(w.form.SchedulePlugged()->isChecked());
         QVERIFY(w.notice->lastSaid().contains(QStringLiteral("plugged in")));
+    }
+
+    // The job's last result, as tarnwick-batch kept it, shows once read, also where no
+    // manager answers; Tab reaches it, and a screen reader hears it as it shows.
+    void showsTheLastRun_data() {
+        QTest::addColumn<std::optional<JobResult>>("result");
+        QTest::addColumn<QString>("words");
+        JobResult done = resultOf(RunEnd::Done, 1);
+        done.copied = 12;
+        done.current = 30;
+        QTest::newRow("success") << std::optional(done)
+                                 << QStringLiteral("12 copied, 30 current, 0 not copied");
+        JobResult failed = resultOf(RunEnd::SomeNotCopied, 0);
+        failed.copied = 1;
+        failed.notCopied = 2;
+        failed.firstCause = QStringLiteral("the file may not be read");
+        failed.lastSuccess = resultOf(RunEnd::Done, 3).ended;
+        QTest::newRow("failure with its cause")
+            << std::optional(failed)
+            << QStringLiteral("2 not copied: the file may not be read; last success: ") +
+                   shownRunTime(*failed.lastSuccess, QTimeZone::systemTimeZone());
+        QTest::newRow("none") << std::optional<JobResult>() << QStringLiteral("Last run: none yet");
+    }
+    void showsTheLastRun() {
+        QFETCH(std::optional<JobResult>, result);
+        QFETCH(QString, words);
+        const QString name = QStringLiteral("Last %1").arg(QTest::currentDataTag());
+        saveJob(name, result);
+        Window w;
+        w.form.setBus([] { return QDBusConnection(QStringLiteral("tarnwick-no-bus")); });
+        w.form.open(JobAtHand{jobPath(name), QStringLiteral("c:\\Backup")});
+        QLabel* label = w.form.ScheduleLastRun();
+        QTRY_VERIFY(!label->text().isEmpty());
+        QVERIFY2(label->text().contains(words), qPrintable(label->text()));
+        QVERIFY(label->text().startsWith(QStringLiteral("Last run: ")));
+        if (result)
+            QVERIFY2(
+                label->text().contains(shownRunTime(result->ended, QTimeZone::systemTimeZone())),
+                qPrintable(label->text()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+                 label->text());
+        // Tab reaches it: Shift+Tab from the reason why nothing can be scheduled below it.
+        QTRY_COMPARE(w.form.ScheduleStatus()->focusPolicy(), Qt::TabFocus);
+        QVERIFY(w.form.takesTab(*label));
+        QCOMPARE(w.form.nextControl(*w.form.ScheduleStatus(), false), label);
+
+        // Another job's window never shows this one's result.
+        saveJob(QStringLiteral("Other"), std::nullopt);
+        w.form.open(JobAtHand{jobPath(QStringLiteral("Other")), QStringLiteral("c:\\Backup")});
+        QVERIFY(label->text().isEmpty());
+        QTRY_COMPARE(label->text(), QStringLiteral("Last run: none yet"));
+    }
+
+    // At start, a scheduled job whose last success is more than twice its period ago is named
+    // once; one that ran lately is not, nor one whose timer is not enabled.
+    void remindsOfTheJobDueAtStart() {
+        if (const auto reason = UserManagerStandIn::missing())
+            QSKIP(qPrintable(*reason));
+        UserManagerStandIn standIn;
+        const QString failure = standIn.start(userUnitFolder(), NextElapse);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        saveJob(QStringLiteral("Overdue"), resultOf(RunEnd::Done, 10));
+        saveJob(QStringLiteral("Lately"), resultOf(RunEnd::Done, 0));
+        saveJob(QStringLiteral("Unscheduled"), resultOf(RunEnd::Done, 30));
+        enableTimer(standIn, dailyTimerName(QStringLiteral("Overdue")));
+        enableTimer(standIn, dailyTimerName(QStringLiteral("Lately")));
+
+        Program p;
+        p.start();
+        QSignalSpy checked(p.frame.get(), &MainFrame::overdueJobsChecked);
+        p.frame->remindOfOverdueJobs(standIn.bus());
+        // The window goes on meanwhile: nothing is asked of the manager within the call.
+        QVERIFY(p.messages.messages().isEmpty());
+        QVERIFY(checked.wait(30000));
+        QCOMPARE(p.messages.messages().size(), 1);
+        const QString text = p.messages.texts().first();
+        QVERIFY2(text.contains(QStringLiteral("Overdue (daily): last succeeded on ")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("10 days ago")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Lately")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Unscheduled")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Plug in the backup drive")));
+    }
+
+    // Without a manager on the bus there is no schedule: nothing is shown.
+    void noReminderWithoutManager() {
+        if (const auto reason = UserManagerStandIn::missing())
+            QSKIP(qPrintable(*reason));
+        UserManagerStandIn bus;
+        const QString failure = bus.startBus();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        saveJob(QStringLiteral("Overdue"), resultOf(RunEnd::Done, 10));
+        Program p;
+        p.start();
+        QSignalSpy checked(p.frame.get(), &MainFrame::overdueJobsChecked);
+        p.frame->remindOfOverdueJobs(bus.bus());
+        QVERIFY(checked.wait(30000));
+        QCOMPARE(p.messages.texts(), QStringList());
     }
 };
 
