@@ -76,6 +76,16 @@ JobScheduler::~JobScheduler() {
         m_writer->wait();
 }
 
+bool JobScheduler::refusedWhileBusy(const Done& done) {
+    if (!m_busy)
+        return false;
+    ScheduleState busy;
+    busy.outcome.manager = {ManagerOutcome::End::Failed, QString(),
+                            QStringLiteral("a change of the schedule is still under way")};
+    done(busy);
+    return true;
+}
+
 void JobScheduler::run(std::shared_ptr<Steps> steps) {
     if (steps->list.empty() || !steps->state.outcome.ok()) {
         m_busy = false;
@@ -107,13 +117,8 @@ void JobScheduler::writeUnitFile(const QString& folder, const QString& name, con
 }
 
 void JobScheduler::read(const ScheduledJob& job, Done done) {
-    if (m_busy) {
-        ScheduleState busy;
-        busy.outcome.manager = {ManagerOutcome::End::Failed, QString(),
-                                QStringLiteral("a change of the schedule is still under way")};
-        done(busy);
+    if (refusedWhileBusy(done))
         return;
-    }
     m_busy = true;
     auto steps = std::make_shared<Steps>();
     steps->done = std::move(done);
@@ -160,13 +165,8 @@ void JobScheduler::read(const ScheduledJob& job, Done done) {
 }
 
 void JobScheduler::apply(const ScheduledJob& job, JobScheduleChoice choice, Done done) {
-    if (m_busy) {
-        ScheduleState busy;
-        busy.outcome.manager = {ManagerOutcome::End::Failed, QString(),
-                                QStringLiteral("a change of the schedule is still under way")};
-        done(busy);
+    if (refusedWhileBusy(done))
         return;
-    }
     if (!choice.period || job.mountPoint.isEmpty())
         choice.whenPlugged = false;
     m_busy = true;

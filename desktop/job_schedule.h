@@ -82,6 +82,8 @@ public:
 
 private:
     struct Steps;
+    // One request at a time: done is told of the refusal while one goes on.
+    bool refusedWhileBusy(const Done& done);
     void run(std::shared_ptr<Steps> steps);
     // Writes the job's own unit file (or removes it, for an empty text) on a thread.
     void writeUnitFile(const QString& folder, const QString& name, const QString& text,
