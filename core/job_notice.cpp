@@ -15,6 +15,14 @@ QString causeSentence(const QString& text) {
     return text.endsWith(u'.') ? text : text + u'.';
 }
 
+// A cause that opens the body: its first letter in capitals, as a sentence starts.
+QString openingSentence(const QString& text) {
+    QString sentence = causeSentence(text);
+    if (!sentence.isEmpty() && sentence.front().isLower())
+        sentence.front() = sentence.front().toUpper();
+    return sentence;
+}
+
 QString reminderText(const QString& job, const JobResult& result, const QDateTime& now) {
     if (!result.lastSuccess)
         return QStringLiteral("No run of %1 has succeeded yet.").arg(job);
@@ -90,7 +98,7 @@ std::optional<JobNotice> noticeOfRun(const QString& jobName, const JobResult& re
             QStringLiteral("%1 cannot be backed up: its job file cannot be read").arg(job);
         notice.body = QStringLiteral("%1 Open the job %2 in Tarnwick and save it again, or "
                                      "turn off its schedule.")
-                          .arg(causeSentence(result.firstCause), job);
+                          .arg(openingSentence(result.firstCause), job);
         break;
     case RunEnd::VolumeMissing: {
         const QString volume = ShownName(result.volumeLabel);
@@ -102,7 +110,7 @@ std::optional<JobNotice> noticeOfRun(const QString& jobName, const JobResult& re
     case RunEnd::StartFailed:
         notice.summary = QStringLiteral("%1 could not be backed up").arg(job);
         notice.body = QStringLiteral("%1 Open the job %2 in Tarnwick to set it right.")
-                          .arg(causeSentence(result.firstCause), job);
+                          .arg(openingSentence(result.firstCause), job);
         break;
     }
     if (reminderIsDue(result, period, now))

@@ -211,7 +211,7 @@ private slots:
         unreadable.lastSuccess = recent;
         QTest::newRow("job unreadable")
             << unreadable << "Work cannot be backed up: its job file cannot be read"
-            << "its job file Work.job, line 3: overwrite is wrong. Open the job Work in Tarnwick "
+            << "Its job file Work.job, line 3: overwrite is wrong. Open the job Work in Tarnwick "
                "and save it again, or turn off its schedule.";
 
         JobResult start = resultOf(RunEnd::StartFailed);
