@@ -4,10 +4,14 @@
 #include "copied_details_form.h"
 #include "core/backup_core.h"
 #include "core/backup_extensions.h"
+#include "core/last_run.h"
 #include "core/message_service.h"
+#include "core/shown_name.h"
 #include "file_browser.h"
 #include "files/drives/dropped_files.h"
 #include "files/host_drives.h"
+#include "files/job_result_file.h"
+#include "files/job_results_reader.h"
 #include "form_window_steps.h"
 #include "guide_forms.h"
 #include "guide_texts.h"
@@ -32,6 +36,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimeZone>
 
 #include <cstdlib>
 
@@ -92,7 +97,8 @@ MainFormWorkflow::MainFormWorkflow(ChildWindow& form1, const MainFormControls& c
     , m_browser(browser)
     , m_drives(drives)
     , m_messages(messages)
-    , m_notice(notice) {
+    , m_notice(notice)
+    , m_results(new JobResultsReader(this)) {
     connectControls();
     // The file list reads no folder while a run holds the file services; it reads the last
     // one pointed at once the run is over.
@@ -438,6 +444,20 @@ void MainFormWorkflow::mnuOpenJob_Click() {
         m_core.OpenJob(std::get<SavedJob>(job));
         m_jobAtHand = JobAtHand{path, std::get<SavedJob>(job).backupPivot};
         showOpenedJob();
+        tellFailedLastRun(path);
+    });
+}
+
+void MainFormWorkflow::tellFailedLastRun(const QString& jobPath) {
+    const QString name = jobNameOf(jobPath);
+    m_results->read({name}, [this, name](const QList<KeptResult>& kept) {
+        if (kept.size() != 1 || !kept.first().result || kept.first().result->succeeded())
+            return;
+        m_messages.ShowMessage(
+            QStringLiteral("The last scheduled run of the job %1 did not back up every file.\r\n")
+                    .arg(ShownName(name)) +
+                lastRunText(kept.first().result, QTimeZone::systemTimeZone()),
+            MessageIcon::None, QString());
     });
 }
 

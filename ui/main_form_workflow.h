@@ -19,6 +19,7 @@ class ChildWindow;
 class FileBrowser;
 class FormWindowSteps;
 class HostDrives;
+class JobResultsReader;
 class MessageService;
 class OptionButton;
 class RunScheduler;
@@ -98,6 +99,9 @@ private:
     bool checkOffered() const;
     // The "Verify Copies" box shows the state's choice, without choosing anew.
     void showVerifyChoice();
+    // Where the job's last scheduled run did not succeed, says so once its result is read:
+    // the person who opens the job is the one to set it right.
+    void tellFailedLastRun(const QString& jobPath);
     // Changes the list by a core operation, then tells a screen reader how many files it
     // gained or lost, and its count now.
     void changeList(const std::function<void()>& change);
@@ -114,6 +118,8 @@ private:
     SpokenNotice& m_notice;
     // The job file last saved or opened since the last reset, for the schedule window.
     std::optional<JobAtHand> m_jobAtHand;
+    // Reads an opened job's last scheduled result off the window thread.
+    JobResultsReader* m_results;
 };
 
 } // namespace tarnwick

@@ -215,7 +215,10 @@ class TestSavedJobs : public QObject {
     }
 
 private slots:
-    void cleanup() { qunsetenv("XDG_CONFIG_HOME"); }
+    void cleanup() {
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_STATE_HOME");
+    }
 
     // A job saved by the windows opens in them as it was made: the list, the options and
     // the pivots, and the window in its ready phase as the user had left it. What stood in
@@ -510,6 +513,58 @@ private slots:
         QCOMPARE(p.c().FSelectedCmd->isVisibleTo(&p.form1()), !left.isEmpty());
         QCOMPARE(p.c().List2->isEnabled(), left.isEmpty());
         QCOMPARE(p.c().mnuSaveJob->isEnabled(), !left.isEmpty());
+    }
+
+    // A job whose last scheduled run did not back up every file says so once it is opened,
+    // with what that run found; one that succeeded, or never ran on a schedule, says nothing.
+    void openedJobTellsOfAFailedScheduledRun_data() {
+        QTest::addColumn<QByteArray>("kept"); // the result's lines after its version; none
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("the stick was missing")
+            << QByteArray("ended: 2026-12-14T02:00:00Z\nend: volume-missing\nvolume: STICK\n"
+                          "last-success: 2026-12-01T02:00:00Z\n")
+            << QStringList{"The last scheduled run of the job two did not back up every file.",
+                           "could not start: STICK is not plugged in", "last success"};
+        QTest::newRow("a file not copied")
+            << QByteArray("ended: 2026-12-14T02:00:00Z\nend: some-not-copied\ncopied: 1\n"
+                          "not-copied: 1\nfirst-cause: the file may not be read\n")
+            << QStringList{"1 copied, 0 current, 1 not copied: the file may not be read",
+                           "no run has succeeded yet"};
+        QTest::newRow("it succeeded")
+            << QByteArray("ended: 2026-12-14T02:00:00Z\nend: done\ncopied: 2\n"
+                          "last-success: 2026-12-14T02:00:00Z\n")
+            << QStringList{};
+        QTest::newRow("never run on a schedule") << QByteArray() << QStringList{};
+    }
+    void openedJobTellsOfAFailedScheduledRun() {
+        QFETCH(QByteArray, kept);
+        QFETCH(QStringList, told);
+        Program p;
+        qputenv("XDG_STATE_HOME", QFile::encodeName(p.path(QStringLiteral("state"))));
+        start(p);
+        p.writeFile(QStringLiteral("c/Src/a.txt"), "a");
+        p.writeFile(QStringLiteral("c/Src/b.txt"), "b");
+        addFiles(p, QStringLiteral("c:\\Src"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        chooseOptions(p, QStringLiteral(".bkp"), QStringLiteral("OvwrY"), QStringLiteral("c:\\Src"),
+                      QStringLiteral("c:\\"));
+        saveJob(p, QStringLiteral("two"));
+        choose(p.c().mnuRestart);
+        if (!kept.isEmpty())
+            p.writeFile(QStringLiteral("state/tarnwick/two.result"), "tarnwick-result 1\n" + kept);
+
+        openJob(p, jobs(p) + QStringLiteral("/two.job"));
+
+        QCOMPARE(rowTexts(*p.c().List2), (QStringList{"a.txt", "b.txt"}));
+        if (told.isEmpty()) {
+            // The result is read off the window thread: give it the time it would take.
+            QTest::qWait(300);
+            QVERIFY(p.messages.messages().isEmpty());
+        } else {
+            QTRY_COMPARE(p.messages.messages().size(), 1);
+            for (const QString& words : told)
+                QVERIFY2(p.messages.texts().constFirst().contains(words),
+                         qPrintable(p.messages.texts().constFirst()));
+        }
     }
 
     // Each way of reaching the two items does what the item does.
