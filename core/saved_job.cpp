@@ -144,14 +144,14 @@ QString volumeText(const JobVolume& volume) {
 }
 
 // A folder below a volume's top as the job writes it: "\" for the top, else names each
-// after one backslash, as in a path text.
+// after one backslash, as in a path text. No name climbs: the folder stays on its volume.
 bool isVolumeFolder(QStringView folder) {
     if (folder == u"\\")
         return true;
     if (!folder.startsWith(u'\\'))
         return false;
     for (QStringView name : folder.sliced(1).split(u'\\'))
-        if (name.isEmpty() || name.contains(u'/'))
+        if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
             return false;
     return true;
 }

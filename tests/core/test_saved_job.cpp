@@ -296,6 +296,11 @@ private slots:
         QTest::newRow("volume folder ending in a backslash")
             << Head2 + volume + "label=A folder=\\Bak\\\n" + file << 4
             << QStringList{"folder", "\"\\Bak\\\""};
+        QTest::newRow("volume folder that climbs off its volume")
+            << Head2 + volume + "label=A folder=\\Bak\\..\\..\\etc\n" + file << 4
+            << QStringList{"folder", "\\Bak\\..\\..\\etc"};
+        QTest::newRow("volume folder with a dot")
+            << Head2 + volume + "label=A folder=\\.\\Bak\n" + file << 4 << QStringList{"folder"};
         QTest::newRow("volume folder with a drive letter")
             << Head2 + volume + "label=A folder=d:\\Bak\n" + file << 4 << QStringList{"folder"};
         QTest::newRow("format beyond any number")
