@@ -9,7 +9,7 @@
 namespace tarnwick {
 
 QString jobResultFolder() {
-    // The base directory specification takes only an absolute $XDG_STATE_HOME.
+    // As the XDG base directories have it: only an absolute $XDG_STATE_HOME counts.
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty() || !QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
