@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
+#include <ftw.h>
+
 namespace tarnwick {
 
 // One drive of a DriveTree: its letter and its folder, relative to the tree. A folder that
@@ -47,6 +51,22 @@ public:
         m_table = DriveTable(table);
         m_variable = variable.join(u';');
     }
+
+    // A name that is not UTF-8 (the tests of odd names make them) is beyond QDir's removal:
+    // the tree goes by its bytes, before the temporary directory looks for it. As much as
+    // can go: a drive still mounted in the tree is neither entered nor stops the rest.
+    ~DriveTree() {
+        if (!m_temp.isValid())
+            return;
+        const auto removeEntry = [](const char* entry, const struct stat*, int, FTW*) {
+            std::remove(entry);
+            return 0;
+        };
+        ::nftw(QFile::encodeName(m_temp.path()).constData(), removeEntry, 16,
+               FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+    }
+    DriveTree(const DriveTree&) = delete;
+    DriveTree& operator=(const DriveTree&) = delete;
 
     // Whether the temporary directory and every drive folder to be made are there.
     bool isValid() const { return m_temp.isValid() && m_allMade; }

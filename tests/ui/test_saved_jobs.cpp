@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <unistd.h>
@@ -214,7 +216,16 @@ class TestSavedJobs : public QObject {
         addFiles(p, QStringLiteral("c:\\Src"), {QStringLiteral("a.txt")});
     }
 
+    // The file dialogs keep their state in the user's settings, whose folder Qt takes once,
+    // from the first program's configuration: kept here instead, it goes with the tests.
+    QTemporaryDir m_dialogSettings;
+
 private slots:
+    void initTestCase() {
+        QVERIFY(m_dialogSettings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dialogSettings.path());
+    }
+
     void cleanup() {
         qunsetenv("XDG_CONFIG_HOME");
         qunsetenv("XDG_STATE_HOME");
