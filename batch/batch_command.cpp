@@ -112,9 +112,6 @@ public:
     // Why the first file given that is not done (as notDone finds it) was not, in plain
     // words; empty where every file is done.
     QString firstNotDoneCause(const RunReport& report, bool (*done)(const EntryReport&)) const {
-        const QStringList left = notDone(report, done);
-        if (left.isEmpty())
-            return QString();
         for (qsizetype i = 0; i < m_files.size(); ++i) {
             const std::optional<qsizetype> entry = m_entries.at(i);
             if (entry && done(report.entries.at(*entry)))

@@ -26,7 +26,7 @@ QString openingSentence(const QString& text) {
 QString reminderText(const QString& job, const JobResult& result, const QDateTime& now) {
     if (!result.lastSuccess)
         return QStringLiteral("No run of %1 has succeeded yet.").arg(job);
-    const qint64 days = result.lastSuccess->secsTo(now) / (24 * 60 * 60);
+    const qint64 days = daysBetween(*result.lastSuccess, now);
     return QStringLiteral("The last backup of %1 that succeeded was %2 days ago.")
         .arg(job, QString::number(days));
 }
@@ -35,6 +35,10 @@ QString reminderText(const QString& job, const JobResult& result, const QDateTim
 
 std::chrono::seconds periodLength(SchedulePeriod period) {
     return period == SchedulePeriod::Weekly ? std::chrono::days(7) : std::chrono::days(1);
+}
+
+qint64 daysBetween(const QDateTime& from, const QDateTime& now) {
+    return from.secsTo(now) / (24 * 60 * 60);
 }
 
 QString periodWord(SchedulePeriod period) {

@@ -15,6 +15,9 @@ enum class SchedulePeriod { Daily, Weekly };
 
 std::chrono::seconds periodLength(SchedulePeriod period);
 
+// Whole days from a time to now.
+qint64 daysBetween(const QDateTime& from, const QDateTime& now);
+
 // The word of a period in tarnwick-batch's --scheduled: "daily" or "weekly".
 QString periodWord(SchedulePeriod period);
 // The period of such a word; none for any other text.

@@ -7,8 +7,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr qint64 SecondsADay = 24 * 60 * 60;
-
 // One job's line: when it last succeeded, and the drive to plug in where that stopped its
 // last run.
 QString jobLine(const WatchedJob& job, const QDateTime& now, const QTimeZone& zone) {
@@ -16,7 +14,7 @@ QString jobLine(const WatchedJob& job, const QDateTime& now, const QTimeZone& zo
     QString line = ShownName(job.name) + QStringLiteral(" (") + periodWord(*job.period) +
                    QStringLiteral("): ");
     if (result.lastSuccess) {
-        const qint64 days = result.lastSuccess->secsTo(now) / SecondsADay;
+        const qint64 days = daysBetween(*result.lastSuccess, now);
         line += QStringLiteral("last succeeded on %1, %2 days ago")
                     .arg(shownRunTime(*result.lastSuccess, zone))
                     .arg(days);

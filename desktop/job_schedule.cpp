@@ -1,8 +1,9 @@
 #include "job_schedule.h"
 
+#include "files/whole_file.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -21,11 +22,6 @@ ManagerOutcome absentIsDone(const ManagerOutcome& outcome) {
     return outcome.errorName == NoSuchUnit ? ManagerOutcome::done() : outcome;
 }
 
-// Whether a unit file state says the manager runs the unit by its links.
-bool enabled(const QString& state) {
-    return state == QLatin1String("enabled") || state == QLatin1String("enabled-runtime");
-}
-
 // On the writer's thread: the file written whole (or removed); empty when done, else the
 // file and why.
 QString putUnitFile(const QString& folder, const QString& name, const QString& text) {
@@ -38,10 +34,9 @@ QString putUnitFile(const QString& folder, const QString& name, const QString& t
     }
     if (!QDir().mkpath(folder))
         return QStringLiteral("the folder %1 could not be made").arg(folder);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
-        return QString();
-    return QStringLiteral("%1 could not be written: %2").arg(path, file.errorString());
+    if (const QString error = writeFileWhole(path, text.toUtf8()); !error.isEmpty())
+        return QStringLiteral("%1 could not be written: %2").arg(path, error);
+    return QString();
 }
 
 } // namespace
@@ -135,7 +130,7 @@ void JobScheduler::read(const ScheduledJob& job, Done done) {
                                timer = timerName(job.name, period)](Steps::Next next) {
             manager.unitFileState(timer, [&state, next, managerStep,
                                           period](const ManagerOutcome& o, const QString& s) {
-                if (o.ok() && enabled(s) && !state.choice.period)
+                if (o.ok() && unitFileEnabled(s) && !state.choice.period)
                     state.choice.period = period;
                 next(managerStep(absentIsDone(o)));
             });
@@ -144,7 +139,7 @@ void JobScheduler::read(const ScheduledJob& job, Done done) {
         [&manager, &state, managerStep, unit = pluggedUnitName(job.name)](Steps::Next next) {
             manager.unitFileState(
                 unit, [&state, next, managerStep](const ManagerOutcome& o, const QString& s) {
-                    state.choice.whenPlugged = o.ok() && enabled(s);
+                    state.choice.whenPlugged = o.ok() && unitFileEnabled(s);
                     next(managerStep(absentIsDone(o)));
                 });
         });

@@ -91,19 +91,18 @@ UserManager::UserManager(QDBusConnection bus, std::chrono::milliseconds timeout,
     , m_bus(std::move(bus))
     , m_timeout(timeout) {}
 
-std::optional<ManagerOutcome> UserManager::missingBus() const {
-    if (m_bus.isConnected())
-        return std::nullopt;
-    const QDBusError error = m_bus.lastError();
-    return ManagerOutcome{ManagerOutcome::End::NoBus, error.isValid() ? error.name() : QString(),
-                          error.isValid() ? error.message() : QString()};
-}
-
-void UserManager::later(std::function<void()> done) {
-    QTimer::singleShot(0, this, std::move(done));
-}
-
+// Where the connection is not there, no request goes out: the answer is the bus's own error,
+// on the next turn of the event loop as any answer.
 void UserManager::send(const QDBusMessage& call, std::function<void(const QDBusMessage&)> reply) {
+    if (!m_bus.isConnected()) {
+        const QDBusError error = m_bus.lastError();
+        QTimer::singleShot(0, this,
+                           [reply = std::move(reply),
+                            answer = call.createErrorReply(
+                                QDBusError::Disconnected,
+                                error.isValid() ? error.message() : QString())] { reply(answer); });
+        return;
+    }
     auto* watcher =
         new QDBusPendingCallWatcher(m_bus.asyncCall(call, int(m_timeout.count())), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -122,10 +121,6 @@ void UserManager::callManager(const QString& method, const QVariantList& argumen
 }
 
 void UserManager::findManager(Done done) {
-    if (const auto missing = missingBus()) {
-        later([done = std::move(done), outcome = *missing] { done(outcome); });
-        return;
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
@@ -141,10 +136,6 @@ void UserManager::findManager(Done done) {
 
 // The requests whose answer says nothing but that it came.
 void UserManager::plainRequest(const QString& method, const QVariantList& arguments, Done done) {
-    if (const auto missing = missingBus()) {
-        later([done = std::move(done), outcome = *missing] { done(outcome); });
-        return;
-    }
     callManager(method, arguments, [done = std::move(done)](const QDBusMessage& reply) {
         done(ManagerOutcome::of(reply));
     });
@@ -172,10 +163,6 @@ void UserManager::stopUnit(const QString& name, const QString& mode, Done done) 
 
 void UserManager::unitFileState(const QString& name,
                                 std::function<void(const ManagerOutcome&, const QString&)> done) {
-    if (const auto missing = missingBus()) {
-        later([done = std::move(done), outcome = *missing] { done(outcome, QString()); });
-        return;
-    }
     callManager(QStringLiteral("GetUnitFileState"), {name},
                 [done = std::move(done)](const QDBusMessage& reply) {
                     done(ManagerOutcome::of(reply), reply.arguments().value(0).toString());
@@ -184,10 +171,6 @@ void UserManager::unitFileState(const QString& name,
 
 void UserManager::timerTimes(const QString& timer,
                              std::function<void(const ManagerOutcome&, const TimerTimes&)> done) {
-    if (const auto missing = missingBus()) {
-        later([done = std::move(done), outcome = *missing] { done(outcome, {}); });
-        return;
-    }
     callManager(
         QStringLiteral("LoadUnit"), {timer},
         [this, done = std::move(done)](const QDBusMessage& loaded) {

@@ -15,6 +15,11 @@ class QDBusMessage;
 
 namespace tarnwick {
 
+// Whether a unit file state (GetUnitFileState) says the manager runs the unit by its links.
+inline bool unitFileEnabled(const QString& state) {
+    return state == QLatin1String("enabled") || state == QLatin1String("enabled-runtime");
+}
+
 // What became of one request to the user's systemd manager, with its cause as the bus
 // gave it.
 struct ManagerOutcome {
@@ -91,10 +96,6 @@ private:
                      std::function<void(const QDBusMessage&)> reply);
     void plainRequest(const QString& method, const QVariantList& arguments, Done done);
     void send(const QDBusMessage& call, std::function<void(const QDBusMessage&)> reply);
-    // Calls done with outcome on the next turn of the event loop.
-    void later(std::function<void()> done);
-    // NoBus where the connection is not there: no request goes out then.
-    std::optional<ManagerOutcome> missingBus() const;
 
     QDBusConnection m_bus;
     std::chrono::milliseconds m_timeout;

@@ -68,8 +68,7 @@ void WatchedJobs::askTimers(const QList<KeptResult>& kept, Done done) {
                         if (!self)
                             return;
                         // A timer the manager cannot tell of runs nothing.
-                        const bool on = outcome.ok() && (state == QLatin1String("enabled") ||
-                                                         state == QLatin1String("enabled-runtime"));
+                        const bool on = outcome.ok() && unitFileEnabled(state);
                         (period == SchedulePeriod::Daily ? answers->daily : answers->weekly)[i] =
                             on;
                         if (--answers->waiting > 0)

@@ -113,13 +113,11 @@ void ScheduleForm::buildControls() {
                                         "in, where its last run is older than a day or a week"));
     nameControl(*m_nextRun, QStringLiteral("ScheduleNextRun"));
     place(*m_nextRun, 120, 1560, 5160, 255);
-    // The job's last result, once read: Tab reaches it then, as the status below, so that a
-    // screen reader reads it where the eye does; its name is its text.
+    // The next run, the job's last result and the status: Tab reaches each while it says
+    // something (showLine), so that a screen reader reads it where the eye does.
     nameControl(*m_lastRun, QStringLiteral("ScheduleLastRun"));
     place(*m_lastRun, 120, 1860, 5160, 555);
-    m_lastRun->setFocusPolicy(Qt::NoFocus);
-    // The reason why nothing can be scheduled, or what the last change did: Tab reaches it
-    // while it says something, so that a screen reader reads it as the eye does.
+    // The reason why nothing can be scheduled, or what the last change did.
     nameControl(*m_status, QStringLiteral("ScheduleStatus"));
     place(*m_status, 120, 2460, 5160, 555);
     for (QLabel* label : {m_nextRun, m_lastRun, m_status})
@@ -166,7 +164,7 @@ std::optional<ScheduledJob> ScheduleForm::scheduledJob(QString* refusal) const {
                        .arg(QDir::toNativeSeparators(jobFolder()));
         return std::nullopt;
     }
-    ScheduledJob job{file.completeBaseName(), QString(), m_batchProgram, userUnitFolder()};
+    ScheduledJob job{jobNameOf(m_job->path), QString(), m_batchProgram, userUnitFolder()};
     if (!unitNameFits(pluggedUnitName(job.name))) {
         *refusal = QStringLiteral("The job's name is too long to be scheduled: save it under a "
                                   "shorter one.");
@@ -186,11 +184,9 @@ void ScheduleForm::open(const std::optional<JobAtHand>& job) {
     m_job = job;
     m_ready = false;
     ++m_request;
-    m_nextRun->clear();
-    m_nextRun->setFocusPolicy(Qt::NoFocus);
+    showLine(*m_nextRun, QString());
     // Another job's result never shows meanwhile.
-    m_lastRun->clear();
-    m_lastRun->setFocusPolicy(Qt::NoFocus);
+    showLine(*m_lastRun, QString());
     showLastRun();
     QString refusal;
     m_scheduled = scheduledJob(&refusal);
@@ -230,9 +226,7 @@ void ScheduleForm::showState(const ScheduleState& state) {
                                                                    : m_weekly;
     chosen->setChecked(true);
     m_plugged->setChecked(state.choice.whenPlugged);
-    m_nextRun->setText(nextRunText(state));
-    // Tab reaches it once it says something, as the lines below it.
-    m_nextRun->setFocusPolicy(Qt::TabFocus);
+    showLine(*m_nextRun, nextRunText(state));
     updateControls();
 }
 
@@ -251,14 +245,17 @@ void ScheduleForm::showLastRun() {
     m_results->read({jobNameOf(m_job->path)}, [this, request](const QList<KeptResult>& kept) {
         if (request != m_lastRunRequest || kept.size() != 1)
             return;
-        m_lastRun->setText(lastRunText(kept.first().result, QTimeZone::systemTimeZone()));
-        m_lastRun->setFocusPolicy(Qt::TabFocus);
+        showLine(*m_lastRun, lastRunText(kept.first().result, QTimeZone::systemTimeZone()));
     });
 }
 
 void ScheduleForm::setStatus(const QString& text) {
-    m_status->setText(text);
-    m_status->setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+    showLine(*m_status, text);
+}
+
+void ScheduleForm::showLine(QLabel& line, const QString& text) {
+    line.setText(text);
+    line.setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void ScheduleForm::updateControls() {
@@ -284,7 +281,6 @@ void ScheduleForm::ScheduleApply_Click() {
             return;
         }
         showState(state);
-        showLastRun();
         setStatus(scheduledText(state.choice));
         m_notice.say(scheduledText(state.choice) + u' ' + m_nextRun->text());
     });

@@ -76,6 +76,8 @@ private:
     // The reason shown where nothing can be scheduled; the choices stay off.
     void showUnavailable(const QString& reason);
     void setStatus(const QString& text);
+    // A line of words, which Tab reaches while it says something.
+    static void showLine(QLabel& line, const QString& text);
     // Reads the job's kept result off the window thread, and shows it once read.
     void showLastRun();
     void updateControls();
