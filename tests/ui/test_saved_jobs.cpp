@@ -183,6 +183,17 @@ class TestSavedJobs : public QObject {
         QVERIFY2(answer.warnings.isEmpty(), qPrintable(answer.warnings.join(u'|')));
     }
 
+    // The job "two": a.txt and b.txt of c:\Src, saved, then the program restarted.
+    static void saveTwoFileJob(Program& p) {
+        p.writeFile(QStringLiteral("c/Src/a.txt"), "a");
+        p.writeFile(QStringLiteral("c/Src/b.txt"), "b");
+        addFiles(p, QStringLiteral("c:\\Src"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        chooseOptions(p, QStringLiteral(".bkp"), QStringLiteral("OvwrY"), QStringLiteral("c:\\Src"),
+                      QStringLiteral("c:\\"));
+        saveJob(p, QStringLiteral("two"));
+        choose(p.c().mnuRestart);
+    }
+
     static WindowPicture picture(const Program& p) {
         const MainFormControls& c = p.c();
         WindowPicture picture{rowTexts(*c.List2), hidden(p), disabled(p), {}, {}, {}};
@@ -506,13 +517,7 @@ private slots:
         QFETCH(QStringList, left);
         Program p;
         start(p);
-        p.writeFile(QStringLiteral("c/Src/a.txt"), "a");
-        p.writeFile(QStringLiteral("c/Src/b.txt"), "b");
-        addFiles(p, QStringLiteral("c:\\Src"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
-        chooseOptions(p, QStringLiteral(".bkp"), QStringLiteral("OvwrY"), QStringLiteral("c:\\Src"),
-                      QStringLiteral("c:\\"));
-        saveJob(p, QStringLiteral("two"));
-        choose(p.c().mnuRestart);
+        saveTwoFileJob(p);
         for (const QString& name : gone)
             QVERIFY(QFile::remove(p.path(QStringLiteral("c/Src/") + name)));
 
@@ -553,13 +558,7 @@ private slots:
         Program p;
         qputenv("XDG_STATE_HOME", QFile::encodeName(p.path(QStringLiteral("state"))));
         start(p);
-        p.writeFile(QStringLiteral("c/Src/a.txt"), "a");
-        p.writeFile(QStringLiteral("c/Src/b.txt"), "b");
-        addFiles(p, QStringLiteral("c:\\Src"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
-        chooseOptions(p, QStringLiteral(".bkp"), QStringLiteral("OvwrY"), QStringLiteral("c:\\Src"),
-                      QStringLiteral("c:\\"));
-        saveJob(p, QStringLiteral("two"));
-        choose(p.c().mnuRestart);
+        saveTwoFileJob(p);
         if (!kept.isEmpty())
             p.writeFile(QStringLiteral("state/tarnwick/two.result"), "tarnwick-result 1\n" + kept);
 
